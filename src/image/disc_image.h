@@ -1,0 +1,44 @@
+// Opening and checking the game's disc image, and the file table its executable carries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace disc_layout {
+// Name of the game's executable: the third record of the ISO 9660 root directory.
+inline constexpr uint64_t check_offset = 51897;
+inline constexpr char check_text[] = "ZEBQ_473.82";
+inline constexpr std::size_t check_size = sizeof(check_text) - 1;
+
+inline constexpr uint32_t executable_first_sector = 24;
+inline constexpr uint64_t executable_offset = 56448;  // sector 24
+inline constexpr uint16_t executable_sectors = 318;
+
+inline constexpr std::size_t file_count = 3675;
+inline constexpr std::size_t lba_table_offset = 212884;      // in the executable image
+inline constexpr std::size_t sectors_table_offset = 227584;  // directly after the lba table
+}  // namespace disc_layout
+
+static_assert(disc_layout::executable_offset == disc_layout::executable_first_sector * 2352);
+static_assert(disc_layout::sectors_table_offset ==
+              disc_layout::lba_table_offset + disc_layout::file_count * 4);
+
+enum class Image_access { read_only, read_write };
+
+// The game's file table: first sector and sector count of every game file.
+struct File_table {
+    std::array<uint32_t, disc_layout::file_count> lba{};
+    std::array<uint16_t, disc_layout::file_count> sectors{};
+
+    uint64_t offset(std::size_t index) const { return uint64_t{lba[index]} * 2352; }
+};
+
+// Opens the image and checks that it is the game's disc. Throws std::runtime_error with
+// "Cannot open the file: <path>" or the check message; the image is never changed.
+void open_krv_bin(std::fstream& image, const std::string& path,
+                  Image_access access = Image_access::read_write);
+
+// Reads the file table out of the executable region.
+File_table load_file_table(std::istream& image);

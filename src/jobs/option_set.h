@@ -1,0 +1,29 @@
+// The choices of the option panels, as the window's widgets or the command line give them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// In every radio group, `none` stands for no button checked.
+enum class Model_choice { none, no, random, maintain_type, chaos };
+enum class Move_choice { none, any, rank };
+enum class Creature_choice { none, any, rank };
+enum class Innate_choice { none, no, rank, chaos };
+enum class Evolution_choice { none, no, rank, chaos };
+enum class Safety_choice { off, vanilla, alternative };
+
+struct Option_set {
+    Model_choice models = Model_choice::random;
+    Move_choice moves = Move_choice::any;
+    Creature_choice creatures = Creature_choice::rank;
+    Innate_choice innate = Innate_choice::no;
+    Evolution_choice evolutions = Evolution_choice::no;
+    bool uncatchable = false;
+    Safety_choice safety = Safety_choice::vanilla;
+    bool multiplier_enabled = false;
+    double multiplier = 1.0;  // the spin button's value; truncated toward zero when used
+    bool tech_effects = false;
+    bool domain_music = false;
+    // The job's seed; none means the current time in seconds at job start.
+    std::optional<uint32_t> seed;
+};

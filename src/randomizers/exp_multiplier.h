@@ -1,0 +1,23 @@
+// Multiplies the experience and bits of every filled encounter slot.
+#pragma once
+
+#include <cstdint>
+
+#include "image/data_models.h"
+#include "randomizers/randomizer.h"
+
+class Exp_multiplier : public Randomizer {
+public:
+    Exp_multiplier(Enemy_set_model* enemy_set_model, uint32_t multiplier)
+        : enemy_set_model(enemy_set_model), multiplier(multiplier) {}
+
+protected:
+    Enemy_set_model* enemy_set_model;
+    uint32_t multiplier;
+};
+
+class Exp_x_multiplier : public Exp_multiplier {
+public:
+    using Exp_multiplier::Exp_multiplier;
+    void randomize() override;
+};

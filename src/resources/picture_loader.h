@@ -1,0 +1,18 @@
+// Pictures out of the resource pack, decoded to 8-bit RGBA.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class zip_file;
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+};
+
+// Loads the named entry and decodes it with 4 channels. Throws "not found" (before anything
+// is allocated) or "file couldn't be read"; returns false when the bytes do not decode.
+bool load_picture(zip_file& pack, const std::string& name, Picture& out);
