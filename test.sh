@@ -11,6 +11,21 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
+# File permissions stop no one running as root, so the read-only and unreadable cases skip
+# themselves there; run them once more as an unprivileged user so that they are still checked.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  bin="$PWD/build/bin"
+  as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  if "${as_nobody[@]}" test -x "$bin/test_e2e"; then
+    for suite in test_image test_e2e; do
+      (cd /tmp && "${as_nobody[@]}" "$bin/$suite" --gtest_brief=1 \
+        --gtest_filter='*unreadable*:*read_only*:*unwritable*')
+    done
+  else
+    echo "Permission cases not run again: the build is not reachable for an unprivileged user."
+  fi
+fi
+
 # The sanitizer build covers the core, the tools and their tests; the window is left out
 # there because Qt's own allocations would drown the reports.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZE=ON -DKRV_BUILD_APP=OFF \

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config clang-format
-  qt6-base-dev qt6-tools-dev libqt6uitools6 qt6-qpa-plugins
+  qt6-base-dev qt6-tools-dev libqt6uitools6 libqt6opengl6-dev qt6-qpa-plugins
   libzip-dev libstb-dev
   libgtest-dev libbenchmark-dev
 )

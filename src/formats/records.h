@@ -69,7 +69,7 @@ struct Skill_set {
 
 // MODELDT0.BIN: one model.
 struct Model_set {
-    uint32_t tag;  // 0 ends the table
+    uint32_t tag;          // 0 ends the table
     uint16_t vexling_ref;  // twice the creature id
     uint8_t unknown6[34];
 };

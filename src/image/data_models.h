@@ -7,7 +7,7 @@
 #include "image/entity_model.h"
 
 class Enemy_set_model : public Entity_model_with_path {
-public:
+  public:
     static constexpr uint16_t index = 3183;
     static constexpr char name[] = "ENEMYSET.BIN";
     void normalize_size() override;
@@ -19,7 +19,7 @@ public:
 };
 
 class Vexling_set_model : public Entity_model_with_path {
-public:
+  public:
     static constexpr uint16_t index = 3180;
     static constexpr char name[] = "VEXLNGDT.BIN";
     void normalize_size() override;
@@ -31,7 +31,7 @@ public:
 };
 
 class Skill_set_model : public Entity_model_with_path {
-public:
+  public:
     static constexpr uint16_t index = 603;
     static constexpr char name[] = "WAZADATA.BIN";
     void normalize_size() override;
@@ -44,7 +44,7 @@ public:
 };
 
 class Modeldt0 : public Entity_model_with_path {
-public:
+  public:
     static constexpr uint16_t index = 3257;
     static constexpr char name[] = "MODELDT0.BIN";
     void normalize_size() override;
@@ -57,7 +57,7 @@ public:
 };
 
 class Data4000 : public Entity_model_with_path {
-public:
+  public:
     static constexpr uint16_t index = 3616;
     static constexpr char name[] = "DATA4000.BIN";
     static constexpr uint32_t records_offset = 792;

@@ -31,14 +31,18 @@ enum class Image_access { read_only, read_write };
 struct File_table {
     std::array<uint32_t, disc_layout::file_count> lba{};
     std::array<uint16_t, disc_layout::file_count> sectors{};
+    // The image the table was read from, for the messages of later reads and writes.
+    std::string image_path;
 
     uint64_t offset(std::size_t index) const { return uint64_t{lba[index]} * 2352; }
 };
 
 // Opens the image and checks that it is the game's disc. Throws std::runtime_error with
 // "Cannot open the file: <path>" or the check message; the image is never changed.
+// read_only is for the jobs that never write (info, export), so a read-only image works there.
 void open_krv_bin(std::fstream& image, const std::string& path,
                   Image_access access = Image_access::read_write);
 
-// Reads the file table out of the executable region.
-File_table load_file_table(std::istream& image);
+// Reads the file table out of the executable region of the image opened from path.
+// Throws "Cannot read the image: <path>" when the region cannot be read in full.
+File_table load_file_table(std::istream& image, const std::string& path);

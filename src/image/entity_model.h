@@ -9,16 +9,17 @@
 #include "image/disc_image.h"
 
 class Entity_model {
-public:
+  public:
     Entity_model() = default;
     Entity_model(const Entity_model&) = delete;
     Entity_model& operator=(const Entity_model&) = delete;
-    virtual ~Entity_model() = default;
 
     // Loads buffer from path and frames the records. Throws "Cannot open the file: <path>".
     virtual void read_file();
-    // Writes buffer to path, replacing the file. Throws "Cannot open the file: <path>".
+    // Writes buffer to path, replacing the file. Throws "Cannot open the file: <path>", or
+    // "Cannot write the file: <path>" when the bytes do not all reach the file.
     virtual void write_file() const;
+    virtual ~Entity_model() = default;
     virtual void read_file(const std::string& path) = 0;
     virtual void write_file(const std::string& path) = 0;
     // Finds the records and sets count.
@@ -39,14 +40,14 @@ public:
     std::string path;
     std::unique_ptr<uint8_t[]> buffer;
 
-protected:
+  protected:
     // Allocates buffer with size bytes.
     void allocate(uint32_t new_size);
 };
 
 // Implements the two path-taking operations in terms of the path-less ones.
 class Entity_model_with_path : public Entity_model {
-public:
+  public:
     using Entity_model::read_file;
     using Entity_model::write_file;
     void read_file(const std::string& new_path) override {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 namespace raw_sector {
 inline constexpr std::size_t size = 2352;
@@ -32,18 +33,25 @@ static_assert(raw_sector::tail_offset + raw_sector::tail_size == raw_sector::siz
 static_assert(raw_sector::ecc_q_offset + raw_sector::ecc_q_size == raw_sector::size);
 
 // Moves the 2048 user bytes of a run of raw sectors between the image and memory, with one
-// read and at most one write of the whole run. Written sectors whose user bytes changed get
-// fresh EDC/ECC; every other raw byte stays as it was.
+// read and (when writing) one write of the whole run. Written sectors whose user bytes changed get
+// fresh EDC/ECC; every other raw byte stays as it was. image_path only names the image in
+// the error messages.
 class Sector {
-public:
+  public:
     static Sector* instance();
 
     // Fills out (sectors * 2048 bytes) with the user data of the run starting at offset.
-    // Throws std::runtime_error when the run cannot be read in full.
-    void read_sectors(std::istream& image, uint64_t offset, uint16_t sectors, uint8_t* out) const;
+    // Throws "Cannot read the image: <path>" when the run cannot be read in full.
+    void read_sectors(std::istream& image, uint64_t offset, uint16_t sectors, uint8_t* out,
+                      const std::string& image_path) const;
 
-    // Replaces the user data of the run with in (sectors * 2048 bytes). Nothing is written
-    // unless the whole run was read first; throws std::runtime_error on a short read or write.
-    void write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors,
-                       const uint8_t* in) const;
+    // Replaces the user data of the run with the first in_size bytes of in; user bytes past
+    // in_size keep the image's old bytes, bytes of in past sectors * 2048 are ignored.
+    // Nothing is written unless the whole run was read first.
+    // Throws "Cannot read the image: <path>" or "Cannot write the image: <path>".
+    void write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
+                       std::size_t in_size, const std::string& image_path) const;
+
+  private:
+    Sector() = default;
 };

@@ -12,7 +12,8 @@ inline constexpr char program_version[] = "0.8.4";
 
 // Where a job finds and puts what is not in the image or the folder.
 struct Job_settings {
-    // Folder of chaos_model.config and exception_skill.config.
+    // Folder of chaos_model.config and exception_skill.config, exactly; empty: each file is
+    // looked up in Resources/ beside the executable, then in Resources/ of the working directory.
     std::filesystem::path config_dir;
     // The option log; "krv_randomizer.log" in the working directory by default.
     std::filesystem::path log_file = "krv_randomizer.log";
@@ -21,7 +22,7 @@ struct Job_settings {
 };
 
 struct Written_file {
-    std::string name;  // "ENEMYSET.BIN"
+    std::string name;            // "ENEMYSET.BIN"
     std::filesystem::path path;  // the file written, or the image for the randomize job
     uint32_t records = 0;
     uint32_t changed_records = 0;

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-// In every radio group, `none` stands for no button checked.
+// In every radio group, `none` stands for no button checked. The safety group has no such
+// value: with neither of its first two buttons checked, safety is off.
 enum class Model_choice { none, no, random, maintain_type, chaos };
 enum class Move_choice { none, any, rank };
 enum class Creature_choice { none, any, rank };

@@ -6,17 +6,17 @@
 #include "randomizers/randomizer.h"
 
 class Data4000_randomizer : public Randomizer {
-public:
+  public:
     Data4000_randomizer(Data4000* data4000, Job_random& random)
         : data4000(data4000), random(random) {}
 
-protected:
+  protected:
     Data4000* data4000;
     Job_random& random;
 };
 
 class Data4000_random_randomizer : public Data4000_randomizer {
-public:
+  public:
     using Data4000_randomizer::Data4000_randomizer;
     void randomize() override;
 };

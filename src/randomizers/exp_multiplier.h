@@ -7,17 +7,17 @@
 #include "randomizers/randomizer.h"
 
 class Exp_multiplier : public Randomizer {
-public:
+  public:
     Exp_multiplier(Enemy_set_model* enemy_set_model, uint32_t multiplier)
         : enemy_set_model(enemy_set_model), multiplier(multiplier) {}
 
-protected:
+  protected:
     Enemy_set_model* enemy_set_model;
     uint32_t multiplier;
 };
 
 class Exp_x_multiplier : public Exp_multiplier {
-public:
+  public:
     using Exp_multiplier::Exp_multiplier;
     void randomize() override;
 };

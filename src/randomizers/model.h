@@ -22,34 +22,34 @@ bool is_exist(const std::vector<Enemy_model>& pool, uint16_t model);
 std::map<uint16_t, uint16_t> get_chaos_model(const std::filesystem::path& config_file);
 
 class Model : public Randomizer {
-public:
+  public:
     Model(Enemy_set_model* enemy_set_model, Job_random& random)
         : enemy_set_model(enemy_set_model), random(random) {}
 
-protected:
+  protected:
     Enemy_set_model* enemy_set_model;
     Job_random& random;
 };
 
 class Model_randomizer : public Model {
-public:
+  public:
     using Model::Model;
     void randomize() override;
 };
 
 class Model_maintain_type : public Model {
-public:
+  public:
     using Model::Model;
     void randomize() override;
 };
 
 class Model_chaos : public Model {
-public:
+  public:
     Model_chaos(Enemy_set_model* enemy_set_model, Job_random& random,
                 std::filesystem::path config_file)
         : Model(enemy_set_model, random), config_file(std::move(config_file)) {}
     void randomize() override;
 
-private:
+  private:
     std::filesystem::path config_file;
 };

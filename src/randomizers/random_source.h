@@ -6,20 +6,20 @@
 // Stands in for the wall clock during one job, so that a seed fixes every draw: every
 // seconds reading gives the seed; the k-th nanosecond reading gives seed * 1e9 + k.
 class Job_clock {
-public:
+  public:
     explicit Job_clock(uint32_t seed) : seed_(seed) {}
     uint32_t seed() const { return seed_; }
     uint32_t seconds() const { return seed_; }
     uint64_t next_nanoseconds() { return uint64_t{seed_} * 1'000'000'000ULL + readings_++; }
 
-private:
+  private:
     uint32_t seed_;
     uint64_t readings_ = 0;
 };
 
 // Source A: the Windows runtime's rand()/srand() recurrence, 0..32767.
 class Source_a {
-public:
+  public:
     static constexpr int rand_max = 32767;
     void srand(uint32_t seed) { state_ = seed; }
     int rand() {
@@ -27,14 +27,14 @@ public:
         return static_cast<int>((state_ >> 16) & 0x7FFF);
     }
 
-private:
+  private:
     uint32_t state_ = 1;
 };
 
 // Source B: the minimal standard engine, x <- 16807 x mod 2147483647, with the exact
 // rejection draw of a uniform integer in [a, b].
 class Minstd_engine {
-public:
+  public:
     static constexpr uint32_t modulus = 2147483647;
     static constexpr uint32_t multiplier = 16807;
 
@@ -46,7 +46,7 @@ public:
     // Uniform in [a, b], a <= b, b - a <= 2147483645.
     int32_t draw(int32_t a, int32_t b);
 
-private:
+  private:
     uint32_t state_;
 };
 

@@ -2,7 +2,7 @@
 #pragma once
 
 class Randomizer {
-public:
+  public:
     virtual ~Randomizer() = default;
     // Rewrites records of the models in place; called once per job.
     virtual void randomize() = 0;

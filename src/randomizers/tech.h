@@ -8,7 +8,7 @@
 #include "randomizers/randomizer.h"
 
 class Tech : public Randomizer {
-public:
+  public:
     Tech(Skill_set_model* skill_set_model, Enemy_set_model* enemy_set_model, Job_random& random,
          std::filesystem::path exception_config)
         : skill_set_model(skill_set_model),
@@ -16,7 +16,7 @@ public:
           random(random),
           exception_config(std::move(exception_config)) {}
 
-protected:
+  protected:
     Skill_set_model* skill_set_model;
     Enemy_set_model* enemy_set_model;
     Job_random& random;
@@ -24,13 +24,13 @@ protected:
 };
 
 class Tech_randomizer : public Tech {
-public:
+  public:
     using Tech::Tech;
     void randomize() override;
 };
 
 class Tech_maintain_type : public Tech {
-public:
+  public:
     Tech_maintain_type(Skill_set_model* skill_set_model, Enemy_set_model* enemy_set_model,
                        Vexling_set_model* vexling_set_model, Job_random& random,
                        std::filesystem::path exception_config)
@@ -38,6 +38,6 @@ public:
           vexling_set_model(vexling_set_model) {}
     void randomize() override;
 
-private:
+  private:
     Vexling_set_model* vexling_set_model;
 };

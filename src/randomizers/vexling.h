@@ -9,7 +9,7 @@
 #include "randomizers/randomizer.h"
 
 class Vexling : public Randomizer {
-public:
+  public:
     Vexling(Vexling_set_model* vexling_set_model, Enemy_set_model* enemy_set_model,
             Job_random& random)
         : vexling_set_model(vexling_set_model), enemy_set_model(enemy_set_model), random(random) {}
@@ -24,7 +24,7 @@ public:
     void maintain_story_progress(Enemy_set* records);
     static uint8_t get_rank(const Vexling_set_model* model, uint8_t id);
 
-protected:
+  protected:
     Modeldt0* model_table = nullptr;
     std::vector<uint8_t> uncatchable_list;
     bool safety = true;
@@ -35,13 +35,13 @@ protected:
 };
 
 class Vexling_randomizer : public Vexling {
-public:
+  public:
     using Vexling::Vexling;
     void randomize() override;
 };
 
 class Vexling_rank_restriction : public Vexling {
-public:
+  public:
     using Vexling::Vexling;
     void randomize() override;
 };

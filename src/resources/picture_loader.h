@@ -10,9 +10,10 @@ class zip_file;
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
 };
 
-// Loads the named entry and decodes it with 4 channels. Throws "not found" (before anything
-// is allocated) or "file couldn't be read"; returns false when the bytes do not decode.
+// Loads the named entry and decodes it with stb_image, 4 channels, no flip. Throws "not found"
+// (before anything is allocated) or "file couldn't be read"; returns false when the bytes do
+// not decode. out is changed only on success.
 bool load_picture(zip_file& pack, const std::string& name, Picture& out);

@@ -1,63 +1,28 @@
 // The enciphered resource pack that carries the window's layouts, icon and pictures.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
 
-struct zip_info {
-    std::size_t file_size = 0;  // uncompressed size in bytes
-};
+#include "resources/pack_cipher.h"
+#include "resources/zip_file.h"
 
-// A zip archive held in memory; entries are looked up without regard to ASCII letter case.
-class zip_file {
-public:
-    zip_file();
-    ~zip_file();
-    zip_file(const zip_file&) = delete;
-    zip_file& operator=(const zip_file&) = delete;
-
-    // Opens the archive held in bytes. Throws "didn't find end of central directory
-    // signature" or "bad zip".
-    void load(const std::vector<uint8_t>& bytes);
-    // Throws "not found".
-    zip_info getinfo(const std::string& name) const;
-    // The entry's bytes appended to the shared stream; throws "not found" or
-    // "file couldn't be read".
-    std::istream& open(const std::string& name);
-    // Convenience: the entry's whole uncompressed bytes.
-    std::string read(const std::string& name);
-    std::vector<std::string> names() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
+inline constexpr const char* pack_relative_path = "Resources/randomizer.dat";
 
 class Resource {
-public:
+  public:
     // The pack, deciphered and opened on first use from Resources/randomizer.dat next to
-    // the executable, else in the working directory. Throws the pack's messages.
+    // the executable, else in the working directory, and kept until the process ends.
+    // Throws the pack's messages; a failed load leaves nothing behind and the next call
+    // tries again. Main thread only.
     static zip_file* get_instane();
-    // Where the pack is looked up; settable before the first call (tests).
+    // The file the pack is read from: the test override, else the lookup above.
     static std::filesystem::path pack_path();
 
-private:
+    // Test only: reads the pack from path at the next load instead of the usual lookup.
+    static void set_pack_path(const std::filesystem::path& path);
+    // Test only: drops the loaded pack and the path override, back to the first-use state.
+    static void reset_for_tests();
+
+  private:
     static zip_file* instance;
 };
-
-namespace pack_cipher {
-uint8_t encipher(uint8_t plain);
-uint8_t decipher(uint8_t enciphered);
-}  // namespace pack_cipher
-
-// Appends the deciphered bytes of the file at path; a missing file adds nothing.
-void decrypt2(const std::filesystem::path& path, std::vector<uint8_t>& out);
-// Enciphers source into destination. Throws std::runtime_error when a file cannot be opened.
-void encrypt(const std::filesystem::path& source, const std::filesystem::path& destination);
-// Deciphers b.zip into c.zip in the working directory.
-void decrypt();

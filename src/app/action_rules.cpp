@@ -1,0 +1,51 @@
+#include "app/action_rules.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/widget_handles.h"
+
+namespace {
+constexpr char randomize_caption[] = "Randomize";
+constexpr char test_caption[] = "Test";
+}  // namespace
+
+bool Action_rules::has_image() const {
+    return !handles_.krv_bin_edit_box->text().isEmpty();
+}
+
+bool Action_rules::has_folder() const {
+    return !handles_.enemyset_bin_edit_box->text().isEmpty();
+}
+
+void Action_rules::after_dialog() {
+    const bool enabled = has_image() && has_folder();
+    handles_.randomize_button->setEnabled(enabled);
+    handles_.import_button->setEnabled(enabled);
+    handles_.export_button->setEnabled(enabled);
+}
+
+void Action_rules::enter_test_mode() {
+    if (!has_folder()) {
+        return;
+    }
+    is_randomized_test_ = true;
+    handles_.randomize_button->setText(QString::fromLatin1(test_caption));
+    handles_.randomize_button->setEnabled(true);
+    handles_.import_button->setEnabled(false);
+    handles_.export_button->setEnabled(false);
+}
+
+void Action_rules::leave_test_mode() {
+    if (!has_folder()) {
+        return;
+    }
+    is_randomized_test_ = false;
+    handles_.randomize_button->setText(QString::fromLatin1(randomize_caption));
+    if (has_image()) {
+        handles_.import_button->setEnabled(true);
+        handles_.export_button->setEnabled(true);
+    } else {
+        handles_.randomize_button->setEnabled(false);
+    }
+}

@@ -1,0 +1,30 @@
+// When the Randomize, Import and Export buttons are enabled, and the test mode.
+#pragma once
+
+struct Widget_handles;
+
+// Randomize needs the image and the folder, import and export too; the test job needs only the
+// folder. The buttons change state only through these three rules.
+class Action_rules {
+  public:
+    explicit Action_rules(const Widget_handles& handles) : handles_(handles) {}
+
+    bool is_randomized_test() const { return is_randomized_test_; }
+
+    // After a path dialog closes: all three enabled when both path boxes hold text, else all
+    // disabled. Caption and test mode stay.
+    void after_dialog();
+    // Left Control held: with a folder, the Randomize button runs the test job as "Test" and
+    // import and export are disabled.
+    void enter_test_mode();
+    // Left Control released: with a folder, back to "Randomize", which stays enabled only when
+    // the image box holds text too.
+    void leave_test_mode();
+
+  private:
+    bool has_image() const;
+    bool has_folder() const;
+
+    const Widget_handles& handles_;
+    bool is_randomized_test_ = false;
+};

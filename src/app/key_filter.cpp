@@ -1,0 +1,84 @@
+#include "app/key_filter.h"
+
+#include "app/action_rules.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+// Scan codes of Right Control: X11 keycode, and Windows' with its extended-key bit.
+constexpr quint32 x11_right_control = 105;
+constexpr quint32 windows_right_control = 0x11D;
+}  // namespace
+
+bool is_left_control(const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Control) {
+        return false;
+    }
+    const quint32 code = key.nativeScanCode();
+    return code != x11_right_control && code != windows_right_control;
+}
+
+Key_filter::Key_filter(QWidget& window, const QPushButton& randomize_button, Action_rules& rules,
+                       std::function<void()> randomize_action)
+    : QObject(&window),
+      window_(window),
+      randomize_button_(randomize_button),
+      rules_(rules),
+      randomize_action_(std::move(randomize_action)) {}
+
+bool Key_filter::first_delivery(QObject* watched, const QEvent* event) {
+    auto* receiver = static_cast<QWidget*>(watched);
+    if (receiver != &window_ && !window_.isAncestorOf(receiver)) {
+        return false;  // another top-level window's key
+    }
+    const bool passed_up = event == last_event_ && last_receiver_ != nullptr &&
+                           receiver != last_receiver_ && receiver->isAncestorOf(last_receiver_);
+    last_event_ = event;
+    last_receiver_ = receiver;
+    return !passed_up;
+}
+
+bool Key_filter::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() ||
+        !first_delivery(watched, event)) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (type == QEvent::KeyPress) {
+        return key_pressed(key);
+    }
+    key_released(key);
+    return false;
+}
+
+bool Key_filter::key_pressed(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Escape) {
+        // The whole program, even over a dialog.
+        window_.close();
+        return true;
+    }
+    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+        randomize_button_.isEnabled()) {
+        randomize_action_();
+    }
+    // The job above ran in the mode in force before this key; test mode follows it.
+    if (is_left_control(key)) {
+        left_control_down_ = true;
+    } else if (!key.modifiers().testFlag(Qt::ControlModifier)) {
+        left_control_down_ = false;  // its release went elsewhere
+    }
+    if (left_control_down_) {
+        rules_.enter_test_mode();
+    }
+    return false;
+}
+
+void Key_filter::key_released(const QKeyEvent& key) {
+    if (is_left_control(key) && !key.isAutoRepeat()) {
+        left_control_down_ = false;
+        rules_.leave_test_mode();
+    }
+}

@@ -1,0 +1,39 @@
+// The window's own keys, seen before any widget: Escape, Enter/Return and Left Control.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class Action_rules;
+class QKeyEvent;
+class QPushButton;
+class QWidget;
+
+class Key_filter : public QObject {
+    Q_OBJECT
+  public:
+    // Install on the application so that it sees keys over every widget and dialog.
+    Key_filter(QWidget& window, const QPushButton& randomize_button, Action_rules& rules,
+               std::function<void()> randomize_action);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // A key event ignored by a widget is offered to its parents; only the first offer counts.
+    bool first_delivery(QObject* watched, const QEvent* event);
+    bool key_pressed(const QKeyEvent& key);
+    void key_released(const QKeyEvent& key);
+
+    QWidget& window_;
+    const QPushButton& randomize_button_;
+    Action_rules& rules_;
+    std::function<void()> randomize_action_;
+    bool left_control_down_ = false;
+    const QEvent* last_event_ = nullptr;
+    QPointer<QWidget> last_receiver_;
+};
+
+// Left Control as opposed to Right Control, by the platform's scan code.
+bool is_left_control(const QKeyEvent& key);

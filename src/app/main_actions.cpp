@@ -1,0 +1,73 @@
+#include "app/main_actions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <exception>
+#include <stdexcept>
+
+#include "app/action_rules.h"
+#include "app/guard.h"
+#include "app/option_reader.h"
+#include "app/widget_handles.h"
+#include "app/window_stack.h"
+#include "jobs/messages.h"
+
+namespace {
+constexpr char info_title[] = "Info";
+constexpr char error_title[] = "Error";
+
+std::string text_of(const QLineEdit* box) {
+    return box->text().toStdString();
+}
+
+void show_error(QWidget& gui, const std::exception& error) {
+    show_message_box(gui, QString::fromLatin1(error_title), QString::fromUtf8(error.what()));
+}
+
+// Import and export let only runtime errors into the box.
+template <class Job>
+void run_transfer(QWidget& gui, Job job, const char* success) {
+    try {
+        job();
+        show_message_box(gui, QString::fromLatin1(info_title), QString::fromLatin1(success));
+    } catch (const std::runtime_error& error) {
+        show_error(gui, error);
+    } catch (const std::exception& error) {
+        end_through_guard(error);
+    }
+}
+}  // namespace
+
+void Main_actions::randomize() {
+    try {
+        const Option_set options = read_options(handles_);
+        const std::string folder = text_of(handles_.enemyset_bin_edit_box);
+        const Job_result result =
+            rules_.is_randomized_test()
+                ? test_job(folder, options, settings_)
+                : randomize_job(text_of(handles_.krv_bin_edit_box), folder, options, settings_);
+        handles_.seed_label->setText(QStringLiteral("Last seed: %1").arg(result.seed));
+        show_message_box(gui_, QString::fromLatin1(info_title),
+                         QString::fromLatin1(randomize_success_message));
+    } catch (const std::exception& error) {
+        show_error(gui_, error);
+    }
+}
+
+void Main_actions::import_files() {
+    run_transfer(
+        gui_,
+        [this] {
+            import_job(text_of(handles_.krv_bin_edit_box), text_of(handles_.enemyset_bin_edit_box));
+        },
+        import_success_message);
+}
+
+void Main_actions::export_files() {
+    run_transfer(
+        gui_,
+        [this] {
+            export_job(text_of(handles_.krv_bin_edit_box), text_of(handles_.enemyset_bin_edit_box));
+        },
+        export_success_message);
+}

@@ -1,0 +1,131 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/about_window.h"
+#include "app/guard.h"
+#include "app/key_filter.h"
+#include "app/layout_loader.h"
+#include "app/tool_tips.h"
+#include "app/window_icon.h"
+#include "app/window_stack.h"
+#include "jobs/set_options.h"
+
+namespace {
+constexpr char window_title[] = "KRV Randomizer";
+constexpr char about_item[] = "About";
+const QColor window_background(230, 230, 230);
+
+bool is_about(const QAction& action) {
+    return QString(action.text()).remove(u'&') == QLatin1String(about_item);
+}
+}  // namespace
+
+Main_window::Main_window(const std::string& layout_entry, Texture_loader& textures,
+                         Job_settings settings)
+    : textures_(textures), rules_(handles_) {
+    set_up_frame();
+    gui_ = new QWidget(this);
+    gui_->setObjectName("gui");
+    gui_->setGeometry(rect());
+    auto* gui_layout = new QVBoxLayout(gui_);
+    gui_layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* form = load_layout(layout_entry, *gui_, textures_);
+    gui_layout->addWidget(form);
+
+    set_window_icon(*this);
+    handles_ = find_handles(*form, layout_entry);
+    // It only shows the spin button's value.
+    handles_.multiplier_edit_box->setReadOnly(true);
+    if (dynamic_cast<Tool_tip_style*>(QApplication::style()) == nullptr) {
+        QApplication::setStyle(new Tool_tip_style);
+    }
+    setStyleSheet(QString::fromLatin1(tool_tip_style_sheet));
+    attach_tool_tips(*form, layout_entry);
+    actions_ = std::make_unique<Main_actions>(*gui_, handles_, rules_, std::move(settings));
+    connect_widgets();
+    connect_about_menu();
+}
+
+Main_window::~Main_window() = default;
+
+void Main_window::set_up_frame() {
+    setObjectName("window");
+    setWindowTitle(QString::fromLatin1(window_title));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(width_px, height_px);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, window_background);
+    setPalette(background);
+    setAutoFillBackground(true);
+}
+
+void Main_window::connect_widgets() {
+    const Widget_handles& h = handles_;
+    connect(h.image_dialog_button, &QPushButton::clicked, this,
+            [this] { open_path_dialog(QStringLiteral("Open KRV bin"), true); });
+    connect(h.folder_dialog_button, &QPushButton::clicked, this,
+            [this] { open_path_dialog(QStringLiteral("Select DATAFILE Folder"), false); });
+    connect(h.randomize_button, &QPushButton::clicked, this, [this] { actions_->randomize(); });
+    connect(h.import_button, &QPushButton::clicked, this, [this] { actions_->import_files(); });
+    connect(h.export_button, &QPushButton::clicked, this, [this] { actions_->export_files(); });
+    connect(h.multiplier_check_box, &QCheckBox::toggled, this,
+            [this](bool checked) { switch_multiplier(checked); });
+    connect(h.multiplier_spin_button, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        handles_.multiplier_edit_box->setText(QString::number(multiplier_value(value)));
+    });
+    qApp->installEventFilter(
+        new Key_filter(*this, *h.randomize_button, rules_, [this] { actions_->randomize(); }));
+}
+
+void Main_window::connect_about_menu() {
+    QMenuBar& bar = *handles_.menu_bar;
+    // A plain "About" entry, or an item of that name in a menu.
+    connect(&bar, &QMenuBar::triggered, this, [this](QAction* action) {
+        if (action->menu() == nullptr && is_about(*action)) {
+            open_about();
+        }
+    });
+    // A top-level "About" menu without items opens the window as it drops down.
+    for (QAction* action : bar.actions()) {
+        QMenu* menu = action->menu();
+        if (menu != nullptr && is_about(*action) && menu->actions().isEmpty()) {
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+                QTimer::singleShot(0, menu, &QMenu::close);
+                open_about();
+            });
+        }
+    }
+}
+
+void Main_window::switch_multiplier(bool checked) {
+    handles_.multiplier_edit_box->setEnabled(checked);
+    handles_.multiplier_spin_button->setEnabled(checked);
+    if (checked) {
+        handles_.multiplier_edit_box->setText(QStringLiteral("1"));
+        handles_.multiplier_spin_button->setValue(1.0);
+    }
+}
+
+void Main_window::open_path_dialog(const QString& title, bool choose_file) {
+    QLineEdit& target = choose_file ? *handles_.krv_bin_edit_box : *handles_.enemyset_bin_edit_box;
+    show_load_file_window(*gui_, title, target, choose_file, [this] { rules_.after_dialog(); });
+}
+
+void Main_window::open_about() {
+    try {
+        open_about_window(*gui_, textures_);
+    } catch (const std::exception& error) {
+        end_through_guard(error);
+    }
+}

@@ -1,0 +1,21 @@
+// krvrand as a function: what main runs, and what the tests can run in-process.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+
+namespace exit_code {
+inline constexpr int success = 0;
+inline constexpr int job_failed = 1;
+inline constexpr int usage = 2;
+}  // namespace exit_code
+
+// Runs one parsed command; summaries go to out. Job failures propagate as exceptions.
+void run_command(const Cli_command& command, std::ostream& out);
+
+// Parses and runs the command line (program name excluded). A usage error: reason and usage
+// on err, exit 2, nothing read or written. A job failure: the job's message on err, exit 1.
+int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

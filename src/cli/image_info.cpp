@@ -1,0 +1,45 @@
+#include "cli/image_info.h"
+
+#include <array>
+#include <fstream>
+#include <memory>
+
+#include "image/data_models.h"
+#include "image/disc_image.h"
+
+std::vector<Image_file_info> read_image_info(const std::string& image_path) {
+    // Same order as the jobs' models map.
+    const std::array<std::unique_ptr<Entity_model>, 5> models{
+        std::make_unique<Data4000>(), std::make_unique<Enemy_set_model>(),
+        std::make_unique<Modeldt0>(), std::make_unique<Vexling_set_model>(),
+        std::make_unique<Skill_set_model>()};
+
+    std::fstream image;
+    open_krv_bin(image, image_path, Image_access::read_only);
+    const File_table table = load_file_table(image, image_path);
+    std::vector<Image_file_info> files;
+    for (const auto& model : models) {
+        model->read_from_image(image, table);
+        Image_file_info file;
+        file.name = model->file_name();
+        file.index = model->get_index();
+        file.first_sector = table.lba[file.index];
+        file.sectors = model->sectors;
+        file.bytes = model->size;
+        file.records = model->count;
+        files.push_back(file);
+    }
+    return files;
+}
+
+void print_image_info(std::ostream& out, const std::string& image_path,
+                      const std::vector<Image_file_info>& files) {
+    out << "Image: " << image_path << "\n";
+    out << "Check: passed (\"" << disc_layout::check_text << "\" at byte "
+        << disc_layout::check_offset << ")\n";
+    for (const auto& file : files) {
+        out << file.name << ": index " << file.index << ", first sector " << file.first_sector
+            << ", sectors " << file.sectors << ", bytes " << file.bytes << ", records "
+            << file.records << "\n";
+    }
+}

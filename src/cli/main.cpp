@@ -1,0 +1,11 @@
+// krvrand: the jobs of the window on the command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return run_cli(arguments, std::cout, std::cerr);
+}

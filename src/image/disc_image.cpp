@@ -1,0 +1,73 @@
+#include "image/disc_image.h"
+
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "image/image_errors.h"
+#include "image/paths.h"
+#include "image/sector.h"
+
+namespace {
+
+uint32_t read_le32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+           uint32_t{bytes[3]} << 24;
+}
+
+uint16_t read_le16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+bool holds_check_text(std::istream& image) {
+    char text[disc_layout::check_size];
+    image.seekg(static_cast<std::streamoff>(disc_layout::check_offset));
+    image.read(text, sizeof text);
+    return image && static_cast<std::size_t>(image.gcount()) == sizeof text &&
+           std::memcmp(text, disc_layout::check_text, sizeof text) == 0;
+}
+
+}  // namespace
+
+void open_krv_bin(std::fstream& image, const std::string& path, Image_access access) {
+    const std::filesystem::path file = path_from_utf8(path);
+    std::ios::openmode mode = std::ios::in | std::ios::binary;
+    if (access == Image_access::read_write) {
+        mode |= std::ios::out;
+    }
+    // A folder opens for reading on some systems; it is no image either way.
+    // A stream left open by an earlier job would otherwise keep the old file.
+    if (image.is_open()) {
+        image.close();
+    }
+    image.clear();
+    std::error_code error;
+    if (!std::filesystem::is_directory(file, error)) {
+        image.open(file, mode);
+    }
+    if (!image.is_open()) {
+        throw std::runtime_error(cannot_open_message(path));
+    }
+    if (!holds_check_text(image)) {
+        image.close();
+        throw std::runtime_error(not_korvane_image_message(path));
+    }
+}
+
+File_table load_file_table(std::istream& image, const std::string& path) {
+    std::vector<uint8_t> executable(std::size_t{disc_layout::executable_sectors} *
+                                    raw_sector::user_size);
+    Sector::instance()->read_sectors(image, disc_layout::executable_offset,
+                                     disc_layout::executable_sectors, executable.data(), path);
+
+    File_table table;
+    table.image_path = path;
+    for (std::size_t i = 0; i < disc_layout::file_count; ++i) {
+        table.lba[i] =
+            read_le32(executable.data() + disc_layout::lba_table_offset + sizeof(uint32_t) * i);
+        table.sectors[i] =
+            read_le16(executable.data() + disc_layout::sectors_table_offset + sizeof(uint16_t) * i);
+    }
+    return table;
+}

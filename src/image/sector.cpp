@@ -1,0 +1,84 @@
+#include "image/sector.h"
+
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <stdexcept>
+#include <vector>
+
+#include "image/edc_ecc.h"
+#include "image/image_errors.h"
+
+namespace {
+
+std::size_t raw_length(uint16_t sectors) {
+    return std::size_t{sectors} * raw_sector::size;
+}
+
+// One read of the whole raw run; a short read is an error so that nothing half-read is written.
+std::vector<uint8_t> read_raw_run(std::istream& image, uint64_t offset, uint16_t sectors,
+                                  const std::string& image_path) {
+    std::vector<uint8_t> raw(raw_length(sectors));
+    image.seekg(static_cast<std::streamoff>(offset));
+    image.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+    if (!image || static_cast<std::size_t>(image.gcount()) != raw.size()) {
+        throw std::runtime_error(cannot_read_image_message(image_path));
+    }
+    return raw;
+}
+
+}  // namespace
+
+Sector* Sector::instance() {
+    static Sector sector;
+    return &sector;
+}
+
+void Sector::read_sectors(std::istream& image, uint64_t offset, uint16_t sectors, uint8_t* out,
+                          const std::string& image_path) const {
+    if (sectors == 0) {
+        return;
+    }
+    const std::vector<uint8_t> raw = read_raw_run(image, offset, sectors, image_path);
+    for (std::size_t k = 0; k < sectors; ++k) {
+        std::memcpy(out + k * raw_sector::user_size,
+                    raw.data() + k * raw_sector::size + raw_sector::user_offset,
+                    raw_sector::user_size);
+    }
+}
+
+void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors,
+                           const uint8_t* in, std::size_t in_size,
+                           const std::string& image_path) const {
+    if (sectors == 0) {
+        return;
+    }
+    std::vector<uint8_t> raw = read_raw_run(image, offset, sectors, image_path);
+
+    // Only sectors whose user bytes really change get new codes, so writing back what was
+    // read leaves the image byte-identical, codes included.
+    for (std::size_t k = 0; k < sectors; ++k) {
+        const std::size_t in_offset = k * raw_sector::user_size;
+        if (in_offset >= in_size) {
+            break;
+        }
+        const std::size_t length = std::min(raw_sector::user_size, in_size - in_offset);
+        uint8_t* sector = raw.data() + k * raw_sector::size;
+        uint8_t* user = sector + raw_sector::user_offset;
+        if (std::memcmp(user, in + in_offset, length) == 0) {
+            continue;
+        }
+        std::memcpy(user, in + in_offset, length);
+        if (edc_ecc::is_mode2_form1(sector)) {
+            edc_ecc::regenerate_mode2_form1(sector);
+        }
+    }
+
+    image.seekp(static_cast<std::streamoff>(offset));
+    image.write(reinterpret_cast<const char*>(raw.data()),
+                static_cast<std::streamsize>(raw.size()));
+    image.flush();
+    if (!image) {
+        throw std::runtime_error(cannot_write_image_message(image_path));
+    }
+}

@@ -1,0 +1,50 @@
+// Turns an option set into the models, randomizers and log lines of a randomize or test job.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/entity_model.h"
+#include "jobs/option_set.h"
+#include "randomizers/random_source.h"
+#include "randomizers/randomizer.h"
+
+// Key of a data file in a models map: a backslash and the file name ("\ENEMYSET.BIN").
+template <class Model_type>
+std::string model_key() {
+    return std::string("\\") + Model_type::name;
+}
+
+// Models the job loads from the folder and saves afterwards, by key, in key order.
+using Models_map = std::map<std::string, Entity_model*>;
+using Randomizer_list = std::vector<std::unique_ptr<Randomizer>>;
+// Every model set_options creates, mapped or only read, lives here for the whole job.
+using Owned_models = std::vector<std::unique_ptr<Entity_model>>;
+
+inline constexpr char chaos_model_config[] = "chaos_model.config";
+inline constexpr char exception_skill_config[] = "exception_skill.config";
+
+// The two configuration files the randomizers read; a missing one is no error for them.
+struct Config_files {
+    std::filesystem::path chaos_model;
+    std::filesystem::path exception_skill;
+};
+
+// Both files inside config_dir; with an empty config_dir, each is looked up in Resources/ next
+// to the executable first, then in Resources/ of the working directory.
+Config_files find_config_files(const std::filesystem::path& config_dir);
+
+// The spin button's value truncated toward zero to a signed 32-bit number.
+int32_t multiplier_value(double spin_value);
+
+// Fills models, randomizers and owned_models (all empty on entry) and appends one log line per
+// option group to log_string. Loads the model table (uncatchable on) and the technique table
+// (technique effects off) from data_folder at once. Throws "Error init Vexling Randomizer"
+// when no creature option is chosen, and the load errors of the models.
+void set_options(const Option_set& options, const std::string& data_folder,
+                 const Config_files& config, Job_random& random, Models_map& models,
+                 Randomizer_list& randomizers, Owned_models& owned_models, std::string& log_string);

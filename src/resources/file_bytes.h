@@ -1,0 +1,11 @@
+// Whole files as bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// Throws std::runtime_error "Cannot open the file: " + path.
+std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path);
+// Creates or truncates the file. Throws "Cannot open the file: " or "Cannot write the file: ".
+void write_file_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,50 @@
+#include "resources/picture_loader.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+#include "resources/zip_file.h"
+
+namespace {
+constexpr int rgba_channels = 4;
+
+struct Stb_free {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+}  // namespace
+
+bool load_picture(zip_file& pack, const std::string& name, Picture& out) {
+    // getinfo throws "not found" before anything is allocated.
+    const std::size_t size = pack.getinfo(name).file_size;
+    // The entry is appended to the shared stream, so it is the tail of what is unread there,
+    // even when an earlier caller left some of its own bytes behind.
+    std::istream& stream = pack.open(name);
+    const std::string unread(std::istreambuf_iterator<char>(stream), {});
+    if (unread.size() < size) {
+        throw std::runtime_error("file couldn't be read");
+    }
+    const char* entry = unread.data() + (unread.size() - size);
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        return false;  // beyond what stb_image reads
+    }
+
+    int width = 0;
+    int height = 0;
+    int stored_channels = 0;
+    const std::unique_ptr<stbi_uc, Stb_free> pixels(
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(entry), static_cast<int>(size),
+                              &width, &height, &stored_channels, rgba_channels));
+    if (!pixels) {
+        return false;
+    }
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * rgba_channels;
+    out.rgba.assign(pixels.get(), pixels.get() + bytes);
+    out.width = width;
+    out.height = height;
+    return true;
+}

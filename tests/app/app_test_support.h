@@ -1,0 +1,115 @@
+// Shared by the window tests: packs made from the real layouts, a window over a chosen pack,
+// and finding the widgets the window adds at run time.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/child_window.h"
+#include "app/main_window.h"
+#include "app/texture_loader.h"
+#include "resources/pack_builder.h"
+#include "resources/resource.h"
+
+namespace app_test {
+
+inline const std::filesystem::path pack_source =
+    std::filesystem::path(KRV_SOURCE_DIR) / "assets/pack";
+inline const std::filesystem::path bin_dir = KRV_BIN_DIR;
+
+inline QByteArray source_entry(const std::string& name) {
+    QFile file(QString::fromStdString((pack_source / name).string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("missing pack source %s", name.c_str());
+    }
+    return file.readAll();
+}
+
+// The real pack's entries with some replaced (or, with an empty value, left out).
+inline std::filesystem::path make_pack(const QTemporaryDir& dir,
+                                       const std::map<std::string, QByteArray>& changes) {
+    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "pack";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(pack_source)) {
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    for (const auto& [name, bytes] : changes) {
+        if (bytes.isNull()) {
+            std::filesystem::remove(folder / name);
+            continue;
+        }
+        QFile file(QString::fromStdString((folder / name).string()));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+    }
+    const auto pack = std::filesystem::path(dir.path().toStdString()) / "randomizer.dat";
+    build_pack(folder, pack);
+    return pack;
+}
+
+inline void use_pack(const std::filesystem::path& pack) {
+    Resource::reset_for_tests();
+    Resource::set_pack_path(pack);
+}
+
+inline void use_real_pack() {
+    use_pack(bin_dir / "Resources/randomizer.dat");
+}
+
+// A shown main window over the real pack, its log in a temporary folder.
+struct Window {
+    explicit Window(const std::string& entry = "randomizer.txt") {
+        use_real_pack();
+        Job_settings settings;
+        settings.log_file = std::filesystem::path(temp.path().toStdString()) / "krv_randomizer.log";
+        window = std::make_unique<Main_window>(entry, textures, settings);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            qWarning("window not exposed");
+        }
+    }
+    Main_window* operator->() { return window.get(); }
+    Main_window& operator*() { return *window; }
+
+    QTemporaryDir temp;
+    Texture_loader textures;
+    std::unique_ptr<Main_window> window;
+};
+
+// Child windows still shown inside gui (removed ones are hidden at once, deleted later).
+inline QList<Child_window*> shown_windows(QWidget& gui) {
+    QList<Child_window*> shown;
+    for (Child_window* window : gui.findChildren<Child_window*>(Qt::FindDirectChildrenOnly)) {
+        if (window->isVisible()) {
+            shown.append(window);
+        }
+    }
+    return shown;
+}
+
+inline QString box_text(Child_window& box) {
+    return box.findChild<QLabel*>("messageBoxText")->text();
+}
+
+inline void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// Lets removed widgets go.
+inline void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace app_test

@@ -1,0 +1,180 @@
+// Message boxes, the darkened overlay, the path dialogs and the About window.
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/overlay.h"
+#include "app_test_support.h"
+#include "jobs/jobs.h"
+
+using namespace app_test;
+
+namespace {
+void fill_paths(Window& window, const QString& image, const QString& folder) {
+    const Widget_handles& h = window->handles();
+    h.krv_bin_edit_box->setText(image);
+    h.enemyset_bin_edit_box->setText(folder);
+    click(h.image_dialog_button);
+    auto* dialog = window->gui().findChild<QFileDialog*>();
+    click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+    settle();
+}
+
+// A click at the centre of widget, delivered to the window as the platform would.
+void click_window_at(Window& window, QWidget* widget) {
+    const QPoint at = widget->mapTo(window.window.get(), widget->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    settle();
+}
+
+void open_about(Window& window) {
+    QMenuBar* bar = window->handles().menu_bar;
+    QAction* about = nullptr;
+    for (QAction* action : bar->actions()) {
+        if (action->text().remove('&') == "About") {
+            about = action;
+        }
+    }
+    QVERIFY(about != nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(about).center());
+}
+}  // namespace
+
+class Window_boxes_test : public QObject {
+    Q_OBJECT
+  private slots:
+    void error_boxes_stack() {
+        Window window;
+        const QString image = window.temp.filePath("missing.bin");
+        fill_paths(window, image, window.temp.path());
+        std::string expected;
+        try {
+            import_job(image.toStdString(), window.temp.path().toStdString());
+        } catch (const std::runtime_error& error) {
+            expected = error.what();
+        }
+        QVERIFY(!expected.empty());
+
+        // The main window stays usable while a box is shown.
+        click(window->handles().import_button);
+        click(window->handles().import_button);
+        auto boxes = shown_windows(window->gui());
+        QCOMPARE(boxes.size(), 2);
+        for (Child_window* box : boxes) {
+            QCOMPARE(box->title(), QString("Error"));
+            QCOMPARE(box_text(*box), QString::fromStdString(expected));
+        }
+        QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
+
+        // Okay removes only its own box.
+        click(boxes.last()->findChild<QPushButton*>("messageBoxOkay"));
+        settle();
+        QCOMPARE(shown_windows(window->gui()), QList<Child_window*>{boxes.first()});
+        click(boxes.first()->findChild<QPushButton*>("messageBoxOkay"));
+        settle();
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+    }
+
+    void dialog_dismissal_data() {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("click outside: no dialog rule") << true;
+        QTest::newRow("close button: dialog rule") << false;
+    }
+    void dialog_dismissal() {
+        QFETCH(bool, outside);
+        Window window;
+        const Widget_handles& h = window->handles();
+        fill_paths(window, window.temp.filePath("image.bin"), window.temp.path());
+        QVERIFY(h.export_button->isEnabled());
+        // Emptied without a dialog: the buttons still show the last rule.
+        h.krv_bin_edit_box->clear();
+
+        click(h.folder_dialog_button);
+        QCOMPARE(shown_windows(window->gui()).size(), 1);
+        Child_window* dialog = shown_windows(window->gui()).first();
+        QCOMPARE(dialog->title(), QString("Select DATAFILE Folder"));
+        QCOMPARE(dialog->content().size(), QSize(400, 450));
+        // Centred in the window.
+        QVERIFY(qAbs(2 * dialog->x() + dialog->width() - window->gui().width()) <= 1);
+        QVERIFY(qAbs(2 * dialog->y() + dialog->height() - window->gui().height()) <= 1);
+        QVERIFY(window->gui().findChild<Overlay*>() != nullptr);
+
+        if (outside) {
+            // The click aimed at Export lands on the overlay.
+            click_window_at(window, h.export_button);
+        } else {
+            click(dialog->findChild<QToolButton*>("childWindowCloseButton"));
+            settle();
+        }
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+        QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
+        QCOMPARE(h.export_button->isEnabled(), outside);
+        QCOMPARE(h.enemyset_bin_edit_box->text(), window.temp.path());
+    }
+
+    void folder_dialog_writes_the_folder() {
+        Window window;
+        QVERIFY(QDir(window.temp.path()).mkdir("data"));
+        click(window->handles().folder_dialog_button);
+        auto* dialog = window->gui().findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->fileMode() == QFileDialog::Directory);
+        dialog->setDirectory(window.temp.path());
+        dialog->selectFile(window.temp.filePath("data"));
+        QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+        QVERIFY(open != nullptr);
+        QCOMPARE(open->text(), QString("Open"));
+        click(open);
+        settle();
+        QCOMPARE(window->handles().enemyset_bin_edit_box->text(), window.temp.filePath("data"));
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+        // Image box still empty: the dialog rule keeps every action off.
+        QVERIFY(!window->handles().randomize_button->isEnabled());
+    }
+
+    void about_shows_the_version_data() {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("pack as built") << QByteArray() << QByteArray() << "0.8.4";
+        QTest::newRow("layout with another text")
+            << QByteArray("<string>0.8.4</string>") << QByteArray("<string>9.9.9</string>")
+            << "0.8.4";
+        QTest::newRow("layout without the label")
+            << QByteArray(R"(name="numeric_version")") << QByteArray(R"(name="other")") << "";
+    }
+    void about_shows_the_version() {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, version);
+        Window window;
+        QTemporaryDir dir;
+        if (!from.isEmpty()) {
+            QByteArray about = source_entry("About.txt");
+            QVERIFY(about.contains(from));
+            use_pack(make_pack(dir, {{"About.txt", about.replace(from, to)}}));
+        }
+        for (int round = 0; round < 2; ++round) {
+            open_about(window);
+            const auto shown = shown_windows(window->gui());
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first()->title(), QString("About Me"));
+            QCOMPARE(shown.first()->content().size(), QSize(630, 420));
+            auto* label = shown.first()->findChild<QLabel*>("numeric_version");
+            QCOMPARE(label != nullptr, !version.isEmpty());
+            if (label != nullptr) {
+                QCOMPARE(label->text(), version);
+            }
+            // A click outside closes it; a new click builds a fresh one.
+            click_window_at(window, window->handles().randomize_button);
+            QVERIFY(shown_windows(window->gui()).isEmpty());
+            QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
+        }
+    }
+};
+
+QTEST_MAIN(Window_boxes_test)
+#include "test_window_boxes.moc"

@@ -1,0 +1,219 @@
+// The action-button rules, Enter, Escape, Left Control and the multiplier switch, driven by
+// real key and mouse events.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QtTest>
+
+#include "app/action_rules.h"
+#include "app/key_filter.h"
+#include "app_test_support.h"
+#include "jobs/jobs.h"
+
+using namespace app_test;
+
+namespace {
+struct Buttons {
+    bool randomize;
+    bool import_export;
+    const char* caption;
+    bool test_mode;
+};
+
+void expect(Window& window, const Buttons& expected) {
+    const Widget_handles& h = window->handles();
+    QCOMPARE(h.randomize_button->isEnabled(), expected.randomize);
+    QCOMPARE(h.import_button->isEnabled(), expected.import_export);
+    QCOMPARE(h.export_button->isEnabled(), expected.import_export);
+    QCOMPARE(h.randomize_button->text(), QString(expected.caption));
+    QCOMPARE(window->rules().is_randomized_test(), expected.test_mode);
+}
+
+// Opens a path dialog with its button and cancels it, which applies the dialog rule.
+void cancel_dialog(Window& window, QPushButton* opener) {
+    click(opener);
+    auto* dialog = window->gui().findChild<QFileDialog*>();
+    QVERIFY(dialog != nullptr);
+    click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+    settle();
+    QVERIFY(window->gui().findChild<QFileDialog*>() == nullptr);
+}
+
+void press_left_control(Window& window) {
+    QTest::keyPress(window.window.get(), Qt::Key_Control, Qt::ControlModifier);
+}
+
+void release_left_control(Window& window) {
+    QTest::keyRelease(window.window.get(), Qt::Key_Control);
+}
+
+int error_boxes(Window& window) {
+    return shown_windows(window->gui()).size();
+}
+
+const Buttons all_disabled{false, false, "Randomize", false};
+const Buttons normal{true, true, "Randomize", false};
+const Buttons test_mode{true, false, "Test", true};
+}  // namespace
+
+class Window_keys_test : public QObject {
+    Q_OBJECT
+  private slots:
+    void button_rules() {
+        Window window;
+        const Widget_handles& h = window->handles();
+        expect(window, all_disabled);
+
+        // The folder alone: only the test job is possible, and only while Left Control is held.
+        h.enemyset_bin_edit_box->setText(window.temp.path());
+        cancel_dialog(window, h.folder_dialog_button);
+        expect(window, all_disabled);
+        press_left_control(window);
+        expect(window, test_mode);
+        release_left_control(window);
+        expect(window, {false, false, "Randomize", false});
+
+        // Both paths.
+        h.krv_bin_edit_box->setText(window.temp.filePath("image.bin"));
+        cancel_dialog(window, h.image_dialog_button);
+        expect(window, normal);
+        press_left_control(window);
+        expect(window, test_mode);
+        // A dialog closed while Left Control is held keeps the caption and the mode.
+        cancel_dialog(window, h.image_dialog_button);
+        expect(window, {true, true, "Test", true});
+        release_left_control(window);
+        expect(window, normal);
+
+        // Image only: leaving test mode needs the folder.
+        h.enemyset_bin_edit_box->clear();
+        press_left_control(window);
+        expect(window, normal);
+        cancel_dialog(window, h.folder_dialog_button);
+        expect(window, all_disabled);
+        release_left_control(window);
+        expect(window, all_disabled);
+
+        // Folder filled, image emptied, after test mode: Randomize goes off.
+        h.enemyset_bin_edit_box->setText(window.temp.path());
+        h.krv_bin_edit_box->clear();
+        press_left_control(window);
+        release_left_control(window);
+        expect(window, {false, false, "Randomize", false});
+    }
+
+    void right_control_is_not_test_mode() {
+        Window window;
+        window->handles().enemyset_bin_edit_box->setText(window.temp.path());
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 105, 0, 0);
+        QVERIFY(!is_left_control(right));
+        QApplication::sendEvent(window.window.get(), &right);
+        expect(window, all_disabled);
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 37, 0, 0);
+        QVERIFY(is_left_control(left));
+    }
+
+    void enter_runs_randomize_while_enabled() {
+        Window window;
+        const Widget_handles& h = window->handles();
+        const std::string image = window.temp.filePath("missing.bin").toStdString();
+        const std::string folder = window.temp.path().toStdString();
+
+        QTest::keyClick(window.window.get(), Qt::Key_Return);
+        QCOMPARE(error_boxes(window), 0);
+
+        h.krv_bin_edit_box->setText(QString::fromStdString(image));
+        h.enemyset_bin_edit_box->setText(QString::fromStdString(folder));
+        cancel_dialog(window, h.image_dialog_button);
+        std::string expected;
+        try {
+            randomize_job(image, folder, Option_set{}, Job_settings{});
+        } catch (const std::exception& error) {
+            expected = error.what();
+        }
+        QVERIFY(!expected.empty());
+        QTest::keyClick(h.seed_edit_box, Qt::Key_Enter);
+        QCOMPARE(error_boxes(window), 1);
+        QCOMPARE(box_text(*shown_windows(window->gui()).first()), QString::fromStdString(expected));
+        QCOMPARE(shown_windows(window->gui()).first()->title(), QString("Error"));
+    }
+
+    void enter_with_left_control_runs_the_earlier_mode_first() {
+        Window window;
+        const Widget_handles& h = window->handles();
+        h.krv_bin_edit_box->setText(window.temp.filePath("missing.bin"));
+        // Left Control goes down while the folder box is empty: nothing changes.
+        press_left_control(window);
+        h.enemyset_bin_edit_box->setText(window.temp.path());
+        cancel_dialog(window, h.folder_dialog_button);
+        expect(window, normal);
+        // Enter with Left Control held: the randomize job (its image error), then test mode.
+        // (keyClick with a modifier would press Control again first.)
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        QApplication::sendEvent(window.window.get(), &enter);
+        const auto boxes = shown_windows(window->gui());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(box_text(*boxes.first()).contains("missing.bin"),
+                 qPrintable(box_text(*boxes.first())));
+        expect(window, test_mode);
+    }
+
+    void escape_closes_the_program_data() {
+        QTest::addColumn<QString>("over");
+        QTest::newRow("main window") << "";
+        QTest::newRow("file dialog") << "Button5";
+        QTest::newRow("about window") << "About";
+    }
+    void escape_closes_the_program() {
+        QFETCH(QString, over);
+        Window window;
+        const Widget_handles& h = window->handles();
+        if (over == "Button5") {
+            click(h.image_dialog_button);
+        } else if (over == "About") {
+            QAction* about = h.menu_bar->actions().first();
+            QTest::mouseClick(h.menu_bar, Qt::LeftButton, {},
+                              h.menu_bar->actionGeometry(about).center());
+        }
+        QWidget* target = window.window.get();
+        if (!over.isEmpty()) {
+            const auto shown = shown_windows(window->gui());
+            QCOMPARE(shown.size(), 1);
+            target = shown.first()->focusWidget() ? shown.first()->focusWidget() : shown.first();
+        }
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    }
+
+    void multiplier_switch() {
+        Window window;
+        const Widget_handles& h = window->handles();
+        QVERIFY(!h.multiplier_spin_button->isEnabled());
+        click(h.multiplier_check_box);
+        QVERIFY(h.multiplier_check_box->isChecked());
+        QVERIFY(h.multiplier_spin_button->isEnabled());
+        QVERIFY(h.multiplier_edit_box->isEnabled());
+        QCOMPARE(h.multiplier_edit_box->text(), QString("1"));
+        QCOMPARE(h.multiplier_spin_button->value(), 1.0);
+
+        h.multiplier_spin_button->setValue(2.9);
+        QCOMPARE(h.multiplier_edit_box->text(), QString("2"));
+        // Unchecked: greyed out, last value kept.
+        click(h.multiplier_check_box);
+        QVERIFY(!h.multiplier_spin_button->isEnabled());
+        QVERIFY(!h.multiplier_edit_box->isEnabled());
+        QCOMPARE(h.multiplier_edit_box->text(), QString("2"));
+        QCOMPARE(h.multiplier_spin_button->value(), 2.9);
+        // Checked again: back to 1 whatever was shown.
+        click(h.multiplier_check_box);
+        QCOMPARE(h.multiplier_edit_box->text(), QString("1"));
+        QCOMPARE(h.multiplier_spin_button->value(), 1.0);
+    }
+};
+
+QTEST_MAIN(Window_keys_test)
+#include "test_window_keys.moc"

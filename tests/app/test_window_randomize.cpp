@@ -1,0 +1,160 @@
+// Export, randomize and test through the window on a sample image give the same bytes as the
+// command line with the same seed and options.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app_test_support.h"
+
+using namespace app_test;
+
+namespace {
+const QString sample_tool = QString::fromStdString((bin_dir / "krv-sample").string());
+const QString cli_tool = QString::fromStdString((bin_dir / "krvrand").string());
+const QStringList data_files{"ENEMYSET.BIN", "VEXLNGDT.BIN", "WAZADATA.BIN", "DATA4000.BIN",
+                             "MODELDT0.BIN"};
+
+int run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    if (process.exitCode() != 0) {
+        qWarning() << program << arguments << process.readAllStandardError();
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList log_without_image_line(const QString& path) {
+    QStringList lines = QString::fromUtf8(bytes_of(path)).split('\n');
+    lines.removeIf([](const QString& line) { return line.startsWith("Image: "); });
+    return lines;
+}
+
+void apply_dialog_rule(Window& window) {
+    click(window->handles().image_dialog_button);
+    auto* dialog = window->gui().findChild<QFileDialog*>();
+    click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+    settle();
+}
+
+QString last_box_text(Window& window) {
+    const auto shown = shown_windows(window->gui());
+    return shown.isEmpty() ? QString() : box_text(*shown.last());
+}
+}  // namespace
+
+class Window_randomize_test : public QObject {
+    Q_OBJECT
+  private slots:
+    void same_bytes_as_the_command_line() {
+        if (!QFile::exists(sample_tool) || !QFile::exists(cli_tool)) {
+            QSKIP("krv-sample or krvrand not built");
+        }
+        Window window;
+        const QDir temp(window.temp.path());
+        const QString window_image = temp.filePath("window.bin");
+        const QString cli_image = temp.filePath("cli.bin");
+        const QString data = temp.filePath("data");
+        const QString cli_data = temp.filePath("cli_data");
+        QCOMPARE(run(sample_tool, {window_image}), 0);
+        QVERIFY(QFile::copy(window_image, cli_image));
+        const QByteArray untouched = bytes_of(window_image);
+        QVERIFY(temp.mkdir("data") && temp.mkdir("cli_data"));
+
+        // Export through the window and through the command line.
+        const Widget_handles& h = window->handles();
+        h.krv_bin_edit_box->setText(window_image);
+        h.enemyset_bin_edit_box->setText(data);
+        apply_dialog_rule(window);
+        click(h.export_button);
+        QCOMPARE(last_box_text(window), QString("The file has been exported Successfully"));
+        QCOMPARE(run(cli_tool, {"export", "--image", cli_image, "--data", cli_data}), 0);
+        for (const QString& name : data_files) {
+            QVERIFY2(!bytes_of(data + "/" + name).isEmpty(), qPrintable(name));
+            QCOMPARE(bytes_of(data + "/" + name), bytes_of(cli_data + "/" + name));
+        }
+
+        // Every option away from the layout's defaults, chosen with the mouse.
+        for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{
+                 h.overworld_chaos_radio_button, h.skill_restriction_radio_button,
+                 h.vexling_no_restriction_radio_button, h.innate_skill_yes_radio_button,
+                 h.vexling_evolution_chaos_radio_button, h.uncatchable_check_box,
+                 h.alternative_yes_radio_button, h.multiplier_check_box, h.tech_animation_check_box,
+                 h.domain_music_check_box}) {
+            // On the indicator: a wide button only takes clicks on its indicator and text.
+            QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
+            QVERIFY2(choice->isChecked(), qPrintable(choice->objectName()));
+        }
+        h.multiplier_spin_button->setValue(3.7);
+        QTest::keyClicks(h.seed_edit_box, "1234");
+        QTest::keyClick(h.seed_edit_box, Qt::Key_Return);
+        QCOMPARE(last_box_text(window), QString("Randomizing has been done Successfully"));
+        QCOMPARE(h.seed_label->text(), QString("Last seed: 1234"));
+
+        const QStringList options{"--models",
+                                  "chaos",
+                                  "--moves",
+                                  "rank",
+                                  "--creatures",
+                                  "any",
+                                  "--innate",
+                                  "rank",
+                                  "--evolutions",
+                                  "chaos",
+                                  "--uncatchable",
+                                  "--safety",
+                                  "alternative",
+                                  "--multiplier",
+                                  "3",
+                                  "--tech-effects",
+                                  "--domain-music",
+                                  "--seed",
+                                  "1234"};
+        const QString cli_log = temp.filePath("cli.log");
+        QCOMPARE(run(cli_tool, QStringList{"randomize", "--image", cli_image, "--data", data,
+                                           "--log", cli_log} +
+                                   options),
+                 0);
+        const QByteArray randomized = bytes_of(window_image);
+        QVERIFY(randomized != untouched);
+        QVERIFY(randomized == bytes_of(cli_image));
+        QCOMPARE(log_without_image_line(temp.filePath("krv_randomizer.log")),
+                 log_without_image_line(cli_log));
+
+        // Test mode: the same files in DIR_test as the command line's test job.
+        QTest::keyPress(window.window.get(), Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(h.randomize_button->text(), QString("Test"));
+        click(h.randomize_button);
+        QTest::keyRelease(window.window.get(), Qt::Key_Control);
+        QCOMPARE(last_box_text(window), QString("Randomizing has been done Successfully"));
+        QCOMPARE(run(cli_tool, QStringList{"test", "--data", cli_data, "--log", cli_log} + options),
+                 0);
+        for (const char* name : {"ENEMYSET.BIN", "VEXLNGDT.BIN", "WAZADATA.BIN", "DATA4000.BIN"}) {
+            const QByteArray ours = bytes_of(data + "_test/" + QString(name));
+            QVERIFY2(!ours.isEmpty(), name);
+            QVERIFY2(ours == bytes_of(cli_data + "_test/" + QString(name)), name);
+        }
+        QDir(data + "_test").removeRecursively();
+        QDir(cli_data + "_test").removeRecursively();
+
+        // Importing the untouched export puts the sample back as it was.
+        QVERIFY(h.import_button->isEnabled());
+        click(h.import_button);
+        QCOMPARE(last_box_text(window), QString("The file has been imported Successfully"));
+        QVERIFY(bytes_of(window_image) == untouched);
+    }
+};
+
+QTEST_MAIN(Window_randomize_test)
+#include "test_window_randomize.moc"

@@ -1,0 +1,306 @@
+// Start-up: layout choice, handles in every layout, the guard's messages, pictures, frame and
+// tool tips.
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStyle>
+#include <QtTest>
+#include <sstream>
+
+#include "app/layout_choice.h"
+#include "app/option_reader.h"
+#include "app/startup.h"
+#include "app/tool_tips.h"
+#include "app_test_support.h"
+
+using namespace app_test;
+
+class Window_startup_test : public QObject {
+    Q_OBJECT
+  private slots:
+    void layout_choice_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QString>("layout");
+        const QString usual = main_layout;
+        const QString first = first_alternate_layout;
+        const QString second = second_alternate_layout;
+        QTest::newRow("r=0") << QStringList{} << qint64(1000) << first;
+        QTest::newRow("r=1") << QStringList{} << qint64(1001) << first;
+        QTest::newRow("r=2") << QStringList{} << qint64(1002) << second;
+        QTest::newRow("r=3") << QStringList{} << qint64(1003) << usual;
+        QTest::newRow("r=19") << QStringList{} << qint64(1019) << usual;
+        QTest::newRow("negative remainder") << QStringList{} << qint64(-3) << usual;
+        QTest::newRow("negative multiple of 20") << QStringList{} << qint64(-40) << first;
+        QTest::newRow("-b alone") << QStringList{"-b"} << qint64(1005) << first;
+        QTest::newRow("-b at r=2") << QStringList{"-b"} << qint64(1002) << first;
+        QTest::newRow("-b and more, clock") << QStringList{"-b", "x"} << qint64(1005) << usual;
+        QTest::newRow("-b and more, r=2") << QStringList{"-b", "x"} << qint64(1002) << second;
+        QTest::newRow("other argument") << QStringList{"-c"} << qint64(1001) << first;
+        QTest::newRow("other argument r=9") << QStringList{"-B"} << qint64(1009) << usual;
+    }
+    void layout_choice() {
+        QFETCH(QStringList, arguments);
+        QFETCH(qint64, now);
+        QFETCH(QString, layout);
+        std::vector<std::string> args;
+        for (const QString& argument : arguments) {
+            args.push_back(argument.toStdString());
+        }
+        QCOMPARE(QString::fromStdString(choose_layout(args, now)), layout);
+    }
+
+    void handles_in_every_layout_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("usual") << QString(main_layout);
+        QTest::newRow("first alternate") << QString(first_alternate_layout);
+        QTest::newRow("second alternate") << QString(second_alternate_layout);
+    }
+    void handles_in_every_layout() {
+        QFETCH(QString, entry);
+        Window window(entry.toStdString());
+        const Widget_handles& h = window->handles();
+        const std::vector<std::pair<QObject*, const char*>> expected{
+            {h.export_button, "Button1"},
+            {h.import_button, "Button2"},
+            {h.randomize_button, "Button4"},
+            {h.krv_bin_edit_box, "EditBox1"},
+            {h.enemyset_bin_edit_box, "EditBox2"},
+            {h.vexling_no_restriction_radio_button, "RadioButton2"},
+            {h.vexling_restriction_radio_button, "RadioButton1"},
+            {h.skill_no_restriction_radio_button, "RadioButton3"},
+            {h.skill_restriction_radio_button, "RadioButton4"},
+            {h.overworld_no_radio_button, "RadioButton6"},
+            {h.overworld_random_radio_button, "RadioButton8"},
+            {h.overworld_maintain_radio_button, "RadioButton5"},
+            {h.overworld_chaos_radio_button, "RadioButton7"},
+            {h.innate_skill_no_radio_button, "RadioButton10"},
+            {h.innate_skill_yes_radio_button, "RadioButton12"},
+            {h.innate_skill_chaos_radio_button, "RadioButton11"},
+            {h.vexling_evolution_no_radio_button, "RadioButton13"},
+            {h.vexling_evolution_yes_radio_button, "RadioButton14"},
+            {h.vexling_evolution_chaos_radio_button, "RadioButton15"},
+            {h.domain_music_check_box, "domainMusicCheckBox"},
+            {h.uncatchable_check_box, "uncatchableCheckBox"},
+            {h.multiplier_check_box, "multiplierCheckBox"},
+            {h.multiplier_edit_box, "multiplierEditBox"},
+            {h.multiplier_spin_button, "multiplierSpinButton"},
+            {h.safety_no_radio_button, "safetyNoRadioButton"},
+            {h.vanilla_yes_radio_button, "vanillaYesRadioButton"},
+            {h.alternative_yes_radio_button, "alternativeYesRadioButton"},
+            {h.tech_animation_check_box, "techAnimationCheckBox"},
+            {h.image_dialog_button, "Button5"},
+            {h.folder_dialog_button, "Button6"},
+            {h.menu_bar, "MenuBar"},
+            {h.seed_edit_box, "seedEditBox"},
+            {h.seed_label, "seedLabel"},
+        };
+        for (const auto& [handle, name] : expected) {
+            QVERIFY2(handle != nullptr, name);
+            QCOMPARE(handle->objectName(), QString::fromLatin1(name));
+        }
+        // The types the handles are declared with.
+        QCOMPARE(h.randomize_button->metaObject()->className(), "QPushButton");
+        QCOMPARE(h.multiplier_spin_button->metaObject()->className(), "QDoubleSpinBox");
+        QCOMPARE(h.menu_bar->metaObject()->className(), "QMenuBar");
+        QVERIFY(window->gui().isAncestorOf(h.randomize_button));
+    }
+
+    // The layouts start with the command line's defaults.
+    void initial_options_in_every_layout_data() { handles_in_every_layout_data(); }
+    void initial_options_in_every_layout() {
+        QFETCH(QString, entry);
+        Window window(entry.toStdString());
+        const Option_set read = read_options(window->handles());
+        const Option_set defaults;
+        QVERIFY(read.models == defaults.models);
+        QVERIFY(read.moves == defaults.moves);
+        QVERIFY(read.creatures == defaults.creatures);
+        QVERIFY(read.innate == defaults.innate);
+        QVERIFY(read.evolutions == defaults.evolutions);
+        QCOMPARE(read.uncatchable, defaults.uncatchable);
+        QVERIFY(read.safety == defaults.safety);
+        QCOMPARE(read.multiplier_enabled, defaults.multiplier_enabled);
+        QCOMPARE(read.tech_effects, defaults.tech_effects);
+        QCOMPARE(read.domain_music, defaults.domain_music);
+        QVERIFY(!read.seed.has_value());
+    }
+
+    void seed_box_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("seed");  // -1: none, -2: rejected
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("spaces") << "  " << qint64(-1);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("padded") << " 1234 " << qint64(1234);
+        QTest::newRow("largest") << "4294967295" << qint64(4294967295);
+        QTest::newRow("too large") << "4294967296" << qint64(-2);
+        QTest::newRow("negative") << "-1" << qint64(-2);
+        QTest::newRow("plus sign") << "+5" << qint64(-2);
+        QTest::newRow("letters") << "12a" << qint64(-2);
+    }
+    void seed_box() {
+        QFETCH(QString, text);
+        QFETCH(qint64, seed);
+        try {
+            const std::optional<uint32_t> parsed = parse_seed(text);
+            QVERIFY(seed != -2);
+            QCOMPARE(parsed.has_value(), seed >= 0);
+            if (parsed) {
+                QCOMPARE(qint64(*parsed), seed);
+            }
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(seed, qint64(-2));
+            QCOMPARE(QString(error.what()), QString(bad_seed_message));
+        }
+    }
+
+    void guard_messages_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        const QString missing = "Layout randomizer.txt lacks widget ";
+        QTest::newRow("button missing") << "randomizer.txt"
+                                        << R"(name="Button4")"
+                                        << R"(name="Button4Gone")" << missing + "Button4\n";
+        QTest::newRow("button of another type")
+            << "randomizer.txt"
+            << R"(<widget class="QPushButton" name="Button4">)"
+            << R"(<widget class="QLabel" name="Button4">)" << missing + "Button4\n";
+        QTest::newRow("heading missing") << "randomizer.txt"
+                                         << R"(name="Label5")"
+                                         << R"(name="Label5Gone")" << missing + "Label5\n";
+        QTest::newRow("seed box missing") << "randomizer.txt"
+                                          << R"(name="seedEditBox")"
+                                          << R"(name="seedBox")" << missing + "seedEditBox\n";
+        QTest::newRow("layout that does not parse") << "randomizer.txt"
+                                                    << "<ui version"
+                                                    << "<<ui version"
+                                                    << "GUI Exception: ";
+        QTest::newRow("picture missing from the pack") << "randomizer.txt"
+                                                       << "banner.png"
+                                                       << "nowhere.png"
+                                                       << "not found\n";
+        QTest::newRow("layout missing from the pack") << "randomizer2.txt"
+                                                      << ""
+                                                      << ""
+                                                      << "not found\n";
+    }
+    void guard_messages() {
+        QFETCH(QString, entry);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QByteArray layout = source_entry(entry.toStdString());
+        std::map<std::string, QByteArray> changes;
+        if (from.isEmpty()) {
+            changes[entry.toStdString()] = QByteArray();  // left out
+        } else {
+            QVERIFY(layout.contains(from.toUtf8()));
+            changes[entry.toStdString()] = layout.replace(from.toUtf8(), to.toUtf8());
+        }
+        use_pack(make_pack(dir, changes));
+        Texture_loader textures;
+        std::ostringstream out;
+        QVERIFY(start_up(entry.toStdString(), textures, out) == nullptr);
+        QVERIFY2(QString::fromStdString(out.str()).startsWith(message), out.str().c_str());
+        if (message.endsWith('\n')) {
+            QCOMPARE(QString::fromStdString(out.str()), message);
+        }
+    }
+
+    void pictures_and_icon_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("icon missing") << "icon.png" << QByteArray() << "not found\n";
+        QTest::newRow("icon that does not decode")
+            << "icon.png" << QByteArray("not a picture") << "";
+        QTest::newRow("picture that does not decode")
+            << "banner.png" << QByteArray("not a picture")
+            << "GUI Exception: Failed to load 'banner.png'\n";
+    }
+    void pictures_and_icon() {
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        use_pack(make_pack(dir, {{entry.toStdString(), bytes}}));
+        Texture_loader textures;
+        std::ostringstream out;
+        const auto window = start_up(main_layout, textures, out);
+        QCOMPARE(QString::fromStdString(out.str()), message);
+        QCOMPARE(window != nullptr, message.isEmpty());
+    }
+
+    void pictures_come_from_the_pack() {
+        Window window(main_layout);
+        auto* banner = window->gui().findChild<QLabel*>("bannerLabel");
+        QVERIFY(banner != nullptr);
+        QVERIFY(!banner->pixmap().isNull());
+        const QImage picture = window.textures.customTextureLoader("banner.png");
+        QCOMPARE(picture.format(), QImage::Format_RGBA8888);
+        QCOMPARE(banner->pixmap().size(), picture.size());
+        // Served from the cache afterwards, even once the pack is gone.
+        Resource::reset_for_tests();
+        Resource::set_pack_path("/nonexistent/randomizer.dat");
+        QCOMPARE(window.textures.customTextureLoader("banner.png"), picture);
+        QVERIFY(!window->windowIcon().isNull());
+    }
+
+    void window_frame() {
+        Window window;
+        QCOMPARE(window->windowTitle(), QString("KRV Randomizer"));
+        QCOMPARE(window->size(), QSize(775, 530));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(230, 230, 230));
+    }
+
+    void tool_tips_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("RadioButton2") << "RadioButton2"
+                                      << "A rookie can be randomized into a mega";
+        QTest::newRow("RadioButton3") << "RadioButton3"
+                                      << "A rookie can have mega techs.";
+        QTest::newRow("RadioButton5")
+            << "RadioButton5"
+            << "Randomize models only within the same type (Vaccine, Virus, Data) of the original "
+               "model";
+        QTest::newRow("RadioButton15") << "RadioButton15"
+                                       << "Randomize vexolutions within all possible options (a "
+                                          "rookie can vexolve into a mega)";
+        QTest::newRow("uncatchableCheckBox") << "uncatchableCheckBox"
+                                             << "Add uncatchable/hidden vexlings to the pool?";
+        QTest::newRow("vanillaYesRadioButton")
+            << "vanillaYesRadioButton"
+            << "Make sure the necessary vexling for progression (shellark, dragwing, tuskseal and "
+               "armorox) appear on their original locations?";
+        QTest::newRow("Label6") << "Label6"
+                                << "Randomize the innate techs (the one learned when leveling up)?";
+        QTest::newRow("Label8") << "Label8"
+                                << "Randomize the vexolutions?";
+    }
+    void tool_tips() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        Window window;
+        auto* widget = window->gui().findChild<QWidget*>(name);
+        QVERIFY(widget != nullptr);
+        QCOMPARE(widget->toolTip(), text);
+        QCOMPARE(widget->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, widget), 200);
+        QCOMPARE(window->styleSheet(), QString(tool_tip_style_sheet));
+        QVERIFY(window->styleSheet().contains("rgb(192, 216, 222)"));
+    }
+};
+
+QTEST_MAIN(Window_startup_test)
+#include "test_window_startup.moc"

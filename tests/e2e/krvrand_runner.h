@@ -1,0 +1,154 @@
+// Runs the real krvrand as a separate process and looks at what it left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "support/test_image.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+struct Cli_run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline fs::path krvrand_path() {
+    return fs::path(KRV_BIN_DIR) / "krvrand";
+}
+
+inline std::string read_text(const fs::path& path) {
+    const krv_test::Bytes bytes = krv_test::read_file_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs krvrand with arguments in working_dir; standard output and error are captured through
+// files in a folder of their own, so they never show up in the folders a test compares.
+inline Cli_run run_krvrand(const std::vector<std::string>& arguments, const fs::path& working_dir) {
+    const krv_test::Temp_folder io("krv-e2e-io");
+    std::string line = "cd " + krv_test::shell_quote(working_dir.string()) + " && " +
+                       krv_test::shell_quote(krvrand_path().string());
+    for (const auto& argument : arguments) {
+        line += " " + krv_test::shell_quote(argument);
+    }
+    line += " >" + krv_test::shell_quote((io / "out").string()) + " 2>" +
+            krv_test::shell_quote((io / "err").string());
+    Cli_run run;
+    run.status = krv_test::run_command(line);
+    run.out = read_text(io / "out");
+    run.err = read_text(io / "err");
+    return run;
+}
+
+// Every file and folder under root with its bytes, to show that a job left them as they were.
+using Tree = std::map<std::string, krv_test::Bytes>;
+
+// A case may take the read right away from a file; the comparison still needs its bytes.
+inline krv_test::Bytes read_even_if_unreadable(const fs::path& path) {
+    const fs::perms perms = fs::status(path).permissions();
+    if ((perms & fs::perms::owner_read) != fs::perms::none) {
+        return krv_test::read_file_bytes(path);
+    }
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+    krv_test::Bytes bytes = krv_test::read_file_bytes(path);
+    fs::permissions(path, perms, fs::perm_options::replace);
+    return bytes;
+}
+
+inline Tree snapshot(const fs::path& root) {
+    Tree tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_directory()) {
+            tree[name + "/"] = {};
+        } else {
+            tree[name] = read_even_if_unreadable(entry.path());
+        }
+    }
+    return tree;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// chmod cannot take rights away from root, so those cases only run for other users.
+inline bool running_as_root() {
+#if defined(_WIN32)
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
+// Where a data file of the five lies in the image, as `krvrand info` tells it.
+struct Extent {
+    uint32_t first_sector = 0;
+    uint32_t sectors = 0;
+    uint32_t records = 0;
+};
+
+inline std::map<std::string, Extent> extents_from_info(const std::string& info_out) {
+    std::map<std::string, Extent> extents;
+    for (const auto& line : lines_of(info_out)) {
+        char name[32] = {};
+        unsigned index = 0, first = 0, sectors = 0, records = 0;
+        unsigned long long bytes = 0;
+        if (std::sscanf(line.c_str(),
+                        "%31[A-Z0-9.]: index %u, first sector %u, sectors %u, bytes %llu, "
+                        "records %u",
+                        name, &index, &first, &sectors, &bytes, &records) == 6) {
+            extents[name] = {first, sectors, records};
+        }
+    }
+    return extents;
+}
+
+// A sample image and its exported data folder in a fresh temporary folder:
+//   root/sample.bin, root/DATAFILE/, root/work/ (the working directory of the runs).
+class Sample_fixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        image_ = krv_test::make_sample_image(root_.path());
+        data_ = root_ / "DATAFILE";
+        work_ = root_ / "work";
+        fs::create_directories(data_);
+        fs::create_directories(work_);
+        const Cli_run run = run_krvrand({"export", "--image", image(), "--data", data()}, work_);
+        ASSERT_EQ(run.status, 0) << run.err;
+        original_image_ = krv_test::read_file_bytes(image_);
+    }
+
+    std::string image() const { return image_.string(); }
+    std::string data() const { return data_.string(); }
+    std::string data_file(const std::string& name) const { return (data_ / name).string(); }
+    Cli_run run(const std::vector<std::string>& arguments) const {
+        return run_krvrand(arguments, work_);
+    }
+
+    krv_test::Temp_folder root_{"krv-e2e"};
+    fs::path image_;
+    fs::path data_;
+    fs::path work_;
+    krv_test::Bytes original_image_;
+};
+
+}  // namespace e2e

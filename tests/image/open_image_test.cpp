@@ -1,0 +1,200 @@
+// Opening and checking the image: which files pass, and the exact messages of those that fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "image/disc_image.h"
+#include "support/test_image.h"
+
+namespace {
+
+using krv_test::Bytes;
+using krv_test::Temp_folder;
+
+constexpr std::size_t check_offset = 51897;
+const std::string check_text = "ZEBQ_473.82";
+
+// The smallest file that passes: the name ends at byte 51907.
+Bytes smallest_game_file() {
+    Bytes bytes(check_offset + check_text.size(), 0x5A);
+    std::copy(check_text.begin(), check_text.end(), bytes.begin() + check_offset);
+    return bytes;
+}
+
+std::string open_message(const std::string& path, Image_access access) {
+    std::fstream image;
+    try {
+        open_krv_bin(image, path, access);
+    } catch (const std::runtime_error& error) {
+        EXPECT_FALSE(image.is_open());
+        return error.what();
+    }
+    EXPECT_TRUE(image.is_open());
+    return "";
+}
+
+std::string not_game(const std::string& path) {
+    return "The file: \"" + path + "\" is not Korvane Image File!!";
+}
+
+std::string cannot_open(const std::string& path) {
+    return "Cannot open the file: " + path;
+}
+
+bool running_as_root() {
+#if defined(_WIN32)
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
+struct Open_case {
+    const char* name;
+    // Makes the file (or not) at path; returns false to skip the case on this system.
+    bool (*prepare)(const std::filesystem::path& path);
+    std::string (*read_write_message)(const std::string& path);
+    std::string (*read_only_message)(const std::string& path);
+};
+
+std::string passes(const std::string&) {
+    return "";
+}
+
+bool write_game_file(const std::filesystem::path& path) {
+    krv_test::write_file_bytes(path, smallest_game_file());
+    return true;
+}
+
+const Open_case open_cases[] = {
+    {"game_file", write_game_file, passes, passes},
+    {"missing_file", [](const std::filesystem::path&) { return true; }, cannot_open, cannot_open},
+    {"folder",
+     [](const std::filesystem::path& path) { return std::filesystem::create_directory(path); },
+     cannot_open, cannot_open},
+    {"empty_file",
+     [](const std::filesystem::path& path) {
+         krv_test::write_file_bytes(path, {});
+         return true;
+     },
+     not_game, not_game},
+    {"file_of_51907_bytes",
+     [](const std::filesystem::path& path) {
+         Bytes bytes = smallest_game_file();
+         bytes.pop_back();
+         krv_test::write_file_bytes(path, bytes);
+         return true;
+     },
+     not_game, not_game},
+    {"name_in_lower_case",
+     [](const std::filesystem::path& path) {
+         Bytes bytes = smallest_game_file();
+         bytes[check_offset] = 'z';
+         krv_test::write_file_bytes(path, bytes);
+         return true;
+     },
+     not_game, not_game},
+    // Root may write any file, so the permission cases only mean something for other users.
+    {"read_only_file",
+     [](const std::filesystem::path& path) {
+         write_game_file(path);
+         std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+         return !running_as_root();
+     },
+     cannot_open, passes},
+    {"unreadable_file",
+     [](const std::filesystem::path& path) {
+         write_game_file(path);
+         std::filesystem::permissions(path, std::filesystem::perms::none);
+         return !running_as_root();
+     },
+     cannot_open, cannot_open},
+};
+
+class Open_image : public testing::TestWithParam<Open_case> {};
+
+TEST_P(Open_image, gives_the_expected_message_for_each_access) {
+    const Open_case& c = GetParam();
+    Temp_folder folder;
+    const std::filesystem::path path = folder / "image.bin";
+    if (!c.prepare(path)) {
+        GTEST_SKIP() << "file permissions do not bind this user";
+    }
+    // Unreadable files have nothing to compare afterwards.
+    std::optional<Bytes> before;
+    try {
+        before = krv_test::read_file_bytes(path);
+    } catch (const std::runtime_error&) {
+    }
+
+    EXPECT_EQ(open_message(path.string(), Image_access::read_write),
+              c.read_write_message(path.string()));
+    EXPECT_EQ(open_message(path.string(), Image_access::read_only),
+              c.read_only_message(path.string()));
+    if (before) {
+        EXPECT_EQ(krv_test::read_file_bytes(path), *before) << "a check never changes the image";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Open_image, testing::ValuesIn(open_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every one of the 11 checked bytes matters.
+TEST(Open_image_check, one_changed_byte_in_the_name_fails) {
+    Temp_folder folder;
+    const std::filesystem::path path = folder / "image.bin";
+    for (std::size_t i = 0; i < check_text.size(); ++i) {
+        SCOPED_TRACE(i);
+        Bytes bytes = smallest_game_file();
+        bytes[check_offset + i] ^= 0x01;
+        krv_test::write_file_bytes(path, bytes);
+        EXPECT_EQ(open_message(path.string(), Image_access::read_write), not_game(path.string()));
+    }
+}
+
+TEST(Open_image_check, bytes_around_the_name_do_not_matter) {
+    Temp_folder folder;
+    const std::filesystem::path path = folder / "image.bin";
+    Bytes bytes = smallest_game_file();
+    bytes[check_offset - 1] = 0;
+    bytes.push_back(0);
+    krv_test::write_file_bytes(path, bytes);
+    EXPECT_EQ(open_message(path.string(), Image_access::read_write), "");
+}
+
+TEST(Open_image_check, the_path_is_taken_as_utf8) {
+    Temp_folder folder;
+    const std::string name = "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5.bin";  // "été 日.bin"
+    const std::string path = folder.text() + "/" + name;
+    krv_test::write_file_bytes(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                               smallest_game_file());
+    EXPECT_EQ(open_message(path, Image_access::read_write), "");
+    EXPECT_EQ(open_message(path + "x", Image_access::read_write), cannot_open(path + "x"));
+}
+
+TEST(Open_image_check, a_stream_still_open_from_before_is_reopened_on_the_new_path) {
+    Temp_folder folder;
+    const std::filesystem::path good = folder / "good.bin";
+    krv_test::write_file_bytes(good, smallest_game_file());
+    std::fstream image;
+    open_krv_bin(image, good.string());
+    const std::string missing = (folder / "missing.bin").string();
+    try {
+        open_krv_bin(image, missing);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), cannot_open(missing));
+    }
+}
+
+}  // namespace

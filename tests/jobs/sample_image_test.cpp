@@ -1,0 +1,176 @@
+// The randomize and test jobs on the sample image, with the data folder made by an export.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "job_fixtures.h"
+#include "jobs/jobs.h"
+#include "support/ecma130_verifier.h"
+#include "support/test_image.h"
+
+namespace {
+
+using job_fixtures::lines_of;
+using job_fixtures::read_text;
+using job_fixtures::snapshot;
+using krv_test::Bytes;
+using krv_test::read_file_bytes;
+using krv_test::write_file_bytes;
+namespace fs = std::filesystem;
+
+const char* const data_names[] = {"DATA4000.BIN", "ENEMYSET.BIN", "MODELDT0.BIN", "VEXLNGDT.BIN",
+                                  "WAZADATA.BIN"};
+
+class Sample_jobs : public testing::Test {
+  protected:
+    Sample_jobs() : image_path(krv_test::make_sample_image(folder.path())) {
+        fs::create_directory(folder / "data");
+        export_job(image(), data_folder());
+        fs::create_directory(folder / "config");
+        settings.config_dir = folder / "config";
+        settings.log_file = folder / "krv_randomizer.log";
+        original = read_file_bytes(image_path);
+    }
+
+    std::string image() const { return image_path.string(); }
+    std::string data_folder() const { return (folder / "data").string(); }
+    fs::path test_folder() const { return folder / "data_test"; }
+    Job_result randomize(const Option_set& options) {
+        return randomize_job(image(), data_folder(), options, settings);
+    }
+    // The data files as an export of the current image gives them.
+    std::map<std::string, Bytes> exported() {
+        const fs::path out = folder / "exported";
+        fs::create_directories(out);
+        export_job(image(), out.string());
+        std::map<std::string, Bytes> files;
+        for (const char* name : data_names) {
+            files[name] = read_file_bytes(out / name);
+        }
+        return files;
+    }
+
+    krv_test::Temp_folder folder{"krv-jobs-sample"};
+    fs::path image_path;
+    Job_settings settings;
+    Bytes original;
+};
+
+Option_set seeded(uint32_t seed) {
+    Option_set options;
+    options.seed = seed;
+    return options;
+}
+
+Option_set everything(uint32_t seed) {
+    Option_set options = seeded(seed);
+    options.models = Model_choice::random;
+    options.moves = Move_choice::rank;
+    options.creatures = Creature_choice::any;
+    options.innate = Innate_choice::rank;
+    options.evolutions = Evolution_choice::chaos;
+    options.uncatchable = true;
+    options.safety = Safety_choice::alternative;
+    options.multiplier_enabled = true;
+    options.multiplier = 4;
+    options.tech_effects = true;
+    options.domain_music = true;
+    return options;
+}
+
+TEST_F(Sample_jobs, ExampleRunLogsExactlyItsOptionLinesAndTheSeed) {
+    const Job_result result = randomize(seeded(123456789));
+    EXPECT_EQ(lines_of(read_text(settings.log_file)),
+              (std::vector<std::string>{
+                  "Image: " + image(), "Model Randomize: Random_Model",
+                  "Move Randomize: No_Restriction", "Vexling Randomize: Rank_Restriction",
+                  "Innate Skill Randomize: No", "Evolution Randomize: No", "Safety-Option: On",
+                  "Skill animation: Off", "Seed: 123456789"}));
+    EXPECT_EQ(result.seed, 123456789u);
+    ASSERT_EQ(result.files.size(), 2u);
+    EXPECT_EQ(result.files[0].name, "ENEMYSET.BIN");
+    EXPECT_EQ(result.files[1].name, "VEXLNGDT.BIN");
+    EXPECT_GT(result.files[0].changed_records, 0u);
+}
+
+TEST_F(Sample_jobs, SameSeedSameBytesOtherSeedOtherBytes) {
+    for (const Option_set& options : {seeded(5), everything(5)}) {
+        write_file_bytes(image_path, original);
+        randomize(options);
+        const Bytes first = read_file_bytes(image_path);
+        const std::string first_log = read_text(settings.log_file);
+        write_file_bytes(image_path, original);
+        randomize(options);
+        EXPECT_EQ(read_file_bytes(image_path), first);
+        EXPECT_EQ(read_text(settings.log_file), first_log);
+        EXPECT_NE(first, original);
+
+        Option_set other = options;
+        other.seed = 6;
+        write_file_bytes(image_path, original);
+        randomize(other);
+        EXPECT_NE(read_file_bytes(image_path), first);
+    }
+}
+
+TEST_F(Sample_jobs, TestJobGivesTheDataTheRandomizeJobWrites) {
+    for (const Option_set& options : {seeded(77), everything(77)}) {
+        write_file_bytes(image_path, original);
+        fs::remove_all(test_folder());
+        const Job_result randomized = randomize(options);
+        const Job_result tested = test_job(data_folder(), options, settings);
+        const auto files = exported();
+        ASSERT_EQ(tested.files.size(), randomized.files.size());
+        for (const Written_file& file : tested.files) {
+            EXPECT_EQ(read_file_bytes(file.path), files.at(file.name)) << file.name;
+        }
+        // Files outside the map keep the exported bytes.
+        for (const char* name : data_names) {
+            if (!fs::exists(test_folder() / name)) {
+                EXPECT_EQ(files.at(name), read_file_bytes(folder / "data" / name)) << name;
+            }
+        }
+    }
+}
+
+TEST_F(Sample_jobs, WrittenSectorsStaySoundAndOthersUntouched) {
+    randomize(everything(31));
+    const Bytes after = read_file_bytes(image_path);
+    ASSERT_EQ(after.size(), original.size());
+    EXPECT_EQ(ecma130::check_image(after), std::vector<std::string>{});
+    // Only the user data and codes of sectors inside the written extents differ.
+    const auto before_files = [&] {
+        std::map<std::string, Bytes> files;
+        for (const char* name : data_names) {
+            files[name] = read_file_bytes(folder / "data" / name);
+        }
+        return files;
+    }();
+    const auto after_files = exported();
+    EXPECT_EQ(after_files.at("MODELDT0.BIN"), before_files.at("MODELDT0.BIN"));
+    for (const char* name : {"DATA4000.BIN", "ENEMYSET.BIN", "VEXLNGDT.BIN", "WAZADATA.BIN"}) {
+        EXPECT_NE(after_files.at(name), before_files.at(name)) << name;
+    }
+}
+
+TEST_F(Sample_jobs, FailedJobLeavesImageAndFoldersAsTheyWere) {
+    fs::remove(folder / "data" / "VEXLNGDT.BIN");
+    const auto before = snapshot(folder.path());
+    for (bool test : {false, true}) {
+        try {
+            if (test) {
+                test_job(data_folder(), everything(1), settings);
+            } else {
+                randomize(everything(1));
+            }
+            FAIL() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(),
+                      "Cannot open the file: " + (folder / "data" / "VEXLNGDT.BIN").string());
+        }
+        EXPECT_EQ(snapshot(folder.path()), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "resources/picture_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resource_fixtures.h"
+#include "resources/pack_builder.h"
+#include "resources/zip_file.h"
+
+namespace {
+
+using resource_fixtures::Bytes;
+using resource_fixtures::bytes_of;
+using resource_fixtures::drain;
+using resource_fixtures::error_of;
+using resource_fixtures::Png_writer;
+
+constexpr uint8_t colour_type_rgb = 2;
+constexpr uint8_t colour_type_rgba = 6;
+
+// 3 x 2 pixels, rows top to bottom.
+const Bytes rgb_pixels = {
+    255, 0, 0, 0,   255, 0,   0,  0,  255,  // red, green, blue
+    0,   0, 0, 255, 255, 255, 16, 32, 48,   // black, white, dark
+};
+const Bytes rgba_pixels = {
+    255, 0, 0, 0, 0, 255, 0, 128, 0, 0, 255, 255, 0, 0, 0, 255, 1, 2, 3, 4, 16, 32, 48, 200,
+};
+
+Bytes opaque(const Bytes& rgb) {
+    Bytes rgba;
+    for (std::size_t at = 0; at < rgb.size(); at += 3) {
+        rgba.insert(rgba.end(), {rgb[at], rgb[at + 1], rgb[at + 2], 255});
+    }
+    return rgba;
+}
+
+struct Picture_case {
+    std::string entry;
+    Bytes file;
+    int width;
+    int height;
+    Bytes rgba;
+};
+
+std::vector<Picture_case> picture_cases() {
+    Bytes grey_map = bytes_of("P5\n2 1\n255\n");
+    grey_map.insert(grey_map.end(), {0x10, 0xF0});
+    return {
+        {"rgb24.png", Png_writer::make(3, 2, colour_type_rgb, rgb_pixels), 3, 2,
+         opaque(rgb_pixels)},
+        {"rgba32.png", Png_writer::make(3, 2, colour_type_rgba, rgba_pixels), 3, 2, rgba_pixels},
+        {"grey.pgm", grey_map, 2, 1, {0x10, 0x10, 0x10, 255, 0xF0, 0xF0, 0xF0, 255}},
+    };
+}
+
+zip_file& pack_of(zip_file& archive, const std::vector<Zip_entry>& entries) {
+    archive.load(make_zip(entries));
+    return archive;
+}
+
+TEST(Picture_loader, PicturesDecodeToEightBitRgba) {
+    std::vector<Zip_entry> entries;
+    for (const Picture_case& picture : picture_cases()) {
+        entries.push_back({picture.entry, picture.file});
+    }
+    zip_file archive;
+    pack_of(archive, entries);
+    for (const Picture_case& picture : picture_cases()) {
+        SCOPED_TRACE(picture.entry);
+        Picture out;
+        ASSERT_TRUE(load_picture(archive, picture.entry, out));
+        EXPECT_EQ(out.width, picture.width);
+        EXPECT_EQ(out.height, picture.height);
+        EXPECT_EQ(out.rgba, picture.rgba);
+    }
+}
+
+TEST(Picture_loader, NameIsMatchedWithoutRegardToCase) {
+    zip_file archive;
+    pack_of(archive,
+            {{"pictures/Button.png", Png_writer::make(3, 2, colour_type_rgb, rgb_pixels)}});
+    Picture out;
+    ASSERT_TRUE(load_picture(archive, "PICTURES/BUTTON.PNG", out));
+    EXPECT_EQ(out.rgba, opaque(rgb_pixels));
+}
+
+TEST(Picture_loader, BytesLeftUnreadByAnEarlierCallerDoNotSpoilThePicture) {
+    zip_file archive;
+    pack_of(archive, {{"About.txt", bytes_of("about")},
+                      {"rgb24.png", Png_writer::make(3, 2, colour_type_rgb, rgb_pixels)}});
+    char first = 0;
+    archive.open("About.txt").get(first);
+    Picture out;
+    ASSERT_TRUE(load_picture(archive, "rgb24.png", out));
+    EXPECT_EQ(out.rgba, opaque(rgb_pixels));
+}
+
+TEST(Picture_loader, MissingPictureIsNotFoundAndChangesNothing) {
+    zip_file archive;
+    pack_of(archive, {{"About.txt", bytes_of("about")}});
+    Picture out;
+    out.width = 7;
+    EXPECT_EQ(error_of([&] { load_picture(archive, "missing.png", out); }), "not found");
+    EXPECT_EQ(out.width, 7);
+    EXPECT_TRUE(out.rgba.empty());
+    // The shared stream got nothing.
+    EXPECT_EQ(drain(archive.open("About.txt")), "about");
+}
+
+TEST(Picture_loader, UndecodableBytesFailTheLoad) {
+    const Bytes png = Png_writer::make(3, 2, colour_type_rgb, rgb_pixels);
+    const std::vector<Zip_entry> entries = {
+        {"text.png", bytes_of("this is not a picture")},
+        {"empty.png", {}},
+        {"cut.png", Bytes(png.begin(), png.begin() + 40)},
+        {"About.txt", bytes_of("about")},
+    };
+    zip_file archive;
+    pack_of(archive, entries);
+    for (const char* name : {"text.png", "empty.png", "cut.png"}) {
+        SCOPED_TRACE(name);
+        Picture out;
+        out.width = 7;
+        EXPECT_FALSE(load_picture(archive, name, out));
+        EXPECT_EQ(out.width, 7);
+        EXPECT_TRUE(out.rgba.empty());
+    }
+    // Each load read its own entry to the end.
+    EXPECT_EQ(drain(archive.open("About.txt")), "about");
+}
+
+TEST(Picture_loader, DamagedEntryCannotBeRead) {
+    const std::string name = "big.png";
+    Bytes zip = make_zip({{name, bytes_of(std::string(3000, 'p'))}});
+    constexpr std::size_t local_header_size = 30;
+    zip[local_header_size + name.size() + 2] ^= 0xFF;
+    zip[local_header_size + name.size() + 3] ^= 0xFF;
+    zip_file archive;
+    archive.load(zip);
+    Picture out;
+    EXPECT_EQ(error_of([&] { load_picture(archive, name, out); }), "file couldn't be read");
+}
+
+}  // namespace

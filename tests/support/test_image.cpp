@@ -1,0 +1,137 @@
+#include "support/test_image.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace krv_test {
+namespace {
+
+std::string unique_suffix() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned salt = std::random_device{}();
+#if defined(_WIN32)
+    const long process = _getpid();
+#else
+    const long process = static_cast<long>(getpid());
+#endif
+    return std::to_string(process) + "-" + std::to_string(salt) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
+}  // namespace
+
+Temp_folder::Temp_folder(const std::string& tag) {
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / (tag + "-" + unique_suffix());
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = std::move(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("Cannot create a temporary folder under " + base.string());
+}
+
+Temp_folder::~Temp_folder() {
+    std::error_code error;
+    // Tests may leave read-only files behind; make them removable first.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code ignored;
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(path_, error);
+}
+
+std::string Temp_folder::text() const {
+    const std::u8string text = path_.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path sample_tool_path() {
+#if defined(_WIN32)
+    return std::filesystem::path(KRV_BIN_DIR) / "krv-sample.exe";
+#else
+    return std::filesystem::path(KRV_BIN_DIR) / "krv-sample";
+#endif
+}
+
+std::string shell_quote(const std::string& text) {
+#if defined(_WIN32)
+    return "\"" + text + "\"";
+#else
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+#endif
+}
+
+int run_command(const std::string& command_line) {
+    const int status = std::system(command_line.c_str());
+#if defined(_WIN32)
+    return status;
+#else
+    if (status == -1 || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+#endif
+}
+
+std::filesystem::path make_sample_image(const std::filesystem::path& folder,
+                                        const std::string& name) {
+    const std::filesystem::path image = folder / name;
+    const std::string command = shell_quote(sample_tool_path().string()) + " " +
+                                shell_quote(image.string()) + " > " +
+#if defined(_WIN32)
+                                "NUL";
+#else
+                                "/dev/null";
+#endif
+    const int status = run_command(command);
+    if (status != 0 || !std::filesystem::exists(image)) {
+        throw std::runtime_error("krv-sample failed with status " + std::to_string(status) +
+                                 " for " + image.string());
+    }
+    return image;
+}
+
+Bytes read_file_bytes(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream.is_open()) {
+        throw std::runtime_error("Cannot read " + path.string());
+    }
+    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+void write_file_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    stream.close();
+    if (!stream) {
+        throw std::runtime_error("Cannot write " + path.string());
+    }
+}
+
+}  // namespace krv_test

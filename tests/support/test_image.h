@@ -1,0 +1,55 @@
+// Helpers shared by the core test suites: temporary folders, the sample image, file bytes.
+//
+//   krv_test::Temp_folder folder;                       // fresh, empty, removed at scope end
+//   auto image = krv_test::make_sample_image(folder.path());   // folder / "sample.bin"
+//   auto bytes = krv_test::read_file_bytes(image);
+//
+// Every function throws std::runtime_error with a readable message when it cannot do its job.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace krv_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A new, empty folder under the system's temporary folder with a unique name; it is removed
+// with everything inside it when the object goes out of scope.
+class Temp_folder {
+  public:
+    explicit Temp_folder(const std::string& tag = "krv-test");
+    ~Temp_folder();
+    Temp_folder(const Temp_folder&) = delete;
+    Temp_folder& operator=(const Temp_folder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // path() / name
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // The folder as UTF-8 text, as the jobs take paths.
+    std::string text() const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Runs KRV_BIN_DIR/krv-sample to write the sample image folder / name and returns its path.
+// The image is the same bytes on every call.
+std::filesystem::path make_sample_image(const std::filesystem::path& folder,
+                                        const std::string& name = "sample.bin");
+
+// The path of the krv-sample executable.
+std::filesystem::path sample_tool_path();
+
+Bytes read_file_bytes(const std::filesystem::path& path);
+// Creates or replaces the file.
+void write_file_bytes(const std::filesystem::path& path, const Bytes& bytes);
+
+// Runs a shell command line and returns its exit status (-1 when it could not run).
+// Arguments are to be passed through shell_quote.
+int run_command(const std::string& command_line);
+std::string shell_quote(const std::string& text);
+
+}  // namespace krv_test
