@@ -6,19 +6,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 
 #include "support/test_image.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
+using krv_test::lines_of;
+using krv_test::read_file_text;
+using krv_test::running_as_root;
+using krv_test::snapshot;
+using krv_test::Tree;
 
 struct Cli_run {
     int status = -1;
@@ -28,11 +28,6 @@ struct Cli_run {
 
 inline fs::path krvrand_path() {
     return fs::path(KRV_BIN_DIR) / "krvrand";
-}
-
-inline std::string read_text(const fs::path& path) {
-    const krv_test::Bytes bytes = krv_test::read_file_bytes(path);
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // Runs krvrand with arguments in working_dir; standard output and error are captured through
@@ -48,55 +43,9 @@ inline Cli_run run_krvrand(const std::vector<std::string>& arguments, const fs::
             krv_test::shell_quote((io / "err").string());
     Cli_run run;
     run.status = krv_test::run_command(line);
-    run.out = read_text(io / "out");
-    run.err = read_text(io / "err");
+    run.out = read_file_text(io / "out");
+    run.err = read_file_text(io / "err");
     return run;
-}
-
-// Every file and folder under root with its bytes, to show that a job left them as they were.
-using Tree = std::map<std::string, krv_test::Bytes>;
-
-// A case may take the read right away from a file; the comparison still needs its bytes.
-inline krv_test::Bytes read_even_if_unreadable(const fs::path& path) {
-    const fs::perms perms = fs::status(path).permissions();
-    if ((perms & fs::perms::owner_read) != fs::perms::none) {
-        return krv_test::read_file_bytes(path);
-    }
-    fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
-    krv_test::Bytes bytes = krv_test::read_file_bytes(path);
-    fs::permissions(path, perms, fs::perm_options::replace);
-    return bytes;
-}
-
-inline Tree snapshot(const fs::path& root) {
-    Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).generic_string();
-        if (entry.is_directory()) {
-            tree[name + "/"] = {};
-        } else {
-            tree[name] = read_even_if_unreadable(entry.path());
-        }
-    }
-    return tree;
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// chmod cannot take rights away from root, so those cases only run for other users.
-inline bool running_as_root() {
-#if defined(_WIN32)
-    return false;
-#else
-    return geteuid() == 0;
-#endif
 }
 
 // Where a data file of the five lies in the image, as `krvrand info` tells it.

@@ -41,7 +41,7 @@ TEST_F(Randomize, EveryOptionReachesTheJob) {
     ASSERT_EQ(lines.size(), 5u) << result.out;
     EXPECT_TRUE(lines[0].starts_with("DATA4000.BIN: "));
     EXPECT_TRUE(lines[3].starts_with("WAZADATA.BIN: "));
-    EXPECT_EQ(read_text(work_ / "krv_randomizer.log"),
+    EXPECT_EQ(read_file_text(work_ / "krv_randomizer.log"),
               "Image: " + image() +
                   "\nModel Randomize: Chaos_Model\nMove Randomize: Move_Restriction\n"
                   "Vexling Randomize: No_Restriction\nInnate Skill Randomize: Chaos\n"
@@ -53,12 +53,12 @@ TEST_F(Randomize, EveryOptionReachesTheJob) {
 TEST_F(Randomize, SameSeedGivesTheSameImageAndLog) {
     ASSERT_EQ(run(randomize_arguments(image(), data(), "1234")).status, 0);
     const krv_test::Bytes first_image = krv_test::read_file_bytes(image_);
-    const std::string first_log = read_text(work_ / "krv_randomizer.log");
+    const std::string first_log = read_file_text(work_ / "krv_randomizer.log");
 
     krv_test::write_file_bytes(image_, original_image_);
     ASSERT_EQ(run(randomize_arguments(image(), data(), "1234")).status, 0);
     EXPECT_EQ(krv_test::read_file_bytes(image_), first_image);
-    EXPECT_EQ(read_text(work_ / "krv_randomizer.log"), first_log);
+    EXPECT_EQ(read_file_text(work_ / "krv_randomizer.log"), first_log);
     EXPECT_TRUE(first_log.starts_with("Image: " + image() + "\n"));
     EXPECT_TRUE(first_log.ends_with("\nSeed: 1234\n"));
 }
@@ -104,7 +104,7 @@ TEST_F(Randomize, TestJobGivesTheBytesOfTheRandomizedExtents) {
     const Cli_run test_run = run(test_arguments);
     ASSERT_EQ(test_run.status, 0) << test_run.err;
     EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_);
-    const std::string test_log = read_text(work_ / "krv_randomizer.log");
+    const std::string test_log = read_file_text(work_ / "krv_randomizer.log");
     EXPECT_TRUE(test_log.starts_with("Model Randomize: ")) << test_log;
     EXPECT_NE(test_run.out.find("ENEMYSET.BIN: "), std::string::npos);
     EXPECT_NE(test_run.out.find(" -> " + (fs::path(data() + "_test") / "ENEMYSET.BIN").string()),
@@ -115,7 +115,7 @@ TEST_F(Randomize, TestJobGivesTheBytesOfTheRandomizedExtents) {
     randomize.insert(randomize.end(), options.begin(), options.end());
     const Cli_run randomize_run = run(randomize);
     ASSERT_EQ(randomize_run.status, 0) << randomize_run.err;
-    const std::string randomize_log = read_text(work_ / "krv_randomizer.log");
+    const std::string randomize_log = read_file_text(work_ / "krv_randomizer.log");
     EXPECT_EQ(randomize_log, "Image: " + image() + "\n" + test_log);
 
     const fs::path exported = root_ / "exported";
@@ -137,9 +137,9 @@ TEST_F(Randomize, SpoilerAndLogGoWhereTheyAreToldTo) {
                                 "--spoiler", spoiler.string(), "--log", log.string()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_FALSE(fs::exists(work_ / "krv_randomizer.log"));
-    const std::string log_text = read_text(log);
+    const std::string log_text = read_file_text(log);
     EXPECT_TRUE(log_text.starts_with("Image: ")) << log_text;
-    const std::string spoiler_text = read_text(spoiler);
+    const std::string spoiler_text = read_file_text(spoiler);
     EXPECT_TRUE(spoiler_text.starts_with("KRV Randomizer spoiler\n")) << spoiler_text;
     EXPECT_NE(spoiler_text.find(log_text), std::string::npos);
     EXPECT_NE(spoiler_text.find("== ENEMYSET.BIN: "), std::string::npos);

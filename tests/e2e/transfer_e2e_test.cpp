@@ -9,10 +9,10 @@
 namespace e2e {
 namespace {
 
-constexpr std::size_t raw_size = 2352;
-constexpr std::size_t user_offset = 24;
-constexpr std::size_t user_size = 2048;
-constexpr std::size_t tail_offset = 2072;
+using ecma130::edc_offset;
+using ecma130::raw_sector_size;
+using ecma130::user_offset;
+using ecma130::user_size;
 
 const char* const data_files[] = {"DATA4000.BIN", "ENEMYSET.BIN", "MODELDT0.BIN", "VEXLNGDT.BIN",
                                   "WAZADATA.BIN"};
@@ -133,7 +133,7 @@ TEST_F(Transfer, ImportOfAChangedFileRewritesOnlyTheChangedSector) {
 
     const krv_test::Bytes after = krv_test::read_file_bytes(image_);
     ASSERT_EQ(after.size(), original_image_.size());
-    const std::size_t sector_start = (enemies.first_sector + changed_sector) * raw_size;
+    const std::size_t sector_start = (enemies.first_sector + changed_sector) * raw_sector_size;
     const std::size_t changed_byte = sector_start + user_offset + changed_offset % user_size;
     bool tail_changed = false;
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -141,10 +141,10 @@ TEST_F(Transfer, ImportOfAChangedFileRewritesOnlyTheChangedSector) {
             continue;
         }
         ASSERT_GE(i, sector_start) << "byte " << i << " before the changed sector";
-        ASSERT_LT(i, sector_start + raw_size) << "byte " << i << " after the changed sector";
-        ASSERT_TRUE(i == changed_byte || i >= sector_start + tail_offset)
+        ASSERT_LT(i, sector_start + raw_sector_size) << "byte " << i << " after the changed sector";
+        ASSERT_TRUE(i == changed_byte || i >= sector_start + edc_offset)
             << "byte " << i - sector_start << " of the sector";
-        tail_changed = tail_changed || i >= sector_start + tail_offset;
+        tail_changed = tail_changed || i >= sector_start + edc_offset;
     }
     EXPECT_EQ(after[changed_byte], original_image_[changed_byte] ^ 0x5A);
     EXPECT_TRUE(tail_changed) << "EDC/ECC of the changed sector were not recomputed";
@@ -172,11 +172,11 @@ TEST_F(Transfer, ImportOfAShortFileKeepsTheRestOfTheExtent) {
     ASSERT_EQ(import_run.status, 0) << import_run.err;
 
     const krv_test::Bytes after = krv_test::read_file_bytes(image_);
-    const std::size_t extent_start = enemies.first_sector * raw_size;
+    const std::size_t extent_start = enemies.first_sector * raw_sector_size;
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (after[i] != original_image_[i]) {
             ASSERT_TRUE(i == extent_start + user_offset + 10 ||
-                        (i >= extent_start + tail_offset && i < extent_start + raw_size))
+                        (i >= extent_start + edc_offset && i < extent_start + raw_sector_size))
                 << "byte " << i;
         }
     }

@@ -16,16 +16,8 @@
 namespace {
 
 using krv_test::Bytes;
+using krv_test::error_of;
 using krv_test::Temp_folder;
-
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "";
-}
 
 // The five models, each made fresh.
 const std::function<std::unique_ptr<Entity_model>()> model_makers[] = {

@@ -7,16 +7,13 @@
 #include <stdexcept>
 #include <string>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 #include "image/disc_image.h"
 #include "support/test_image.h"
 
 namespace {
 
 using krv_test::Bytes;
+using krv_test::running_as_root;
 using krv_test::Temp_folder;
 
 constexpr std::size_t check_offset = 51897;
@@ -47,14 +44,6 @@ std::string not_game(const std::string& path) {
 
 std::string cannot_open(const std::string& path) {
     return "Cannot open the file: " + path;
-}
-
-bool running_as_root() {
-#if defined(_WIN32)
-    return false;
-#else
-    return geteuid() == 0;
-#endif
 }
 
 struct Open_case {

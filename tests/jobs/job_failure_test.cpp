@@ -32,9 +32,9 @@ std::string remove_data_file(Workspace& workspace, const std::string& name) {
 }
 
 void resize_image(const Workspace& workspace, std::size_t size) {
-    Bytes image = read_bytes(workspace.image_path());
+    Bytes image = read_file_bytes(workspace.image_path());
     image.resize(size);
-    write_bytes(workspace.image_path(), image);
+    write_file_bytes(workspace.image_path(), image);
 }
 
 std::vector<Failure_case> failure_cases() {
@@ -49,9 +49,9 @@ std::vector<Failure_case> failure_cases() {
         {"ImageFailsTheCheck",
          {Job::randomize},
          [](Workspace& w, Option_set&, Job_settings&) {
-             Bytes image = read_bytes(w.image_path());
+             Bytes image = read_file_bytes(w.image_path());
              image[disc_layout::check_offset + 10] = '3';
-             write_bytes(w.image_path(), image);
+             write_file_bytes(w.image_path(), image);
              return "The file: \"" + w.image() + "\" is not Korvane Image File!!";
          }},
         {"ImageTooShortForTheFileTable",
@@ -107,14 +107,14 @@ std::vector<Failure_case> failure_cases() {
         {"BadChaosConfigurationLine", both,
          [](Workspace& w, Option_set& options, Job_settings&) {
              options.models = Model_choice::chaos;
-             write_bytes(w.config_dir() / "chaos_model.config",
-                         {'1', '0', '-', '2', '0', '\n', 'x', '\n'});
+             write_file_bytes(w.config_dir() / "chaos_model.config",
+                              {'1', '0', '-', '2', '0', '\n', 'x', '\n'});
              return std::string("stoi");
          }},
         {"BadExceptionConfigurationLine", both,
          [](Workspace& w, Option_set&, Job_settings&) {
-             write_bytes(w.config_dir() / "exception_skill.config",
-                         {'4', 'A', '\n', 'z', 'z', '\n'});
+             write_file_bytes(w.config_dir() / "exception_skill.config",
+                              {'4', 'A', '\n', 'z', 'z', '\n'});
              return std::string("stoi");
          }},
         {"SpoilerCannotBeWritten", both,
@@ -125,7 +125,7 @@ std::vector<Failure_case> failure_cases() {
         {"TestFolderCannotBeMade",
          {Job::test},
          [](Workspace& w, Option_set&, Job_settings&) {
-             write_bytes(w.test_folder_path(), Bytes(4, 0x42));
+             write_file_bytes(w.test_folder_path(), Bytes(4, 0x42));
              return std::string("Error creating folder test");
          }},
     };
@@ -156,11 +156,9 @@ TEST_P(Job_failures, ReportExactMessageAndLeaveEveryByte) {
     Workspace workspace;
     Option_set options;
     options.seed = 17;
-    Job_settings settings;
-    settings.config_dir = workspace.config_dir();
-    settings.log_file = workspace.log_file();
+    Job_settings settings = workspace.settings();
     // An earlier job's log: a failed job neither rewrites nor adds to it.
-    write_bytes(workspace.log_file(), {'o', 'l', 'd', '\n'});
+    write_file_bytes(workspace.log_file(), {'o', 'l', 'd', '\n'});
     const std::string expected = GetParam().failure.arrange(workspace, options, settings);
     const auto before = snapshot(workspace.root());
 
@@ -185,9 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Job_failures, testing::ValuesIn(failure_runs()),
 
 TEST(Job_failures, FailedJobsLinesNeverReachTheNextLog) {
     Workspace workspace;
-    Job_settings settings;
-    settings.config_dir = workspace.config_dir();
-    settings.log_file = workspace.log_file();
+    const Job_settings settings = workspace.settings();
     Option_set failing;
     failing.seed = 1;
     failing.models = Model_choice::chaos;
@@ -206,7 +202,7 @@ TEST(Job_failures, FailedJobsLinesNeverReachTheNextLog) {
     good.seed = 2;
     good.models = Model_choice::no;
     test_job(workspace.data_folder(), good, settings);
-    EXPECT_EQ(lines_of(read_text(workspace.log_file())),
+    EXPECT_EQ(lines_of(read_file_text(workspace.log_file())),
               (std::vector<std::string>{"Model Randomize: No", "Move Randomize: No_Restriction",
                                         "Vexling Randomize: Rank_Restriction",
                                         "Innate Skill Randomize: No", "Evolution Randomize: No",
@@ -219,9 +215,7 @@ namespace {
 
 TEST(Job_failures, TestResultThatCannotBeCreatedKeepsTheFilesBeforeIt) {
     Workspace workspace;
-    Job_settings settings;
-    settings.config_dir = workspace.config_dir();
-    settings.log_file = workspace.log_file();
+    const Job_settings settings = workspace.settings();
     // A folder where the creature file should go: the encounter file before it is written.
     fs::create_directories(workspace.test_folder_path() / "VEXLNGDT.BIN");
     Option_set options;
@@ -233,7 +227,7 @@ TEST(Job_failures, TestResultThatCannotBeCreatedKeepsTheFilesBeforeIt) {
         EXPECT_EQ(error.what(), "Cannot open the file: " +
                                     (workspace.test_folder_path() / "VEXLNGDT.BIN").string());
     }
-    EXPECT_EQ(read_bytes(workspace.test_folder_path() / "ENEMYSET.BIN").size(),
+    EXPECT_EQ(read_file_bytes(workspace.test_folder_path() / "ENEMYSET.BIN").size(),
               workspace.files().at("ENEMYSET.BIN").size());
     EXPECT_FALSE(fs::exists(workspace.log_file()));
 }

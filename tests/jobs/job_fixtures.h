@@ -1,5 +1,5 @@
 // Hand-made game data for the job tests: five small data files with varied records, a tiny raw
-// image that carries them behind a valid check text and file table, and folder snapshots.
+// image that carries them behind a valid check text and file table, and a workspace with both.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,50 +16,26 @@
 #include "image/data_models.h"
 #include "image/disc_image.h"
 #include "image/sector.h"
+#include "jobs/jobs.h"
 #include "support/test_image.h"
 
 namespace job_fixtures {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using krv_test::Bytes;
 
-inline Bytes read_bytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+// The shared file helpers, under their short names in the job tests.
+using krv_test::lines_of;
+using krv_test::read_file_bytes;
+using krv_test::read_file_text;
+using krv_test::snapshot;
+using krv_test::write_file_bytes;
 
-inline void write_bytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string read_text(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Every file and folder below root with its bytes (folders map to "<dir>"), for comparing a
-// whole tree before and after a job.
-inline std::map<std::string, Bytes> snapshot(const fs::path& root) {
-    std::map<std::string, Bytes> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        tree[name] =
-            entry.is_directory() ? Bytes{'<', 'd', 'i', 'r', '>'} : read_bytes(entry.path());
-    }
-    return tree;
+// Options with only the seed set.
+inline Option_set seeded(uint32_t seed) {
+    Option_set options;
+    options.seed = seed;
+    return options;
 }
 
 // Small deterministic byte source for the filler of the records.
@@ -218,7 +191,7 @@ inline std::map<std::string, Bytes> make_data_files() {
 inline void write_folder(const fs::path& folder, const std::map<std::string, Bytes>& files) {
     fs::create_directories(folder);
     for (const auto& [name, bytes] : files) {
-        write_bytes(folder / name, bytes);
+        write_file_bytes(folder / name, bytes);
     }
 }
 
@@ -310,7 +283,7 @@ class Workspace {
   public:
     Workspace() : files_(make_data_files()) {
         write_folder(data_folder_path(), files_);
-        write_bytes(image_path(), make_image(files_));
+        write_file_bytes(image_path(), make_image(files_));
         fs::create_directories(config_dir());
     }
 
@@ -323,6 +296,13 @@ class Workspace {
     std::string image() const { return image_path().string(); }
     fs::path config_dir() const { return temp_.path() / "config"; }
     fs::path log_file() const { return temp_.path() / "krv_randomizer.log"; }
+    // Settings that keep the configuration folder and the log inside the workspace.
+    Job_settings settings() const {
+        Job_settings settings;
+        settings.config_dir = config_dir();
+        settings.log_file = log_file();
+        return settings;
+    }
 
   private:
     krv_test::Temp_folder temp_{"krv-jobs"};

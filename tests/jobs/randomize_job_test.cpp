@@ -11,12 +11,6 @@ namespace {
 
 using namespace job_fixtures;
 
-Option_set seeded(uint32_t seed) {
-    Option_set options;
-    options.seed = seed;
-    return options;
-}
-
 // Every randomizer on, so that every data file the jobs can write changes.
 Option_set everything(uint32_t seed) {
     Option_set options = seeded(seed);
@@ -34,20 +28,15 @@ Option_set everything(uint32_t seed) {
 
 class Jobs : public testing::Test {
   protected:
-    Job_settings settings() const {
-        Job_settings settings;
-        settings.config_dir = workspace.config_dir();
-        settings.log_file = workspace.log_file();
-        return settings;
-    }
+    Job_settings settings() const { return workspace.settings(); }
     Job_result randomize(const Option_set& options) {
         return randomize_job(workspace.image(), workspace.data_folder(), options, settings());
     }
     Job_result test(const Option_set& options) {
         return test_job(workspace.data_folder(), options, settings());
     }
-    Bytes image() const { return read_bytes(workspace.image_path()); }
-    std::vector<std::string> log() const { return lines_of(read_text(workspace.log_file())); }
+    Bytes image() const { return read_file_bytes(workspace.image_path()); }
+    std::vector<std::string> log() const { return lines_of(read_file_text(workspace.log_file())); }
 
     Workspace workspace;
 };
@@ -59,7 +48,7 @@ TEST_F(Jobs, LogOfTheExampleRunHoldsExactlyItsLines) {
                          "Move Randomize: No_Restriction", "Vexling Randomize: Rank_Restriction",
                          "Innate Skill Randomize: No", "Evolution Randomize: No",
                          "Safety-Option: On", "Skill animation: Off", "Seed: 42"}));
-    const std::string text = read_text(workspace.log_file());
+    const std::string text = read_file_text(workspace.log_file());
     EXPECT_EQ(text.back(), '\n');
 }
 
@@ -76,17 +65,17 @@ TEST_F(Jobs, SameSeedGivesSameBytes) {
     const Bytes original = image();
     const auto folder = snapshot(workspace.data_folder_path());
     for (const Option_set& options : {seeded(7), everything(7)}) {
-        write_bytes(workspace.image_path(), original);
+        write_file_bytes(workspace.image_path(), original);
         const Job_result first = randomize(options);
         const Bytes first_image = image();
-        const std::string first_log = read_text(workspace.log_file());
+        const std::string first_log = read_file_text(workspace.log_file());
         test(options);
         const auto first_test = snapshot(workspace.test_folder_path());
 
-        write_bytes(workspace.image_path(), original);
+        write_file_bytes(workspace.image_path(), original);
         const Job_result second = randomize(options);
         EXPECT_EQ(image(), first_image);
-        EXPECT_EQ(read_text(workspace.log_file()), first_log);
+        EXPECT_EQ(read_file_text(workspace.log_file()), first_log);
         test(options);
         EXPECT_EQ(snapshot(workspace.test_folder_path()), first_test);
         EXPECT_NE(first_image, original);
@@ -101,7 +90,7 @@ TEST_F(Jobs, DifferentSeedsDiffer) {
     const Bytes original = image();
     randomize(everything(1));
     const Bytes first = image();
-    write_bytes(workspace.image_path(), original);
+    write_file_bytes(workspace.image_path(), original);
     randomize(everything(2));
     const Bytes second = image();
     for (const auto& name : {"ENEMYSET.BIN", "VEXLNGDT.BIN", "WAZADATA.BIN", "DATA4000.BIN"}) {
@@ -120,13 +109,13 @@ TEST_F(Jobs, TestJobWritesTheBytesTheRandomizeJobWritesIntoTheImage) {
         for (std::size_t i = 0; i < tested.files.size(); ++i) {
             const Written_file& file = tested.files[i];
             EXPECT_EQ(file.path, workspace.test_folder_path() / file.name);
-            EXPECT_EQ(read_bytes(file.path), extent_of(image(), workspace.files(), file.name))
+            EXPECT_EQ(read_file_bytes(file.path), extent_of(image(), workspace.files(), file.name))
                 << file.name;
             EXPECT_EQ(randomized.files[i].name, file.name);
             EXPECT_EQ(randomized.files[i].changed_records, file.changed_records);
             EXPECT_EQ(randomized.files[i].path, workspace.image_path());
         }
-        write_bytes(workspace.image_path(), original);
+        write_file_bytes(workspace.image_path(), original);
     }
 }
 
@@ -148,7 +137,7 @@ TEST_F(Jobs, WritesOnlyTheMappedFiles) {
     };
     const Bytes original = image();
     for (const Case& c : cases) {
-        write_bytes(workspace.image_path(), original);
+        write_file_bytes(workspace.image_path(), original);
         fs::remove_all(workspace.test_folder_path());
         const Job_result result = randomize(c.options);
         test(c.options);
@@ -206,15 +195,15 @@ TEST_F(Jobs, RandomizingTwiceStartsFromTheFolderAgain) {
 
 TEST_F(Jobs, TestJobReusesItsFolderAndOverwritesItsFiles) {
     fs::create_directory(workspace.test_folder_path());
-    write_bytes(workspace.test_folder_path() / "ENEMYSET.BIN", Bytes(10, 0xEE));
-    write_bytes(workspace.test_folder_path() / "other.txt", Bytes(3, 1));
+    write_file_bytes(workspace.test_folder_path() / "ENEMYSET.BIN", Bytes(10, 0xEE));
+    write_file_bytes(workspace.test_folder_path() / "other.txt", Bytes(3, 1));
     test(seeded(8));
     const auto first = snapshot(workspace.test_folder_path());
     test(seeded(8));
     EXPECT_EQ(snapshot(workspace.test_folder_path()), first);
-    EXPECT_EQ(read_bytes(workspace.test_folder_path() / "ENEMYSET.BIN").size(),
+    EXPECT_EQ(read_file_bytes(workspace.test_folder_path() / "ENEMYSET.BIN").size(),
               workspace.files().at("ENEMYSET.BIN").size());
-    EXPECT_EQ(read_bytes(workspace.test_folder_path() / "other.txt"), Bytes(3, 1));
+    EXPECT_EQ(read_file_bytes(workspace.test_folder_path() / "other.txt"), Bytes(3, 1));
 }
 
 TEST_F(Jobs, TestFolderIsTheSiblingEvenWithATrailingSeparator) {

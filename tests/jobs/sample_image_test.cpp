@@ -11,13 +11,7 @@
 
 namespace {
 
-using job_fixtures::lines_of;
-using job_fixtures::read_text;
-using job_fixtures::snapshot;
-using krv_test::Bytes;
-using krv_test::read_file_bytes;
-using krv_test::write_file_bytes;
-namespace fs = std::filesystem;
+using namespace job_fixtures;
 
 const char* const data_names[] = {"DATA4000.BIN", "ENEMYSET.BIN", "MODELDT0.BIN", "VEXLNGDT.BIN",
                                   "WAZADATA.BIN"};
@@ -57,12 +51,6 @@ class Sample_jobs : public testing::Test {
     Bytes original;
 };
 
-Option_set seeded(uint32_t seed) {
-    Option_set options;
-    options.seed = seed;
-    return options;
-}
-
 Option_set everything(uint32_t seed) {
     Option_set options = seeded(seed);
     options.models = Model_choice::random;
@@ -81,7 +69,7 @@ Option_set everything(uint32_t seed) {
 
 TEST_F(Sample_jobs, ExampleRunLogsExactlyItsOptionLinesAndTheSeed) {
     const Job_result result = randomize(seeded(123456789));
-    EXPECT_EQ(lines_of(read_text(settings.log_file)),
+    EXPECT_EQ(lines_of(read_file_text(settings.log_file)),
               (std::vector<std::string>{
                   "Image: " + image(), "Model Randomize: Random_Model",
                   "Move Randomize: No_Restriction", "Vexling Randomize: Rank_Restriction",
@@ -99,11 +87,11 @@ TEST_F(Sample_jobs, SameSeedSameBytesOtherSeedOtherBytes) {
         write_file_bytes(image_path, original);
         randomize(options);
         const Bytes first = read_file_bytes(image_path);
-        const std::string first_log = read_text(settings.log_file);
+        const std::string first_log = read_file_text(settings.log_file);
         write_file_bytes(image_path, original);
         randomize(options);
         EXPECT_EQ(read_file_bytes(image_path), first);
-        EXPECT_EQ(read_text(settings.log_file), first_log);
+        EXPECT_EQ(read_file_text(settings.log_file), first_log);
         EXPECT_NE(first, original);
 
         Option_set other = options;

@@ -156,15 +156,13 @@ TEST(Spoiler_file, ListsTheOptionLogAndEveryChangedRecordOfTheJob) {
     options.evolutions = Evolution_choice::chaos;
     options.tech_effects = true;
     options.domain_music = true;
-    Job_settings settings;
-    settings.config_dir = workspace.config_dir();
-    settings.log_file = workspace.log_file();
+    Job_settings settings = workspace.settings();
     settings.spoiler_file = workspace.root() / "spoiler.txt";
     const Job_result result = test_job(workspace.data_folder(), options, settings);
 
-    const std::string spoiler = read_text(settings.spoiler_file);
+    const std::string spoiler = read_file_text(settings.spoiler_file);
     // The option log opens the spoiler.
-    EXPECT_EQ(spoiler.find(read_text(workspace.log_file())), spoiler.find('\n') + 2);
+    EXPECT_EQ(spoiler.find(read_file_text(workspace.log_file())), spoiler.find('\n') + 2);
     const auto lines = lines_of(spoiler);
     for (const auto& file : result.files) {
         const std::string header = "== " + file.name + ": " + std::to_string(file.changed_records) +
@@ -179,7 +177,7 @@ TEST(Spoiler_file, ListsTheOptionLogAndEveryChangedRecordOfTheJob) {
     }
     // Each encounter has a line exactly when its bytes changed.
     const Bytes before = workspace.files().at("ENEMYSET.BIN");
-    const Bytes after = read_bytes(workspace.test_folder_path() / "ENEMYSET.BIN");
+    const Bytes after = read_file_bytes(workspace.test_folder_path() / "ENEMYSET.BIN");
     for (std::size_t i = 0; i < encounter_count; ++i) {
         const std::size_t at = i * sizeof(Enemy_set);
         const bool changed = !std::equal(

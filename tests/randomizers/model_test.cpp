@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/randomizer_fixtures.h"
+#include "support/test_image.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ class Model_variants : public testing::TestWithParam<Model_case> {};
 
 TEST_P(Model_variants, DrawExactlyAsTheRecurrenceGives) {
     const Model_case& c = GetParam();
-    fixtures::Temp_folder folder("model");
-    const auto config = folder.write("chaos_model.config", c.config);
+    krv_test::Temp_folder folder("krv_model");
+    const auto config = folder.write_text("chaos_model.config", c.config);
     Enemy_set_model table;
     const Bytes before = fixtures::table(mixed_encounters());
     fixtures::load(table, before);
@@ -111,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Model_case>& info) { return info.param.name; });
 
 TEST(Model_variants, SameSeedGivesTheSameBytes) {
-    fixtures::Temp_folder folder("model_twice");
-    const auto config = folder.write("chaos_model.config", "5-40\n100-120\n");
+    krv_test::Temp_folder folder("krv_model_twice");
+    const auto config = folder.write_text("chaos_model.config", "5-40\n100-120\n");
     for (Variant variant : {Variant::random, Variant::maintain_type, Variant::chaos}) {
         std::vector<Bytes> results;
         for (int run = 0; run < 2; ++run) {
@@ -141,8 +142,8 @@ TEST(Model_variants, OneModelEverywhereStays) {
 }
 
 TEST(Model_variants, EmptyTableChangesNothing) {
-    fixtures::Temp_folder folder("model_empty");
-    const auto config = folder.write("chaos_model.config", "1-5\n");
+    krv_test::Temp_folder folder("krv_model_empty");
+    const auto config = folder.write_text("chaos_model.config", "1-5\n");
     // Record 0 has active 0: no records, whatever follows.
     Bytes bytes = fixtures::table(mixed_encounters());
     bytes[0] = 0;
@@ -172,10 +173,10 @@ TEST(Model_maintain_type, TypeNeverInThePoolKeepsItsModelWithoutADraw) {
 }
 
 TEST(Model_chaos, EmptyPoolOrMissingConfigKeepsTheModels) {
-    fixtures::Temp_folder folder("chaos_empty");
+    krv_test::Temp_folder folder("krv_chaos_empty");
     const std::vector<std::filesystem::path> configs{
-        folder.write("all_empty.config", "20-10\n9-3\n"),
-        folder.write("no_lines.config", ""),
+        folder.write_text("all_empty.config", "20-10\n9-3\n"),
+        folder.write_text("no_lines.config", ""),
         folder.path() / "missing.config",
         folder.path(),
     };
@@ -190,7 +191,7 @@ TEST(Model_chaos, EmptyPoolOrMissingConfigKeepsTheModels) {
 }
 
 TEST(Model_chaos, BadLineStopsBeforeAnyChange) {
-    fixtures::Temp_folder folder("chaos_bad");
+    krv_test::Temp_folder folder("krv_chaos_bad");
     struct Bad_case {
         std::string text;
         bool out_of_range;
@@ -201,7 +202,7 @@ TEST(Model_chaos, BadLineStopsBeforeAnyChange) {
         {"1-99999999999\n", true}, {"2147483648\n", true}, {"-2147483649-3\n", false},
     };
     for (const Bad_case& c : cases) {
-        const auto config = folder.write("chaos_model.config", c.text);
+        const auto config = folder.write_text("chaos_model.config", c.text);
         Enemy_set_model table;
         const Bytes before = fixtures::table(mixed_encounters());
         fixtures::load(table, before);
@@ -227,7 +228,7 @@ struct Config_case {
 };
 
 TEST(Get_chaos_model, ReadsRangesAsStoiDoes) {
-    fixtures::Temp_folder folder("chaos_read");
+    krv_test::Temp_folder folder("krv_chaos_read");
     const std::vector<Config_case> cases{
         {"10-12\n11\n", {{10, 12}, {11, 11}}},
         // The first line naming a first model wins.
@@ -242,7 +243,7 @@ TEST(Get_chaos_model, ReadsRangesAsStoiDoes) {
         {"", {}},
     };
     for (const Config_case& c : cases) {
-        const auto config = folder.write("chaos_model.config", c.text);
+        const auto config = folder.write_text("chaos_model.config", c.text);
         EXPECT_EQ(get_chaos_model(config), c.ranges) << c.text;
     }
     EXPECT_TRUE(get_chaos_model(folder.path() / "missing.config").empty());

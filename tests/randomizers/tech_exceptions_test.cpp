@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/technique_fixtures.h"
+#include "support/test_image.h"
 
 namespace {
 
@@ -36,17 +37,17 @@ TEST(Exception_skill_set, ReadsOneHexadecimalIdPerLine) {
         {"same id three ways", "4a\n4A\n0x4A\n", {0x4A}},
         {"empty file", "", {}},
     };
-    fixtures::Temp_folder folder("exception_parse");
+    krv_test::Temp_folder folder("krv_exception_parse");
     for (const Parse_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto file = folder.write("exception_skill.config", c.text);
+        const auto file = folder.write_text("exception_skill.config", c.text);
         EXPECT_EQ(get_exception_skill_set(file), c.expected);
         EXPECT_EQ(get_exception_skill_set2(file), c.expected);
     }
 }
 
 TEST(Exception_skill_set, AMissingFileGivesAnEmptyList) {
-    fixtures::Temp_folder folder("exception_missing");
+    krv_test::Temp_folder folder("krv_exception_missing");
     EXPECT_TRUE(get_exception_skill_set(folder.path() / "exception_skill.config").empty());
     EXPECT_TRUE(get_exception_skill_set2(folder.path() / "exception_skill.config").empty());
     // A folder where the file should be cannot be read as a list either.
@@ -74,10 +75,10 @@ TEST(Exception_skill_set, ABadLineEndsTheReadWithStoi) {
         {"below int", "-80000001\n", Error::out_of_range},
         {"far above int", "FFFFFFFFFFFFFFFFFFFF\n", Error::out_of_range},
     };
-    fixtures::Temp_folder folder("exception_errors");
+    krv_test::Temp_folder folder("krv_exception_errors");
     for (const Error_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto file = folder.write("exception_skill.config", c.text);
+        const auto file = folder.write_text("exception_skill.config", c.text);
         for (auto read : {get_exception_skill_set, get_exception_skill_set2}) {
             try {
                 read(file);
@@ -122,7 +123,7 @@ TEST(Set_skill_pool, KeepsTableOrderAndLeavesOutEveryRecordOfAListedId) {
     fixtures::load(model, fixtures::wazadata_bytes(slots));
     ASSERT_EQ(model.count, 5u);
     const std::vector<Skill_set*>& records = model.records;
-    fixtures::Temp_folder folder("exception_pool");
+    krv_test::Temp_folder folder("krv_exception_pool");
 
     struct Case {
         const char* name;
@@ -137,7 +138,7 @@ TEST(Set_skill_pool, KeepsTableOrderAndLeavesOutEveryRecordOfAListedId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Skill_set*> pool;
-        set_skill_pool(pool, &model, folder.write("exception_skill.config", c.text));
+        set_skill_pool(pool, &model, folder.write_text("exception_skill.config", c.text));
         EXPECT_EQ(pool, c.expected);
     }
     std::vector<Skill_set*> pool;
@@ -148,9 +149,9 @@ TEST(Set_skill_pool, KeepsTableOrderAndLeavesOutEveryRecordOfAListedId) {
 TEST(Set_skill_pool, ABadListLineLeavesTheError) {
     Skill_set_model model;
     fixtures::load(model, fixtures::wazadata_bytes({fixtures::technique(1, 0, 0)}));
-    fixtures::Temp_folder folder("exception_pool_error");
+    krv_test::Temp_folder folder("krv_exception_pool_error");
     std::vector<Skill_set*> pool;
-    EXPECT_THROW(set_skill_pool(pool, &model, folder.write("exception_skill.config", "1\n\n")),
+    EXPECT_THROW(set_skill_pool(pool, &model, folder.write_text("exception_skill.config", "1\n\n")),
                  std::invalid_argument);
 }
 

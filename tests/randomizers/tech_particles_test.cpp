@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/technique_fixtures.h"
+#include "support/test_image.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ struct Loaded {
 std::unique_ptr<Loaded> run(const Bytes& before, const std::string& config) {
     auto loaded = std::make_unique<Loaded>();
     fixtures::load(loaded->skills, before);
-    fixtures::Temp_folder folder("tech_particles");
+    krv_test::Temp_folder folder("krv_tech_particles");
     Tech_particles_randomizer(&loaded->skills, loaded->random,
-                              folder.write("exception_skill.config", config))
+                              folder.write_text("exception_skill.config", config))
         .randomize();
     std::vector<bool> allowed(before.size(), false);
     for (const Skill_set* record : loaded->skills.records) {
@@ -118,9 +119,9 @@ TEST(Tech_particles_randomizer, ABlockOfExceptionsOnlyDisappears) {
         auto loaded = std::make_unique<Loaded>();
         loaded->random = Job_random(s);
         fixtures::load(loaded->skills, before);
-        fixtures::Temp_folder folder("tech_particles_exceptions");
+        krv_test::Temp_folder folder("krv_tech_particles_exceptions");
         Tech_particles_randomizer(&loaded->skills, loaded->random,
-                                  folder.write("exception_skill.config", "F0\nF1\n"))
+                                  folder.write_text("exception_skill.config", "F0\nF1\n"))
             .randomize();
         for (const Tech_model& launch : launches(*loaded)) {
             EXPECT_TRUE(launch == block_a || launch == block_b) << "seed " << s;
@@ -152,9 +153,9 @@ TEST(Tech_particles_randomizer, ABadExceptionLineStopsBeforeAnyChange) {
     Skill_set_model skills;
     fixtures::load(skills, before);
     Job_random random(seed);
-    fixtures::Temp_folder folder("tech_particles_bad");
+    krv_test::Temp_folder folder("krv_tech_particles_bad");
     Tech_particles_randomizer randomizer(&skills, random,
-                                         folder.write("exception_skill.config", "80000000\n"));
+                                         folder.write_text("exception_skill.config", "80000000\n"));
     try {
         randomizer.randomize();
         ADD_FAILURE() << "no error";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/technique_fixtures.h"
+#include "support/test_image.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ std::unique_ptr<Loaded> run(Variant variant, const Tables& tables, uint32_t run_
     fixtures::load(result->skills, tables.techs);
     fixtures::load(result->encounters, tables.encounters);
     fixtures::load(result->creatures, tables.creatures);
-    fixtures::Temp_folder folder("tech");
-    const auto config = folder.write("exception_skill.config", tables.config);
+    krv_test::Temp_folder folder("krv_tech");
+    const auto config = folder.write_text("exception_skill.config", tables.config);
     std::unique_ptr<Tech> randomizer;
     if (variant == Variant::any) {
         randomizer = std::make_unique<Tech_randomizer>(&result->skills, &result->encounters,
@@ -371,7 +372,7 @@ TEST(Tech, AMissingExceptionFileMakesEveryTechniqueEligible) {
     auto result = std::make_unique<Loaded>();
     fixtures::load(result->skills, tables.techs);
     fixtures::load(result->encounters, tables.encounters);
-    fixtures::Temp_folder folder("tech_missing");
+    krv_test::Temp_folder folder("krv_tech_missing");
     Tech_randomizer(&result->skills, &result->encounters, result->random,
                     folder.path() / "exception_skill.config")
         .randomize();
@@ -382,8 +383,8 @@ TEST(Tech, AMissingExceptionFileMakesEveryTechniqueEligible) {
 
 TEST(Tech, ABadExceptionLineStopsThePassBeforeAnyChange) {
     const Tables tables;
-    fixtures::Temp_folder folder("tech_bad_config");
-    const auto config = folder.write("exception_skill.config", "F0\nnot a number\n");
+    krv_test::Temp_folder folder("krv_tech_bad_config");
+    const auto config = folder.write_text("exception_skill.config", "F0\nnot a number\n");
     for (Variant variant : {Variant::any, Variant::rank}) {
         Loaded state;
         fixtures::load(state.skills, tables.techs);

@@ -2,13 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
 
 #include "resource_fixtures.h"
 #include "resources/pack_builder.h"
@@ -17,12 +12,12 @@
 
 namespace {
 
+using krv_test::read_file_bytes;
+using krv_test::Temp_folder;
+using krv_test::write_file_bytes;
 using resource_fixtures::Bytes;
 using resource_fixtures::bytes_of;
-using resource_fixtures::read_file;
-using resource_fixtures::Temp_folder;
 using resource_fixtures::text_of;
-using resource_fixtures::write_file;
 
 struct Tool_run {
     int status;
@@ -30,24 +25,19 @@ struct Tool_run {
     std::string err;
 };
 
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-// Runs krv-pack with the arguments (each quoted) inside folder.
+// Runs krv-pack with the arguments; what it prints is caught in files inside folder.
 Tool_run krv_pack(const Temp_folder& folder, const std::vector<std::string>& args) {
-    std::string command = quoted((std::filesystem::path(KRV_BIN_DIR) / "krv-pack").string());
+    std::string command =
+        krv_test::shell_quote((std::filesystem::path(KRV_BIN_DIR) / "krv-pack").string());
     for (const std::string& arg : args) {
-        command += " " + quoted(arg);
+        command += " " + krv_test::shell_quote(arg);
     }
     const auto out = folder / "stdout.txt";
     const auto err = folder / "stderr.txt";
-    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-    int status = std::system(command.c_str());
-#if !defined(_WIN32)
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return Tool_run{status, text_of(read_file(out)), text_of(read_file(err))};
+    command +=
+        " >" + krv_test::shell_quote(out.string()) + " 2>" + krv_test::shell_quote(err.string());
+    const int status = krv_test::run_command(command);
+    return Tool_run{status, krv_test::read_file_text(out), krv_test::read_file_text(err)};
 }
 
 Bytes every_byte_value() {
@@ -63,13 +53,13 @@ TEST(Krv_pack, EncryptThenDecryptGivesTheZipBackByteForByte) {
     const Bytes zip = resource_fixtures::with_comment(
         make_zip({{"About.txt", bytes_of("about \t\r\n\v\f")}, {"icon.png", every_byte_value()}}),
         "comment");
-    write_file(folder / "plain.zip", zip);
+    write_file_bytes(folder / "plain.zip", zip);
 
     ASSERT_EQ(krv_pack(folder,
                        {"encrypt", (folder / "plain.zip").string(), (folder / "pack.dat").string()})
                   .status,
               0);
-    const Bytes pack = read_file(folder / "pack.dat");
+    const Bytes pack = read_file_bytes(folder / "pack.dat");
     ASSERT_EQ(pack.size(), zip.size());
     for (std::size_t i = 0; i < zip.size(); ++i) {
         ASSERT_EQ(pack[i], pack_cipher::encipher(zip[i])) << "byte " << i;
@@ -78,17 +68,17 @@ TEST(Krv_pack, EncryptThenDecryptGivesTheZipBackByteForByte) {
                        {"decrypt", (folder / "pack.dat").string(), (folder / "back.zip").string()})
                   .status,
               0);
-    EXPECT_EQ(read_file(folder / "back.zip"), zip);
+    EXPECT_EQ(read_file_bytes(folder / "back.zip"), zip);
 }
 
 TEST(Krv_pack, BuildPacksTheFolderSortedAndSkipsHiddenFiles) {
     Temp_folder folder;
     const auto source = folder / "pack";
-    write_file(source / "randomizer.txt", bytes_of("<ui/>\n"));
-    write_file(source / "About.txt", bytes_of("about"));
-    write_file(source / "pictures" / "button.png", every_byte_value());
-    write_file(source / ".hidden", bytes_of("left out"));
-    write_file(source / ".git" / "config", bytes_of("left out"));
+    write_file_bytes(source / "randomizer.txt", bytes_of("<ui/>\n"));
+    write_file_bytes(source / "About.txt", bytes_of("about"));
+    write_file_bytes(source / "pictures" / "button.png", every_byte_value());
+    write_file_bytes(source / ".hidden", bytes_of("left out"));
+    write_file_bytes(source / ".git" / "config", bytes_of("left out"));
     const std::string pack = (folder / "randomizer.dat").string();
     ASSERT_EQ(krv_pack(folder, {"build", source.string(), pack}).status, 0);
 
@@ -104,15 +94,15 @@ TEST(Krv_pack, BuildPacksTheFolderSortedAndSkipsHiddenFiles) {
 TEST(Krv_pack, BuildIsReproducible) {
     Temp_folder folder;
     const auto source = folder / "pack";
-    write_file(source / "b.txt", bytes_of("second"));
-    write_file(source / "a.txt", bytes_of("first"));
+    write_file_bytes(source / "b.txt", bytes_of("second"));
+    write_file_bytes(source / "a.txt", bytes_of("first"));
     const std::string first = (folder / "first.dat").string();
     const std::string second = (folder / "second.dat").string();
     ASSERT_EQ(krv_pack(folder, {"build", source.string(), first}).status, 0);
     std::filesystem::last_write_time(
         source / "a.txt", std::filesystem::file_time_type::clock::now() - std::chrono::hours(50));
     ASSERT_EQ(krv_pack(folder, {"build", source.string(), second}).status, 0);
-    EXPECT_EQ(read_file(first), read_file(second));
+    EXPECT_EQ(read_file_bytes(first), read_file_bytes(second));
 }
 
 TEST(Krv_pack, ProjectAssetsBuildIntoAPackWithTheIcon) {
@@ -122,7 +112,8 @@ TEST(Krv_pack, ProjectAssetsBuildIntoAPackWithTheIcon) {
         krv_pack(folder, {"build", std::string(KRV_SOURCE_DIR) + "/assets/pack", pack}).status, 0);
     const Tool_run cat = krv_pack(folder, {"cat", pack, "icon.png"});
     EXPECT_EQ(cat.status, 0);
-    EXPECT_EQ(cat.out, text_of(read_file(std::string(KRV_SOURCE_DIR) + "/assets/pack/icon.png")));
+    EXPECT_EQ(cat.out,
+              text_of(read_file_bytes(std::string(KRV_SOURCE_DIR) + "/assets/pack/icon.png")));
 }
 
 struct Failure_case {
@@ -133,11 +124,11 @@ struct Failure_case {
 
 TEST(Krv_pack, BadInputAndBadUsageFailWithAMessage) {
     Temp_folder folder;
-    write_file(folder / "plain.zip", make_zip({{"icon.png", bytes_of("png")}}));
-    write_file(folder / "empty" / ".hidden", bytes_of("x"));
-    write_file(folder / "good" / "icon.png", bytes_of("x"));
-    write_file(folder / "clash" / "Icon.png", bytes_of("x"));
-    write_file(folder / "clash" / "icon.PNG", bytes_of("y"));
+    write_file_bytes(folder / "plain.zip", make_zip({{"icon.png", bytes_of("png")}}));
+    write_file_bytes(folder / "empty" / ".hidden", bytes_of("x"));
+    write_file_bytes(folder / "good" / "icon.png", bytes_of("x"));
+    write_file_bytes(folder / "clash" / "Icon.png", bytes_of("x"));
+    write_file_bytes(folder / "clash" / "icon.PNG", bytes_of("y"));
     ASSERT_EQ(krv_pack(folder,
                        {"encrypt", (folder / "plain.zip").string(), (folder / "pack.dat").string()})
                   .status,

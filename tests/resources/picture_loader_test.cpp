@@ -11,10 +11,10 @@
 
 namespace {
 
+using krv_test::error_of;
 using resource_fixtures::Bytes;
 using resource_fixtures::bytes_of;
 using resource_fixtures::drain;
-using resource_fixtures::error_of;
 using resource_fixtures::Png_writer;
 
 constexpr uint8_t colour_type_rgb = 2;

@@ -1,24 +1,20 @@
-// Small helpers for the resource pack tests: temporary folders, zip archives made on the spot,
-// hand-made pictures and a way to run krv-pack.
+// Small helpers for the resource pack tests: zip archives made on the spot and hand-made
+// pictures. Temporary folders and file bytes come from support/test_image.h.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iterator>
-#include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "resources/pack_builder.h"
+#include "support/test_image.h"
 
 namespace resource_fixtures {
 
-using Bytes = std::vector<uint8_t>;
+using krv_test::Bytes;
 
 inline Bytes bytes_of(const std::string& text) {
     return Bytes(text.begin(), text.end());
@@ -28,54 +24,9 @@ inline std::string text_of(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class Temp_folder {
-  public:
-    Temp_folder() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("krv-resources-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~Temp_folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Temp_folder(const Temp_folder&) = delete;
-    Temp_folder& operator=(const Temp_folder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-inline void write_file(const std::filesystem::path& path, const Bytes& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // What every caller of zip_file::open does: take the stream's unread content as its own.
 inline std::string drain(std::istream& stream) {
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-// The message of the std::runtime_error that action throws.
-inline std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no exception";
 }
 
 // End-of-central-directory record: signature, then fields at fixed offsets.

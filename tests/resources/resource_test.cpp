@@ -15,14 +15,14 @@
 
 namespace {
 
+using krv_test::error_of;
+using krv_test::read_file_bytes;
+using krv_test::Temp_folder;
+using krv_test::write_file_bytes;
 using resource_fixtures::Bytes;
 using resource_fixtures::bytes_of;
 using resource_fixtures::drain;
-using resource_fixtures::error_of;
-using resource_fixtures::read_file;
-using resource_fixtures::Temp_folder;
 using resource_fixtures::text_of;
-using resource_fixtures::write_file;
 
 const Bytes whitespace = {' ', '\t', '\n', '\r', '\v', '\f'};
 
@@ -60,10 +60,10 @@ TEST(Pack_cipher, WhitespaceBytesSurviveEncipheringAndDeciphering) {
         plain.insert(plain.end(), whitespace.begin(), whitespace.end());
         plain.push_back('x');
     }
-    write_file(folder / "plain.bin", plain);
+    write_file_bytes(folder / "plain.bin", plain);
     encrypt(folder / "plain.bin", folder / "pack.dat");
 
-    const Bytes enciphered = read_file(folder / "pack.dat");
+    const Bytes enciphered = read_file_bytes(folder / "pack.dat");
     ASSERT_EQ(enciphered.size(), plain.size());
     for (std::size_t i = 0; i < plain.size(); ++i) {
         EXPECT_EQ(enciphered[i], pack_cipher::encipher(plain[i])) << "byte " << i;
@@ -99,13 +99,13 @@ TEST(Pack_cipher, DecryptTurnsBZipIntoCZipInTheWorkingDirectory) {
     const Bytes plain = make_zip({{"About.txt", bytes_of("about\r\n")}});
     Bytes enciphered = plain;
     pack_cipher::encipher_all(enciphered);
-    write_file(folder / "b.zip", enciphered);
+    write_file_bytes(folder / "b.zip", enciphered);
 
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     decrypt();
     std::filesystem::current_path(before);
-    EXPECT_EQ(read_file(folder / "c.zip"), plain);
+    EXPECT_EQ(read_file_bytes(folder / "c.zip"), plain);
 }
 
 TEST_F(Resource_pack, PackBuiltByEncryptReadsBackEntryForEntry) {
@@ -119,7 +119,7 @@ TEST_F(Resource_pack, PackBuiltByEncryptReadsBackEntryForEntry) {
         {"icon.png", every_value},
         {"whitespace.bin", whitespace},
     };
-    write_file(folder / "plain.zip", make_zip(entries));
+    write_file_bytes(folder / "plain.zip", make_zip(entries));
     encrypt(folder / "plain.zip", folder / "randomizer.dat");
     Resource::set_pack_path(folder / "randomizer.dat");
 
@@ -137,7 +137,7 @@ TEST_F(Resource_pack, PackBuiltByEncryptReadsBackEntryForEntry) {
 TEST_F(Resource_pack, PackWithACommentReadsBack) {
     const Bytes zip =
         resource_fixtures::with_comment(make_zip({{"About.txt", bytes_of("about")}}), "note");
-    write_file(folder / "plain.zip", zip);
+    write_file_bytes(folder / "plain.zip", zip);
     encrypt(folder / "plain.zip", folder / "randomizer.dat");
     Resource::set_pack_path(folder / "randomizer.dat");
     EXPECT_EQ(drain(Resource::get_instane()->open("About.txt")), "about");
@@ -168,7 +168,7 @@ TEST_F(Resource_pack, BadPacksFailWithTheirMessageAndLeaveNothingLoaded) {
         if (bad.present) {
             Bytes enciphered = bad.plain;
             pack_cipher::encipher_all(enciphered);
-            write_file(path, enciphered);
+            write_file_bytes(path, enciphered);
         }
         Resource::set_pack_path(path);
         EXPECT_EQ(load_error(), bad.message);
@@ -177,7 +177,7 @@ TEST_F(Resource_pack, BadPacksFailWithTheirMessageAndLeaveNothingLoaded) {
         // Once a good pack is there, the next call loads it.
         Bytes enciphered = zip;
         pack_cipher::encipher_all(enciphered);
-        write_file(path, enciphered);
+        write_file_bytes(path, enciphered);
         EXPECT_EQ(Resource::get_instane()->read("icon.png"), "picture");
     }
 }
@@ -188,7 +188,7 @@ TEST_F(Resource_pack, MissingAndDamagedEntriesGiveTheirMessages) {
     zip[first_data + 3] ^= 0xFF;
     zip[first_data + 4] ^= 0xFF;
     pack_cipher::encipher_all(zip);
-    write_file(folder / "randomizer.dat", zip);
+    write_file_bytes(folder / "randomizer.dat", zip);
     Resource::set_pack_path(folder / "randomizer.dat");
 
     zip_file* pack = Resource::get_instane();
@@ -212,7 +212,7 @@ TEST(Resource_path, ResourcesBesideTheExecutableComeFirstThenTheWorkingDirectory
     const std::filesystem::path relative = std::filesystem::path("Resources") / "randomizer.dat";
     const auto beside = folder / "bin";
     EXPECT_EQ(find_resource(relative, beside), relative);
-    write_file(beside / relative, {1});
+    write_file_bytes(beside / relative, {1});
     EXPECT_EQ(find_resource(relative, beside), beside / relative);
     EXPECT_EQ(find_resource(relative, std::filesystem::path()), relative);
     EXPECT_TRUE(std::filesystem::equivalent(executable_dir(), KRV_BIN_DIR));

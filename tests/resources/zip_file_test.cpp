@@ -56,7 +56,7 @@ void expect_entries(zip_file& archive, const std::vector<Zip_entry>& entries) {
 }
 
 void expect_error(const std::function<void()>& action, const std::string& message) {
-    EXPECT_EQ(resource_fixtures::error_of(action), message);
+    EXPECT_EQ(krv_test::error_of(action), message);
 }
 
 TEST(Zip_file, EveryEntryReadsBackWithItsSizeAndBytes) {

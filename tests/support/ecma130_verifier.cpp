@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::size_t header_offset = 12;
 constexpr std::size_t subheader_offset = 16;
-constexpr std::size_t user_end = 2072;
-constexpr std::size_t edc_offset = 2072;
 constexpr std::size_t p_parity_offset = 2076;
 constexpr std::size_t q_parity_offset = 2248;
 
@@ -144,7 +142,7 @@ std::string check_sector(const uint8_t* raw, uint32_t lba) {
     if (raw[18] & 0x20) {
         return "form 2 sector";
     }
-    const uint32_t edc = edc_bitwise(raw + subheader_offset, user_end - subheader_offset);
+    const uint32_t edc = edc_bitwise(raw + subheader_offset, edc_offset - subheader_offset);
     const uint32_t stored = uint32_t{raw[edc_offset]} | uint32_t{raw[edc_offset + 1]} << 8 |
                             uint32_t{raw[edc_offset + 2]} << 16 |
                             uint32_t{raw[edc_offset + 3]} << 24;

@@ -12,7 +12,12 @@
 
 namespace ecma130 {
 
+// Layout of a raw Mode 2 Form 1 sector: sync, header, two subheader copies, the user data,
+// then the EDC and the P and Q parity up to the end.
 inline constexpr std::size_t raw_sector_size = 2352;
+inline constexpr std::size_t user_offset = 24;
+inline constexpr std::size_t user_size = 2048;
+inline constexpr std::size_t edc_offset = user_offset + user_size;
 
 // CRC of the EDC polynomial x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1, least significant
 // bit first, starting from 0.

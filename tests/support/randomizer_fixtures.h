@@ -7,14 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "image/data_models.h"
 
@@ -56,37 +51,6 @@ inline std::vector<size_t> changed_outside(const Bytes& before, const Bytes& aft
     }
     return positions;
 }
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class Temp_folder {
-  public:
-    explicit Temp_folder(const std::string& label) {
-        static int serial = 0;
-        path_ =
-            std::filesystem::temp_directory_path() /
-            ("krv_" + label + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~Temp_folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Temp_folder(const Temp_folder&) = delete;
-    Temp_folder& operator=(const Temp_folder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-    // Writes text byte for byte (no newline translation) and returns the file's path.
-    std::filesystem::path write(const std::string& name, const std::string& text) const {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Fills a record with a byte pattern that depends on the seed and the offset.
 template <class Record>

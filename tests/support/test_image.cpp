@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -62,6 +60,13 @@ std::string Temp_folder::text() const {
     return std::string(text.begin(), text.end());
 }
 
+std::filesystem::path Temp_folder::write_text(const std::string& name,
+                                              const std::string& text) const {
+    const std::filesystem::path file = path_ / name;
+    write_file_text(file, text);
+    return file;
+}
+
 std::filesystem::path sample_tool_path() {
 #if defined(_WIN32)
     return std::filesystem::path(KRV_BIN_DIR) / "krv-sample.exe";
@@ -116,22 +121,21 @@ std::filesystem::path make_sample_image(const std::filesystem::path& folder,
     return image;
 }
 
-Bytes read_file_bytes(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open()) {
-        throw std::runtime_error("Cannot read " + path.string());
-    }
-    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+bool running_as_root() {
+#if defined(_WIN32)
+    return false;
+#else
+    return geteuid() == 0;
+#endif
 }
 
-void write_file_bytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()));
-    stream.close();
-    if (!stream) {
-        throw std::runtime_error("Cannot write " + path.string());
+std::string error_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::runtime_error& error) {
+        return error.what();
     }
+    return "no exception";
 }
 
 }  // namespace krv_test

@@ -1,4 +1,4 @@
-// Helpers shared by the core test suites: temporary folders, the sample image, file bytes.
+// Helpers shared by the core test suites: temporary folders, the sample image, running tools.
 //
 //   krv_test::Temp_folder folder;                       // fresh, empty, removed at scope end
 //   auto image = krv_test::make_sample_image(folder.path());   // folder / "sample.bin"
@@ -7,14 +7,13 @@
 // Every function throws std::runtime_error with a readable message when it cannot do its job.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <vector>
+
+#include "support/files.h"
 
 namespace krv_test {
-
-using Bytes = std::vector<uint8_t>;
 
 // A new, empty folder under the system's temporary folder with a unique name; it is removed
 // with everything inside it when the object goes out of scope.
@@ -30,6 +29,8 @@ class Temp_folder {
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
     // The folder as UTF-8 text, as the jobs take paths.
     std::string text() const;
+    // Writes text byte for byte into path() / name and returns that path.
+    std::filesystem::path write_text(const std::string& name, const std::string& text) const;
 
   private:
     std::filesystem::path path_;
@@ -43,13 +44,15 @@ std::filesystem::path make_sample_image(const std::filesystem::path& folder,
 // The path of the krv-sample executable.
 std::filesystem::path sample_tool_path();
 
-Bytes read_file_bytes(const std::filesystem::path& path);
-// Creates or replaces the file.
-void write_file_bytes(const std::filesystem::path& path, const Bytes& bytes);
-
 // Runs a shell command line and returns its exit status (-1 when it could not run).
 // Arguments are to be passed through shell_quote.
 int run_command(const std::string& command_line);
 std::string shell_quote(const std::string& text);
+
+// chmod cannot take rights away from root, so cases that need it only run for other users.
+bool running_as_root();
+
+// The message of the std::runtime_error that action throws; "no exception" when it throws none.
+std::string error_of(const std::function<void()>& action);
 
 }  // namespace krv_test
