@@ -1,18 +1,23 @@
-// Time of each randomizer, and of a whole job's randomizer list, over generated tables of
-// game-like size (scale 1) and of 4 and 16 times as many records.
+// Time of each randomizer, and of a whole job's randomizer list, over the data of the
+// krv-sample image (scale 0) and over generated tables of game-like size (scale 1) and of 4
+// and 16 times as many records.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "image/data_models.h"
+#include "jobs/jobs.h"
 #include "randomizers/data4000_randomizer.h"
 #include "randomizers/exp_multiplier.h"
 #include "randomizers/model.h"
@@ -202,13 +207,42 @@ const Config_folder& configs() {
     return folder;
 }
 
+Bytes file_bytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The five files of a fresh krv-sample image, exported as a player would.
+std::vector<Bytes> sample_files() {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("krv_bench_sample_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "data");
+    const auto image = folder / "sample.bin";
+    const std::string command =
+        std::string("\"") + KRV_BIN_DIR + "/krv-sample\" \"" + image.string() + "\" >/dev/null";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("krv-sample failed");
+    }
+    export_job(image.string(), (folder / "data").string());
+    std::vector<Bytes> files;
+    for (const char* name : {Enemy_set_model::name, Vexling_set_model::name, Skill_set_model::name,
+                             Modeldt0::name, Data4000::name}) {
+        files.push_back(file_bytes(folder / "data" / name));
+    }
+    std::filesystem::remove_all(folder);
+    return files;
+}
+
 // The loaded tables of one job, and their original bytes.
 struct Job_tables {
+    // Scale 0 is the krv-sample data; scale n generated tables of n times game size.
     explicit Job_tables(size_t scale) {
         Filler filler;
-        original = {encounter_file(scale, filler), creature_file(scale, filler),
-                    technique_file(scale, filler), model_table_file(scale, filler),
-                    data4000_file(scale, filler)};
+        original = scale == 0 ? sample_files()
+                              : std::vector<Bytes>{
+                                    encounter_file(scale, filler), creature_file(scale, filler),
+                                    technique_file(scale, filler), model_table_file(scale, filler),
+                                    data4000_file(scale, filler)};
         load(encounters, original[0]);
         load(creatures, original[1]);
         load(techniques, original[2]);
@@ -382,7 +416,7 @@ void BM_Full_job(benchmark::State& state) {
 }
 
 void scales(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+    benchmark->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
