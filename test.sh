@@ -26,10 +26,10 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   fi
 fi
 
-# The sanitizer build covers the core, the tools and their tests; the window is left out
-# there because Qt's own allocations would drown the reports.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZE=ON -DKRV_BUILD_APP=OFF \
+# The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, the window's
+# included; the benchmarks are left out there.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZE=ON -DKRV_BUILD_APP=ON \
   -DKRV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs")
+(cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
