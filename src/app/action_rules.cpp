@@ -18,11 +18,15 @@ bool Action_rules::has_folder() const {
     return !handles_.enemyset_bin_edit_box->text().isEmpty();
 }
 
+void Action_rules::enable_file_actions(bool enabled) {
+    handles_.import_button->setEnabled(enabled);
+    handles_.export_button->setEnabled(enabled);
+}
+
 void Action_rules::after_dialog() {
     const bool enabled = has_image() && has_folder();
     handles_.randomize_button->setEnabled(enabled);
-    handles_.import_button->setEnabled(enabled);
-    handles_.export_button->setEnabled(enabled);
+    enable_file_actions(enabled);
 }
 
 void Action_rules::enter_test_mode() {
@@ -32,8 +36,7 @@ void Action_rules::enter_test_mode() {
     is_randomized_test_ = true;
     handles_.randomize_button->setText(QString::fromLatin1(test_caption));
     handles_.randomize_button->setEnabled(true);
-    handles_.import_button->setEnabled(false);
-    handles_.export_button->setEnabled(false);
+    enable_file_actions(false);
 }
 
 void Action_rules::leave_test_mode() {
@@ -43,8 +46,7 @@ void Action_rules::leave_test_mode() {
     is_randomized_test_ = false;
     handles_.randomize_button->setText(QString::fromLatin1(randomize_caption));
     if (has_image()) {
-        handles_.import_button->setEnabled(true);
-        handles_.export_button->setEnabled(true);
+        enable_file_actions(true);
     } else {
         handles_.randomize_button->setEnabled(false);
     }

@@ -24,6 +24,8 @@ class Action_rules {
   private:
     bool has_image() const;
     bool has_folder() const;
+    // Import and export always change together.
+    void enable_file_actions(bool enabled);
 
     const Widget_handles& handles_;
     bool is_randomized_test_ = false;

@@ -1,18 +1,12 @@
 #include "cli/image_info.h"
 
-#include <array>
 #include <fstream>
-#include <memory>
 
-#include "image/data_models.h"
 #include "image/disc_image.h"
+#include "jobs/data_file_models.h"
 
 std::vector<Image_file_info> read_image_info(const std::string& image_path) {
-    // Same order as the jobs' models map.
-    const std::array<std::unique_ptr<Entity_model>, 5> models{
-        std::make_unique<Data4000>(), std::make_unique<Enemy_set_model>(),
-        std::make_unique<Modeldt0>(), std::make_unique<Vexling_set_model>(),
-        std::make_unique<Skill_set_model>()};
+    const Data_file_models models = data_file_models();
 
     std::fstream image;
     open_krv_bin(image, image_path, Image_access::read_only);

@@ -147,10 +147,10 @@ void describe_domain(const Domain_set& a, const Domain_set& b, Field_changes& fi
     fields.add("music", a.music, b.music);
 }
 
-// Compares one record; adds a line when anything in it changed.
-template <class Record, class Describe>
-void compare_record(const uint8_t* before, const uint8_t* after, const std::string& label,
-                    Describe describe, File_changes& changes) {
+// Compares one record; adds a line, headed by label(), when anything in it changed.
+template <class Record, class Label, class Describe>
+void compare_record(const uint8_t* before, const uint8_t* after, Label label, Describe describe,
+                    File_changes& changes) {
     if (std::memcmp(before, after, sizeof(Record)) == 0) {
         return;
     }
@@ -160,7 +160,7 @@ void compare_record(const uint8_t* before, const uint8_t* after, const std::stri
         fields.add_other_bytes();
     }
     ++changes.changed_records;
-    changes.lines.push_back(label + ": " + fields.text());
+    changes.lines.push_back(label() + ": " + fields.text());
 }
 
 // Where the records of a file lie, so that changes outside them can be reported too.
@@ -173,15 +173,15 @@ struct Covered {
 
 // A table of fixed-size records from start to the last whole record of the file. Records past
 // the model's count are compared too: the story-progress slots may lie beyond the table.
-template <class Record, class Describe>
+// label(i, record) names the i-th record of the table.
+template <class Record, class Label, class Describe>
 void compare_table(const Bytes& before, const uint8_t* after, std::size_t size, std::size_t start,
-                   const std::string& label, Describe describe, File_changes& changes,
-                   Covered& covered) {
+                   Label label, Describe describe, File_changes& changes, Covered& covered) {
     for (std::size_t offset = start, i = 0; offset + sizeof(Record) <= size;
          offset += sizeof(Record), ++i) {
-        compare_record<Record>(before.data() + offset, after + offset,
-                               changes.name + " " + label + " " + std::to_string(i), describe,
-                               changes);
+        compare_record<Record>(
+            before.data() + offset, after + offset, [&] { return label(i, after + offset); },
+            describe, changes);
         covered.mark(offset, sizeof(Record));
     }
 }
@@ -216,28 +216,35 @@ File_changes compare_model(const Entity_model& model, const Bytes& before) {
         return changes;
     }
 
+    // Encounters and domains are named by their place in the table, creatures and techniques by
+    // their id.
+    const auto numbered = [&](const char* kind) {
+        return [&changes, kind](std::size_t i, const uint8_t*) {
+            return changes.name + " " + kind + " " + std::to_string(i);
+        };
+    };
     if (dynamic_cast<const Enemy_set_model*>(&model)) {
-        compare_table<Enemy_set>(before, after, size, 0, "encounter", describe_encounter, changes,
-                                 covered);
+        compare_table<Enemy_set>(before, after, size, 0, numbered("encounter"), describe_encounter,
+                                 changes, covered);
     } else if (dynamic_cast<const Vexling_set_model*>(&model)) {
-        for (std::size_t offset = 0; offset + sizeof(Vexling_set) <= size;
-             offset += sizeof(Vexling_set)) {
-            const std::string label = changes.name + " creature " + id_text(after[offset]);
-            compare_record<Vexling_set>(before.data() + offset, after + offset, label,
-                                        describe_creature, changes);
-            covered.mark(offset, sizeof(Vexling_set));
-        }
+        compare_table<Vexling_set>(
+            before, after, size, 0,
+            [&](std::size_t, const uint8_t* record) {
+                return changes.name + " creature " + id_text(record[0]);
+            },
+            describe_creature, changes, covered);
     } else if (const auto* skills = dynamic_cast<const Skill_set_model*>(&model)) {
-        for (std::size_t i = 0; i < skills->records.size(); ++i) {
-            const auto* record = reinterpret_cast<const uint8_t*>(skills->records[i]);
+        for (const Skill_set* skill : skills->records) {
+            const auto* record = reinterpret_cast<const uint8_t*>(skill);
             const auto offset = static_cast<std::size_t>(record - after);
-            const std::string label = changes.name + " technique " + id_text(record[0]);
-            compare_record<Skill_set>(before.data() + offset, record, label, describe_technique,
-                                      changes);
+            compare_record<Skill_set>(
+                before.data() + offset, record,
+                [&] { return changes.name + " technique " + id_text(record[0]); },
+                describe_technique, changes);
             covered.mark(offset, sizeof(Skill_set));
         }
     } else if (dynamic_cast<const Data4000*>(&model)) {
-        compare_table<Domain_set>(before, after, size, Data4000::records_offset, "domain",
+        compare_table<Domain_set>(before, after, size, Data4000::records_offset, numbered("domain"),
                                   describe_domain, changes, covered);
     }
     compare_uncovered(before, after, size, covered, changes);

@@ -1,9 +1,9 @@
 // Export and import: the five data files between the image and the DATAFILE folder.
 #include <algorithm>
-#include <array>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -12,28 +12,12 @@
 #include "image/data_models.h"
 #include "image/disc_image.h"
 #include "image/paths.h"
+#include "jobs/data_file_models.h"
 #include "jobs/jobs.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The job's models map, in the order of its keys ("\DATA4000.BIN" first, "\WAZADATA.BIN" last).
-class Transfer_models {
-  public:
-    Transfer_models()
-        : models_{std::make_unique<Data4000>(), std::make_unique<Enemy_set_model>(),
-                  std::make_unique<Modeldt0>(), std::make_unique<Vexling_set_model>(),
-                  std::make_unique<Skill_set_model>()} {}
-
-    auto begin() const { return models_.begin(); }
-    auto end() const { return models_.end(); }
-    Entity_model& operator[](std::size_t i) const { return *models_[i]; }
-    static constexpr std::size_t size() { return 5; }
-
-  private:
-    std::array<std::unique_ptr<Entity_model>, 5> models_;
-};
 
 std::string key_of(const Entity_model& model) {
     return std::string("\\") + model.file_name();
@@ -73,7 +57,7 @@ std::vector<std::pair<std::size_t, std::size_t>> record_spans(const Entity_model
 
 // Records of the written model whose bytes differ from what the target held before. Only the
 // first written_size bytes reach the target; a byte the target did not have counts as changed.
-uint32_t changed_records(const Entity_model& written, const Bytes& before,
+uint32_t changed_records(const Entity_model& written, std::span<const uint8_t> before,
                          std::size_t written_size) {
     const uint8_t* after = written.buffer.get();
     uint32_t changed = 0;
@@ -109,8 +93,9 @@ Previous_file previous_file(const std::string& path) {
     Previous_file previous{path, false, std::nullopt};
     const std::filesystem::path file = path_from_utf8(path);
     std::error_code error;
-    previous.existed = std::filesystem::exists(file, error);
-    if (!std::filesystem::is_regular_file(file, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    previous.existed = std::filesystem::exists(status);
+    if (!std::filesystem::is_regular_file(status)) {
         return previous;
     }
     std::ifstream stream(file, std::ios::binary);
@@ -146,7 +131,7 @@ void restore(const std::vector<Previous_file>& replaced) {
 }  // namespace
 
 Job_result export_job(const std::string& image_path, const std::string& data_folder) {
-    const Transfer_models models;
+    const Data_file_models models = data_file_models();
     {
         // Export only reads the image, so a read-only image can be exported.
         std::fstream image;
@@ -179,8 +164,8 @@ Job_result export_job(const std::string& image_path, const std::string& data_fol
 }
 
 Job_result import_job(const std::string& image_path, const std::string& data_folder) {
-    const Transfer_models from_folder;
-    const Transfer_models in_image;
+    const Data_file_models from_folder = data_file_models();
+    const Data_file_models in_image = data_file_models();
     std::fstream image;
     open_krv_bin(image, image_path, Image_access::read_write);
     const File_table table = load_file_table(image, image_path);
@@ -195,12 +180,11 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
     }
 
     Job_result result;
-    for (std::size_t i = 0; i < Transfer_models::size(); ++i) {
-        Entity_model& model = from_folder[i];
-        const Entity_model& before = in_image[i];
-        const Bytes extent(before.buffer.get(), before.buffer.get() + before.size);
-        const uint32_t changed =
-            changed_records(model, extent, std::min<std::size_t>(model.size, before.size));
+    for (std::size_t i = 0; i < from_folder.size(); ++i) {
+        Entity_model& model = *from_folder[i];
+        const Entity_model& before = *in_image[i];
+        const uint32_t changed = changed_records(model, {before.buffer.get(), before.size},
+                                                 std::min<std::size_t>(model.size, before.size));
         // Only sectors whose user bytes change are rewritten, with fresh EDC/ECC.
         model.write_to_image(image, table);
         result.files.push_back(written(model, image_path, changed));

@@ -6,9 +6,6 @@
 
 namespace {
 
-// rand() yields 0..32767, so a draw modulo the pool size never reaches positions beyond this.
-constexpr size_t drawable_positions = Source_a::rand_max + 1;
-
 constexpr char range_separator = '-';
 
 size_t draw_position(Source_a& source_a, size_t pool_size) {
@@ -89,7 +86,7 @@ void Model_maintain_type::randomize() {
 
     // A record whose type no drawable entry has could never be satisfied: it keeps its model.
     std::bitset<256> drawable_types;
-    for (size_t i = 0; i < pool.size() && i < drawable_positions; ++i) {
+    for (size_t i = 0; i < pool.size() && i < Source_a::value_count; ++i) {
         drawable_types.set(pool[i].model_type);
     }
 
@@ -123,7 +120,7 @@ void Model_chaos::randomize() {
         }
         pool_size += uint32_t{last} - first + 1;
         // A 32-bit counter, so a range ending at 65535 ends.
-        for (uint32_t model = first; model <= last && drawable.size() < drawable_positions;
+        for (uint32_t model = first; model <= last && drawable.size() < Source_a::value_count;
              ++model) {
             drawable.push_back(static_cast<uint16_t>(model));
         }

@@ -1,6 +1,7 @@
 // The two random sources of the randomizers and the job clock that seeds them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Stands in for the wall clock during one job, so that a seed fixes every draw: every
@@ -21,6 +22,8 @@ class Job_clock {
 class Source_a {
   public:
     static constexpr int rand_max = 32767;
+    // A draw modulo a pool size never reaches positions from this one on.
+    static constexpr std::size_t value_count = rand_max + 1;
     void srand(uint32_t seed) { state_ = seed; }
     int rand() {
         state_ = state_ * 214013u + 2531011u;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/rank.h"
 #include "formats/technique_category.h"
+#include "randomizers/rank_band.h"
 #include "randomizers/tech_exceptions.h"
 
 namespace {
@@ -15,11 +15,9 @@ namespace {
 constexpr int ordinary_wanted_condition = 0;
 constexpr int fixed_wanted_condition = 1;
 constexpr std::size_t fixed_technique_count = 3;
-constexpr std::size_t rank_count = 4;
 // Source A runs through all 2^32 states before it repeats, giving every value 0..rand_max on
 // the way; pairs of draws therefore repeat, aligned alike, after 2^31 pairs.
 constexpr uint64_t source_a_pair_period = uint64_t{1} << 31;
-constexpr std::size_t source_a_values = Source_a::rand_max + 1;
 
 using Tech_list = std::vector<Skill_set*>;
 using Assist_rules = std::vector<Skill_model2>;
@@ -39,7 +37,7 @@ bool has_category(const Skill_set& tech) {
 struct Draw_list {
     Draw_list(Tech_list list, First_test accept_first)
         : techs(std::move(list)), accept_first(accept_first) {
-        const std::size_t reachable = std::min(techs.size(), source_a_values);
+        const std::size_t reachable = std::min(techs.size(), Source_a::value_count);
         serves_fixed =
             techs.size() >= fixed_technique_count &&
             std::any_of(techs.begin(), techs.begin() + static_cast<std::ptrdiff_t>(reachable),
@@ -136,10 +134,6 @@ struct Pass {
     }
 };
 
-std::size_t band_index(uint8_t rank_or_level) {
-    return static_cast<std::size_t>(rank_of(rank_or_level)) - 1;
-}
-
 constexpr std::size_t creature_id_count = std::numeric_limits<uint8_t>::max() + 1;
 using Level_table = std::array<uint8_t, creature_id_count>;
 
@@ -174,11 +168,11 @@ void Tech_maintain_type::randomize() {
     Tech_list pool;
     set_skill_pool(pool, skill_set_model, exception_config);
     const Assist_rules rules = make_assist_rules();
-    std::array<Tech_list, rank_count> band_techs;
+    std::array<Tech_list, rank_band_count> band_techs;
     for (Skill_set* tech : pool) {
-        band_techs[band_index(tech->rank)].push_back(tech);
+        band_techs[rank_band(tech->rank)].push_back(tech);
     }
-    const std::array<Draw_list, rank_count> bands = {
+    const std::array<Draw_list, rank_band_count> bands = {
         Draw_list(std::move(band_techs[0]), has_category),
         Draw_list(std::move(band_techs[1]), has_category),
         Draw_list(std::move(band_techs[2]), has_category),
@@ -189,6 +183,6 @@ void Tech_maintain_type::randomize() {
         make_level_table(vexling_set_model->get_data(), vexling_set_model->count);
     const Pass pass{rules, random.source_a, false};
     pass.run(*enemy_set_model, [&](const Vexling_enemy_set& slot) -> const Draw_list& {
-        return bands[band_index(levels[slot.id])];
+        return bands[rank_band(levels[slot.id])];
     });
 }

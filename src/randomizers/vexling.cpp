@@ -9,8 +9,6 @@
 
 namespace {
 
-// rand() yields 0..32767, so a draw modulo the pool size never reaches positions beyond this.
-constexpr size_t drawable_positions = Source_a::rand_max + 1;
 constexpr size_t slots_per_encounter = 3;
 constexpr size_t rank_count = 4;
 
@@ -64,7 +62,7 @@ uint8_t draw(Source_a& source_a, const std::vector<uint8_t>& pool) {
 
 // Whether a draw from pool can give something other than id; bounds the redraw of a clash.
 bool can_differ(const std::vector<uint8_t>& pool, uint8_t id) {
-    const size_t reachable = std::min(pool.size(), drawable_positions);
+    const size_t reachable = std::min(pool.size(), Source_a::value_count);
     return std::any_of(pool.begin(), pool.begin() + reachable,
                        [id](uint8_t entry) { return entry != id; });
 }

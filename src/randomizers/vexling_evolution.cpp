@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "formats/rank.h"
+#include "randomizers/rank_band.h"
 
 namespace {
 
@@ -13,7 +13,6 @@ constexpr int vexolution_code_choices = highest_vexolution_code + 1;
 constexpr uint8_t vexolution_aux_step = 2;
 // With fewer ids the second target could never differ from the first.
 constexpr std::size_t smallest_target_pool = 2;
-constexpr std::size_t rank_count = 4;
 constexpr std::size_t creature_id_count = std::numeric_limits<uint8_t>::max() + 1;
 
 // Collects ids and hands them out once each, in ascending order.
@@ -45,14 +44,9 @@ void set_vexolution_aux(Vexling_set& record) {
     }
 }
 
-// Index of a rank's pool: rookie 0 .. mega 3.
-std::size_t pool_index(uint8_t level) {
-    return static_cast<std::size_t>(rank_of(level)) - 1;
-}
-
 // A creature vexolves into the next rank; a mega into a rookie.
 std::size_t target_pool_index(uint8_t level) {
-    return (pool_index(level) + 1) % rank_count;
+    return (rank_band(level) + 1) % rank_band_count;
 }
 
 }  // namespace
@@ -94,12 +88,12 @@ void Vexling_evolution_randomizer::randomize() {
 void Vexling_evolution_restriction::randomize() {
     Vexling_set* records = vexling_set_model->get_data();
     const uint32_t count = vexling_set_model->count;
-    std::array<Pool_builder, rank_count> rank_ids;
+    std::array<Pool_builder, rank_band_count> rank_ids;
     for (uint32_t i = 0; i < count; ++i) {
-        rank_ids[pool_index(records[i].level)].add(records[i].id);
+        rank_ids[rank_band(records[i].level)].add(records[i].id);
     }
-    const std::array<Vexolution_pool, rank_count> pools = {rank_ids[0].pool(), rank_ids[1].pool(),
-                                                           rank_ids[2].pool(), rank_ids[3].pool()};
+    const std::array<Vexolution_pool, rank_band_count> pools = {
+        rank_ids[0].pool(), rank_ids[1].pool(), rank_ids[2].pool(), rank_ids[3].pool()};
     random.reseed();
     Minstd_engine engine = random.make_engine();
     for (uint32_t i = 0; i < count; ++i) {

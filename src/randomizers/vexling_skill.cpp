@@ -5,21 +5,15 @@
 #include <set>
 #include <vector>
 
-#include "formats/rank.h"
+#include "randomizers/rank_band.h"
 
 namespace {
-
-constexpr std::size_t rank_count = 4;
 
 // A set of distinct technique ids, kept in ascending order for the draws.
 using Id_list = std::vector<uint8_t>;
 
 Id_list to_list(const std::set<uint8_t>& ids) {
     return {ids.begin(), ids.end()};
-}
-
-std::size_t band_index(uint8_t rank_or_level) {
-    return static_cast<std::size_t>(rank_of(rank_or_level)) - 1;
 }
 
 // The technique records the model frames.
@@ -54,15 +48,15 @@ void Vexling_skill_randomizer::randomize() {
 }
 
 void Vexling_skill_restriction::randomize() {
-    std::array<std::set<uint8_t>, rank_count> bands;
+    std::array<std::set<uint8_t>, rank_band_count> bands;
     for (const Skill_set* tech : technique_records(skill_set_model)) {
-        bands[band_index(tech->rank)].insert(tech->id);
+        bands[rank_band(tech->rank)].insert(tech->id);
     }
-    std::array<Id_list, rank_count> lists;
+    std::array<Id_list, rank_band_count> lists;
     std::transform(bands.begin(), bands.end(), lists.begin(), to_list);
     Minstd_engine engine = random.make_engine();
     Vexling_set* creatures = vexling_set_model->get_data();
     for (uint32_t i = 0; i < vexling_set_model->count; ++i) {
-        give_innate_tech(creatures[i], lists[band_index(creatures[i].level)], engine);
+        give_innate_tech(creatures[i], lists[rank_band(creatures[i].level)], engine);
     }
 }

@@ -3,9 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <climits>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 
 #include "resources/zip_file.h"
 
@@ -18,16 +16,8 @@ struct Stb_free {
 }  // namespace
 
 bool load_picture(zip_file& pack, const std::string& name, Picture& out) {
-    // getinfo throws "not found" before anything is allocated.
-    const std::size_t size = pack.getinfo(name).file_size;
-    // The entry is appended to the shared stream, so it is the tail of what is unread there,
-    // even when an earlier caller left some of its own bytes behind.
-    std::istream& stream = pack.open(name);
-    const std::string unread(std::istreambuf_iterator<char>(stream), {});
-    if (unread.size() < size) {
-        throw std::runtime_error("file couldn't be read");
-    }
-    const char* entry = unread.data() + (unread.size() - size);
+    const std::string entry = take_entry(pack, name);
+    const std::size_t size = entry.size();
     if (size > static_cast<std::size_t>(INT_MAX)) {
         return false;  // beyond what stb_image reads
     }
@@ -35,9 +25,9 @@ bool load_picture(zip_file& pack, const std::string& name, Picture& out) {
     int width = 0;
     int height = 0;
     int stored_channels = 0;
-    const std::unique_ptr<stbi_uc, Stb_free> pixels(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(entry), static_cast<int>(size),
-                              &width, &height, &stored_channels, rgba_channels));
+    const std::unique_ptr<stbi_uc, Stb_free> pixels(stbi_load_from_memory(
+        reinterpret_cast<const stbi_uc*>(entry.data()), static_cast<int>(size), &width, &height,
+        &stored_channels, rgba_channels));
     if (!pixels) {
         return false;
     }

@@ -191,3 +191,14 @@ std::vector<zip_entry_info> zip_file::entries() const {
     }
     return result;
 }
+
+std::string take_entry(zip_file& pack, const std::string& name) {
+    const std::size_t size = pack.getinfo(name).file_size;
+    std::istream& stream = pack.open(name);
+    std::string unread(std::istreambuf_iterator<char>(stream), {});
+    if (unread.size() < size) {
+        throw_unreadable();
+    }
+    unread.erase(0, unread.size() - size);
+    return unread;
+}

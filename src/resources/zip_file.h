@@ -44,3 +44,9 @@ class zip_file {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The entry's bytes through open(): its size from getinfo (so "not found" comes before anything
+// is allocated), then the tail of that size of the shared stream's unread content, which holds
+// even when an earlier caller left some of its own bytes behind. Throws "not found" or "file
+// couldn't be read".
+std::string take_entry(zip_file& pack, const std::string& name);

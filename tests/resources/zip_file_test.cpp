@@ -252,3 +252,14 @@ TEST(Zip_file, DamagedEntryCannotBeRead) {
 }
 
 }  // namespace
+
+TEST(Zip_file, TakeEntryIgnoresBytesAnEarlierCallerLeftUnread) {
+    zip_file archive;
+    archive.load(sample_zip());
+    char first = 0;
+    archive.open("About.txt").get(first);
+    EXPECT_EQ(take_entry(archive, "randomizer.txt"),
+              "<ui>\n\t<widget name=\"RadioButton1\"/>\r\n</ui>\n");
+    EXPECT_EQ(take_entry(archive, "empty.txt"), "");
+    expect_error([&] { take_entry(archive, "missing.txt"); }, "not found");
+}

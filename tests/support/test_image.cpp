@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "image/paths.h"
+
 #if defined(_WIN32)
 #include <process.h>
 #else
@@ -56,8 +58,7 @@ Temp_folder::~Temp_folder() {
 }
 
 std::string Temp_folder::text() const {
-    const std::u8string text = path_.u8string();
-    return std::string(text.begin(), text.end());
+    return path_to_utf8(path_);
 }
 
 std::filesystem::path Temp_folder::write_text(const std::string& name,

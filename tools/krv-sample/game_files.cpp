@@ -14,8 +14,6 @@
 namespace sample {
 namespace {
 
-constexpr std::size_t sector_bytes = 2048;
-
 // Seeds of the filler sequences, one per file, so that changing one file leaves the others.
 constexpr uint32_t creature_seed = 0x4B525631;
 constexpr uint32_t technique_seed = 0x4B525632;
@@ -46,12 +44,17 @@ void append(Bytes& bytes, const Record& record) {
 }
 
 // Zero padding up to whole sectors, as the extent on the disc holds it.
-void pad_to_sectors(Bytes& bytes, std::size_t sectors) {
-    bytes.resize(sectors * sector_bytes, 0);
+void pad_to_sectors(Bytes& bytes) {
+    bytes.resize((bytes.size() + sector_bytes - 1) / sector_bytes * sector_bytes, 0);
 }
 
-std::size_t sectors_for(std::size_t size) {
-    return (size + sector_bytes - 1) / sector_bytes;
+// Filler bytes, as the headers before the records areas hold them.
+Bytes random_bytes(Sample_random& random, std::size_t count) {
+    Bytes bytes(count);
+    for (auto& byte : bytes) {
+        byte = random.byte();
+    }
+    return bytes;
 }
 
 uint8_t catchable_id(Sample_random& random) {
@@ -106,7 +109,7 @@ Bytes make_creature_table() {
     append(bytes, terminator);
     // Never read: the table ended above.
     append(bytes, make_creature(random, 77, 20));
-    pad_to_sectors(bytes, sectors_for(bytes.size()));
+    pad_to_sectors(bytes);
     return bytes;
 }
 
@@ -264,10 +267,7 @@ std::vector<Skill_set> make_techniques(Sample_random& random) {
 
 Bytes make_technique_table() {
     Sample_random random(technique_seed);
-    Bytes bytes(technique_area_start);
-    for (auto& byte : bytes) {
-        byte = random.byte();
-    }
+    Bytes bytes = random_bytes(random, technique_area_start);
     put_le16(bytes.data(), technique_area_start);
 
     const std::vector<Skill_set> techniques = make_techniques(random);
@@ -281,7 +281,7 @@ Bytes make_technique_table() {
     }
     // The zero padding after the records holds no marker either; the last piece of the
     // extent is shorter than a slot.
-    pad_to_sectors(bytes, sectors_for(bytes.size()));
+    pad_to_sectors(bytes);
     return bytes;
 }
 
@@ -435,7 +435,7 @@ Bytes make_encounter_table() {
     append(bytes, terminator);
     // Never read: the table ended above.
     append(bytes, make_encounter(random, encounter_count, models));
-    pad_to_sectors(bytes, sectors_for(bytes.size()));
+    pad_to_sectors(bytes);
     return bytes;
 }
 
@@ -452,10 +452,7 @@ Model_set make_model(Sample_random& random, uint16_t vexling_ref) {
 
 Bytes make_model_table() {
     Sample_random random(model_seed);
-    Bytes bytes(model_area_start);
-    for (auto& byte : bytes) {
-        byte = random.byte();
-    }
+    Bytes bytes = random_bytes(random, model_area_start);
     put_le16(bytes.data(), model_area_start);
 
     std::vector<uint16_t> refs;
@@ -480,7 +477,7 @@ Bytes make_model_table() {
     terminator.tag = 0;
     append(bytes, terminator);
     append(bytes, make_model(random, 2 * 99));
-    pad_to_sectors(bytes, sectors_for(bytes.size()));
+    pad_to_sectors(bytes);
     return bytes;
 }
 
@@ -497,10 +494,7 @@ Domain_set make_domain(Sample_random& random, uint8_t music) {
 
 Bytes make_domain_table() {
     Sample_random random(domain_seed);
-    Bytes bytes(Data4000::records_offset);
-    for (auto& byte : bytes) {
-        byte = random.byte();
-    }
+    Bytes bytes = random_bytes(random, Data4000::records_offset);
     // Some tracks play in many domains, some in one.
     constexpr std::array<uint8_t, 12> tracks{1, 2, 3, 5, 8, 9, 12, 14, 17, 20, 23, 31};
     for (std::size_t i = 0; i < domain_count; ++i) {
@@ -511,7 +505,7 @@ Bytes make_domain_table() {
     terminator.tag = 0;
     append(bytes, terminator);
     append(bytes, make_domain(random, 4));
-    pad_to_sectors(bytes, sectors_for(bytes.size()));
+    pad_to_sectors(bytes);
     return bytes;
 }
 

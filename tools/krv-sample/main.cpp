@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "image/image_errors.h"
 #include "image/paths.h"
+#include "image/sector.h"
 #include "raw_image.h"
 #include "sample_disc.h"
 
@@ -24,7 +26,6 @@ constexpr const char* usage_text =
 
 constexpr uint32_t max_pad_mb = 4000;
 constexpr uint64_t bytes_per_mb = 1024 * 1024;
-constexpr uint64_t raw_sector_bytes = 2352;
 
 struct Arguments {
     std::string output;
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     }
     const uint64_t pad_bytes = uint64_t{arguments->pad_mb} * bytes_per_mb;
     const auto min_sectors =
-        static_cast<uint32_t>((pad_bytes + raw_sector_bytes - 1) / raw_sector_bytes);
+        static_cast<uint32_t>((pad_bytes + raw_sector::size - 1) / raw_sector::size);
     const sample::Sample_disc disc = sample::make_sample_disc(min_sectors);
 
     std::ofstream out(path_from_utf8(arguments->output), std::ios::binary | std::ios::trunc);
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
         written = written && static_cast<bool>(out);
     }
     if (!written) {
-        std::cerr << "Cannot write the file: " << arguments->output << "\n";
+        std::cerr << cannot_write_file_message(arguments->output) << "\n";
         return exit_failure;
     }
     std::cout << "Wrote " << arguments->output << ": " << disc.total_sectors << " sectors\n";

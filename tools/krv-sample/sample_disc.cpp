@@ -10,8 +10,6 @@
 namespace sample {
 namespace {
 
-constexpr std::size_t sector_bytes = 2048;
-
 // ISO 9660 primary volume descriptor fields.
 constexpr std::size_t pvd_system_id = 8;
 constexpr std::size_t pvd_volume_id = 40;

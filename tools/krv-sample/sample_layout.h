@@ -1,9 +1,14 @@
 // Where everything lies on the sample disc, in 2048-byte logical sectors (LBA).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "image/sector.h"
+
 namespace sample {
+
+inline constexpr std::size_t sector_bytes = raw_sector::user_size;
 
 inline constexpr uint32_t system_area_sectors = 16;
 inline constexpr uint32_t primary_descriptor_lba = 16;
