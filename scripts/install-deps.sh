@@ -7,6 +7,10 @@ packages=(
   qt6-base-dev qt6-tools-dev libqt6uitools6 libqt6opengl6-dev qt6-qpa-plugins
   libzip-dev libstb-dev
   libgtest-dev libbenchmark-dev
+  zlib1g-dev libcue-dev mame-tools strace
+  clang-14 libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream lintian
+  ccache
 )
 
 missing=()
