@@ -34,8 +34,8 @@ struct Config_files {
     std::filesystem::path exception_skill;
 };
 
-// Both files inside config_dir; with an empty config_dir, each is looked up in Resources/ next
-// to the executable first, then in Resources/ of the working directory.
+// Both files inside config_dir; with an empty config_dir, each is found by the resource lookup
+// (platform/resource_lookup.h).
 Config_files find_config_files(const std::filesystem::path& config_dir);
 
 // The spin button's value truncated toward zero to a signed 32-bit number.
