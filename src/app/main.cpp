@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/image_argument.h"
 #include "app/layout_choice.h"
 #include "app/main_window.h"
 #include "app/probes.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     if (!window) {
         return 1;
     }
+    preset_image(window->handles(), arguments);
     install_probes(*window);
     window->show();
     return application.exec();
