@@ -62,6 +62,23 @@ struct Option_row {
 
 inline constexpr std::size_t no_row = static_cast<std::size_t>(-1);
 
+// The number of fields of an aggregate such as Option_set, counted at compile time: the table
+// has one row per field, or it does not build.
+namespace option_fields {
+struct Any_value {
+    template <class T>
+    operator T() const;
+};
+template <class T, class... Values>
+constexpr std::size_t count() {
+    if constexpr (requires { T{Values{}..., Any_value{}}; }) {
+        return count<T, Values..., Any_value>();
+    } else {
+        return sizeof...(Values);
+    }
+}
+}  // namespace option_fields
+
 // All rows, index i at position i.
 std::span<const Option_row> option_table();
 
