@@ -138,87 +138,80 @@ enum Row : std::size_t {
 
 template <auto member, std::size_t N>
 constexpr Option_row choice_row(Row index, const char* field, const char* flag,
-                                const Option_choice (&choices)[N], const char* heading,
-                                const char* heading_tool_tip, uint64_t when_none_checked) {
-    return {index,
-            field,
-            Option_kind::choice,
-            flag,
-            nullptr,
-            nullptr,
-            choices,
-            nullptr,
-            nullptr,
-            heading,
-            heading_tool_tip,
-            when_none_checked,
-            no_row,
-            N,
-            &get_enum<member>,
-            &set_enum<member>};
+                                const Option_choice (&choices)[N]) {
+    return {.index = index,
+            .field = field,
+            .kind = Option_kind::choice,
+            .flag = flag,
+            .choices = choices,
+            .value_count = N,
+            .get = &get_enum<member>,
+            .set = &set_enum<member>};
 }
 
 template <auto member>
 constexpr Option_row flag_row(Row index, const char* field, const char* flag,
-                              const Option_choice (&values)[2], const char* widget,
+                              const Option_choice (&values)[2], const char* check_box,
                               const char* tool_tip) {
-    return {index,
-            field,
-            Option_kind::flag,
-            flag,
-            nullptr,
-            "off by default",
-            values,
-            widget,
-            tool_tip,
-            nullptr,
-            nullptr,
-            0,
-            no_row,
-            2,
-            &get_enum<member>,
-            &set_enum<member>};
+    return {.index = index,
+            .field = field,
+            .kind = Option_kind::flag,
+            .flag = flag,
+            .help = "off by default",
+            .choices = values,
+            .widget = check_box,
+            .widget_tool_tip = tool_tip,
+            .value_count = 2,
+            .get = &get_enum<member>,
+            .set = &set_enum<member>};
 }
 
+// A panel heading's tool tip and the value of a group with no button checked.
+constexpr Option_row with_heading(Option_row row, const char* heading, const char* tool_tip) {
+    row.heading = heading;
+    row.heading_tool_tip = tool_tip;
+    return row;
+}
+constexpr Option_row when_none_checked(Option_row row, uint64_t value) {
+    row.when_none_checked = value;
+    return row;
+}
+
+// Each row's tool tips and widgets are those of the window's panel for it.
 constexpr std::array<Option_row, row_count> rows{
-    choice_row<&Option_set::models>(models, "models", "--models", model_choices, "Label5",
-                                    "Randomize the models seen when navigating the domains?", 0),
-    choice_row<&Option_set::moves>(
-        moves, "moves", "--moves", move_choices, "Label4",
-        "Randomize techs only within their original rank (rookie, champion, ultimate, mega)?", 0),
-    choice_row<&Option_set::creatures>(
-        creatures, "creatures", "--creatures", creature_choices, "Label3",
-        "Randomize vexlings only within their original rank (rookie, champion, ultimate, mega)?",
-        0),
-    choice_row<&Option_set::innate>(
-        innate, "innate", "--innate", innate_choices, "Label6",
-        "Randomize the innate techs (the one learned when leveling up)?", 0),
-    choice_row<&Option_set::evolutions>(evolutions, "evolutions", "--evolutions", evolution_choices,
-                                        "Label8", "Randomize the vexolutions?", 0),
+    with_heading(choice_row<&Option_set::models>(models, "models", "--models", model_choices),
+                 "Label5", "Randomize the models seen when navigating the domains?"),
+    with_heading(
+        choice_row<&Option_set::moves>(moves, "moves", "--moves", move_choices), "Label4",
+        "Randomize techs only within their original rank (rookie, champion, ultimate, mega)?"),
+    with_heading(
+        choice_row<&Option_set::creatures>(creatures, "creatures", "--creatures", creature_choices),
+        "Label3",
+        "Randomize vexlings only within their original rank (rookie, champion, ultimate, mega)?"),
+    with_heading(choice_row<&Option_set::innate>(innate, "innate", "--innate", innate_choices),
+                 "Label6", "Randomize the innate techs (the one learned when leveling up)?"),
+    with_heading(choice_row<&Option_set::evolutions>(evolutions, "evolutions", "--evolutions",
+                                                     evolution_choices),
+                 "Label8", "Randomize the vexolutions?"),
     flag_row<&Option_set::uncatchable>(uncatchable, "uncatchable", "--uncatchable",
                                        uncatchable_values, "uncatchableCheckBox",
                                        "Add uncatchable/hidden vexlings to the pool?"),
-    choice_row<&Option_set::safety>(safety, "safety", "--safety", safety_choices, nullptr, nullptr,
-                                    static_cast<uint64_t>(Safety_choice::off)),
+    when_none_checked(choice_row<&Option_set::safety>(safety, "safety", "--safety", safety_choices),
+                      static_cast<uint64_t>(Safety_choice::off)),
     flag_row<&Option_set::multiplier_enabled>(multiplier_enabled, "multiplier_enabled", nullptr,
                                               multiplier_enabled_values, "multiplierCheckBox",
                                               "Multiply the Exp/Bits of the original encounter?"),
-    Option_row{multiplier,
-               "multiplier",
-               Option_kind::whole,
-               "--multiplier",
-               "N",
-               "off by default; N whole, 0 to 2147483647",
-               {},
-               "multiplierSpinButton",
-               nullptr,
-               nullptr,
-               nullptr,
-               0,
-               multiplier_enabled,
-               multiplier_count,
-               &get_multiplier,
-               &set_multiplier},
+    Option_row{.index = multiplier,
+               .field = "multiplier",
+               .kind = Option_kind::whole,
+               .flag = "--multiplier",
+               .value_name = "N",
+               .help = "off by default; N whole, 0 to 2147483647",
+               .widget = "multiplierSpinButton",
+               .enables = multiplier_enabled,
+               .value_count = multiplier_count,
+               .get = &get_multiplier,
+               .set = &set_multiplier},
     flag_row<&Option_set::tech_effects>(
         tech_effects, "tech_effects", "--tech-effects", tech_effects_values,
         "techAnimationCheckBox",
@@ -226,22 +219,16 @@ constexpr std::array<Option_row, row_count> rows{
     flag_row<&Option_set::domain_music>(domain_music, "domain_music", "--domain-music",
                                         domain_music_values, "domainMusicCheckBox",
                                         "Randomize the music that plays when navigating domains?"),
-    Option_row{seed,
-               "seed",
-               Option_kind::seed,
-               "--seed",
-               "S",
-               "0 to 4294967295; default: current time in seconds",
-               {},
-               "seedEditBox",
-               nullptr,
-               nullptr,
-               nullptr,
-               0,
-               no_row,
-               seed_count,
-               &get_seed,
-               &set_seed},
+    Option_row{.index = seed,
+               .field = "seed",
+               .kind = Option_kind::seed,
+               .flag = "--seed",
+               .value_name = "S",
+               .help = "0 to 4294967295; default: current time in seconds",
+               .widget = "seedEditBox",
+               .value_count = seed_count,
+               .get = &get_seed,
+               .set = &set_seed},
 };
 
 constexpr bool indices_are_positions() {

@@ -29,6 +29,8 @@ struct Option_choice {
     const char* log;
 };
 
+inline constexpr std::size_t no_row = static_cast<std::size_t>(-1);
+
 // One option. Rows are in the order of Option_set's fields and of the job's log lines.
 struct Option_row {
     std::size_t index;  // stable: position in option_table(), never reused
@@ -37,30 +39,29 @@ struct Option_row {
     // "--models"; nullptr when the row has no flag of its own (multiplier_enabled is set by
     // --multiplier).
     const char* flag;
-    const char* value_name;  // "N", "S" after the flag in the usage text; nullptr for none
+    const char* value_name =
+        nullptr;  // "N", "S" after the flag in the usage text; nullptr for none
     // The usage text after the flag column; nullptr for a choice row, whose text is
     // "default " + the default's word.
-    const char* help;
-    std::span<const Option_choice> choices;  // choice and flag rows; empty otherwise
+    const char* help = nullptr;
+    std::span<const Option_choice> choices = {};  // choice and flag rows; empty otherwise
     // The widget that holds the value: the check box of a flag, the spin button of the
     // multiplier, the edit box of the seed; nullptr for a choice row (its buttons are above).
-    const char* widget;
-    const char* widget_tool_tip;  // nullptr for none
+    const char* widget = nullptr;
+    const char* widget_tool_tip = nullptr;  // nullptr for none
     // The panel heading that explains the group, and its tool tip; nullptr for none.
-    const char* heading;
-    const char* heading_tool_tip;
+    const char* heading = nullptr;
+    const char* heading_tool_tip = nullptr;
     // The value when no button of the group is checked (choice rows).
-    uint64_t when_none_checked;
+    uint64_t when_none_checked = 0;
     // Index of the row that the flag also turns on (--multiplier enables multiplier_enabled);
     // no_row for none.
-    std::size_t enables;
+    std::size_t enables = no_row;
     // Generic access: every value is a whole number below value_count.
     uint64_t value_count;
     uint64_t (*get)(const Option_set&);
     void (*set)(Option_set&, uint64_t value);  // value below value_count
 };
-
-inline constexpr std::size_t no_row = static_cast<std::size_t>(-1);
 
 // The number of fields of an aggregate such as Option_set, counted at compile time: the table
 // has one row per field, or it does not build.
