@@ -39,8 +39,8 @@ struct Option_row {
     // "--models"; nullptr when the row has no flag of its own (multiplier_enabled is set by
     // --multiplier).
     const char* flag;
-    const char* value_name =
-        nullptr;  // "N", "S" after the flag in the usage text; nullptr for none
+    // "N", "S" after the flag in the usage text; nullptr for none.
+    const char* value_name = nullptr;
     // The usage text after the flag column; nullptr for a choice row, whose text is
     // "default " + the default's word.
     const char* help = nullptr;
