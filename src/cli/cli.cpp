@@ -41,10 +41,10 @@ void run_command(const Cli_command& command, std::ostream& out, const Image_prog
             print_summary(out, import_job(command.image, command.data, progress), false);
             break;
         case Command::randomize:
-            print_summary(
-                out, randomize_job(command.image, command.data, command.options, command.settings,
-                              progress),
-                true);
+            print_summary(out,
+                          randomize_job(command.image, command.data, command.options,
+                                        command.settings, progress),
+                          true);
             break;
         case Command::test:
             print_summary(out, test_job(command.data, command.options, command.settings), true);

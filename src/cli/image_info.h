@@ -18,7 +18,7 @@ struct Image_file_info {
 };
 
 struct Image_info {
-    std::string format;       // what the image layer found, as the "Format: " line says it
+    std::string format;         // what the image layer found, as the "Format: " line says it
     uint64_t check_offset = 0;  // where the check text lies in the data track's file
     std::vector<Image_file_info> files;
 };

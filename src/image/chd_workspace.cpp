@@ -88,13 +88,16 @@ void remove_leftover_workspaces(const std::filesystem::path& folder) {
 Chd_workspace::Chd_workspace(const std::string& chd_path, bool will_write,
                              const Image_progress& progress)
     : chd_path_(chd_path),
-      chdman_(find_program(chdman_program).value_or(std::filesystem::path()), progress,
-              chd_path) {
+      chdman_(find_program(chdman_program).value_or(std::filesystem::path()), progress, chd_path) {
     if (!find_program(chdman_program)) {
         throw std::runtime_error(chdman_missing_message(chd_path));
     }
     const std::filesystem::path chd = path_from_utf8(chd_path);
     const std::filesystem::path beside = folder_of(chd_path);
+    // A read-only CHD stays read-only: the new one would otherwise be renamed over it.
+    if (will_write && ::access(chd.c_str(), W_OK) != 0) {
+        throw std::runtime_error(cannot_open_message(chd_path));
+    }
     remove_leftover_workspaces(beside);
     info_ = chdman_.info(chd);
 

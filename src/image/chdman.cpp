@@ -71,8 +71,8 @@ bool percent_of(const std::string& line, double& percent) {
         return false;
     }
     std::size_t start = mark;
-    while (start > 0 && (std::isdigit(static_cast<unsigned char>(line[start - 1])) ||
-                         line[start - 1] == '.')) {
+    while (start > 0 &&
+           (std::isdigit(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '.')) {
         --start;
     }
     if (start == mark) {

@@ -22,9 +22,10 @@ Chd_info parse_chd_info(const std::string& info_output);
 // fails, and Job_cancelled (killing chdman) when progress asks for a Cancel.
 class Chdman {
   public:
-    Chdman(std::filesystem::path program, Image_progress progress,
-           std::string image_path)
-        : program_(std::move(program)), progress_(std::move(progress)), image_path_(std::move(image_path)) {}
+    Chdman(std::filesystem::path program, Image_progress progress, std::string image_path)
+        : program_(std::move(program)),
+          progress_(std::move(progress)),
+          image_path_(std::move(image_path)) {}
 
     Chd_info info(const std::filesystem::path& chd) const;
     // Writes the disc as a cue sheet and one raw file holding every track.

@@ -16,10 +16,10 @@ struct Process_watch {
 };
 
 struct Process_result {
-    bool exited = false;    // ended by itself, with exit_status
+    bool exited = false;  // ended by itself, with exit_status
     int exit_status = -1;
-    bool stopped = false;   // killed because watch.stop said so
-    std::string output;     // all of standard output
+    bool stopped = false;         // killed because watch.stop said so
+    std::string output;           // all of standard output
     std::string last_error_line;  // the last non-empty line on standard error
     bool succeeded() const { return exited && exit_status == 0 && !stopped; }
 };

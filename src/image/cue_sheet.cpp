@@ -13,10 +13,9 @@
 namespace {
 
 // Commands that can start a line of a cue sheet.
-constexpr const char* cue_commands[] = {"FILE",  "TRACK",     "INDEX",      "REM",
-                                        "TITLE", "PERFORMER", "SONGWRITER", "CATALOG",
-                                        "FLAGS", "PREGAP",    "POSTGAP",    "ISRC",
-                                        "CDTEXTFILE"};
+constexpr const char* cue_commands[] = {"FILE",      "TRACK",      "INDEX",     "REM",   "TITLE",
+                                        "PERFORMER", "SONGWRITER", "CATALOG",   "FLAGS", "PREGAP",
+                                        "POSTGAP",   "ISRC",       "CDTEXTFILE"};
 
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

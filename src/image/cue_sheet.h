@@ -10,7 +10,7 @@
 struct Cue_track {
     enum class Kind { audio, mode2_raw, other };
     Kind kind = Kind::other;
-    std::string file;      // the FILE as written in the sheet
+    std::string file;          // the FILE as written in the sheet
     uint64_t start_frame = 0;  // INDEX 01 within that file, in sectors
 };
 

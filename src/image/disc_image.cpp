@@ -68,10 +68,9 @@ File_table load_file_table(std::istream& image, const std::string& path,
                            const Sector_geometry& geometry) {
     std::vector<uint8_t> executable(std::size_t{disc_layout::executable_sectors} *
                                     raw_sector::user_size);
-    Sector::instance()->read_sectors(image,
-                                     geometry.sector_offset(disc_layout::executable_first_sector),
-                                     disc_layout::executable_sectors, executable.data(), path,
-                                     geometry);
+    Sector::instance()->read_sectors(
+        image, geometry.sector_offset(disc_layout::executable_first_sector),
+        disc_layout::executable_sectors, executable.data(), path, geometry);
 
     File_table table;
     table.image_path = path;

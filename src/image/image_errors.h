@@ -41,7 +41,8 @@ inline std::string ecm_message(const std::string& path) {
 }
 
 inline std::string pbp_message(const std::string& path) {
-    return "The file: \"" + path + "\" is a PBP package; choose the raw image of the disc (.bin/.cue).";
+    return "The file: \"" + path +
+           "\" is a PBP package; choose the raw image of the disc (.bin/.cue).";
 }
 
 inline std::string audio_track_message(const std::string& path) {

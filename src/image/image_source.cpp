@@ -24,8 +24,6 @@ constexpr std::size_t probe_size = 64 * 1024;
 // Cue and CloneCD control files are small; anything larger is no sheet.
 constexpr std::size_t sheet_size_limit = 256 * 1024;
 
-constexpr uint8_t sync_pattern[raw_sector::sync_size] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 constexpr std::string_view chd_magic = "MComprHD";
 constexpr std::string_view clone_cd_magic = "[CloneCD]";
 constexpr std::string_view ecm_magic{"ECM\0", 4};
@@ -46,7 +44,10 @@ constexpr std::array<Archive_mark, 7> archive_marks{{
     {{"PK\x05\x06", 4}, "zip"},
     {{"7z\xBC\xAF\x27\x1C", 6}, "7z"},
     {{"\x1F\x8B", 2}, "gzip"},
-    {{"\xFD" "7zXZ\0", 6}, "xz"},
+    {{"\xFD"
+      "7zXZ\0",
+      6},
+     "xz"},
     {{"BZh", 3}, "bzip2"},
     {{"Rar!\x1A\x07", 6}, "rar"},
 }};
@@ -58,7 +59,8 @@ bool holds(const Bytes& bytes, uint64_t offset, std::string_view text) {
 
 bool holds_sync(const Bytes& bytes, uint64_t offset) {
     return holds(bytes, offset,
-                 std::string_view(reinterpret_cast<const char*>(sync_pattern), sizeof sync_pattern));
+                 std::string_view(reinterpret_cast<const char*>(raw_sector::sync_pattern),
+                                  raw_sector::sync_size));
 }
 
 std::string upper(std::string text) {
@@ -111,8 +113,8 @@ Image_source from_cue_sheet(const std::string& picked, const std::string& text) 
             const auto file = find_cue_file(folder, track.file);
             if (!file) {
                 const std::filesystem::path named = path_from_utf8(track.file);
-                throw std::runtime_error(
-                    cannot_open_message(path_to_utf8(named.is_absolute() ? named : folder / named)));
+                throw std::runtime_error(cannot_open_message(
+                    path_to_utf8(named.is_absolute() ? named : folder / named)));
             }
             Sector_geometry geometry = raw_2352_geometry;
             geometry.first_sector_offset = track.start_frame * raw_sector::size;

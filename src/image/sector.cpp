@@ -38,14 +38,12 @@ void Sector::read_sectors(std::istream& image, uint64_t offset, uint16_t sectors
     const std::vector<uint8_t> raw = read_raw_run(image, offset, sectors, image_path, geometry);
     for (std::size_t k = 0; k < sectors; ++k) {
         std::memcpy(out + k * raw_sector::user_size,
-                    raw.data() + k * geometry.stride + geometry.user_offset,
-                    raw_sector::user_size);
+                    raw.data() + k * geometry.stride + geometry.user_offset, raw_sector::user_size);
     }
 }
 
 void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors,
-                           const uint8_t* in, std::size_t in_size,
-                           const std::string& image_path,
+                           const uint8_t* in, std::size_t in_size, const std::string& image_path,
                            const Sector_geometry& geometry) const {
     if (sectors == 0) {
         return;

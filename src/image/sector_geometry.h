@@ -8,6 +8,8 @@ namespace raw_sector {
 inline constexpr std::size_t size = 2352;
 inline constexpr std::size_t sync_offset = 0;
 inline constexpr std::size_t sync_size = 12;
+inline constexpr uint8_t sync_pattern[sync_size] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 inline constexpr std::size_t header_offset = 12;  // minute, second, frame (BCD), mode
 inline constexpr std::size_t header_size = 4;
 inline constexpr std::size_t mode_offset = 15;
@@ -40,7 +42,9 @@ struct Sector_geometry {
     // Where the data track starts in the file (a track after others in a one-file image).
     uint64_t first_sector_offset = 0;
 
-    constexpr uint64_t sector_offset(uint64_t lba) const { return first_sector_offset + lba * stride; }
+    constexpr uint64_t sector_offset(uint64_t lba) const {
+        return first_sector_offset + lba * stride;
+    }
     constexpr uint64_t run_bytes(uint64_t sectors) const { return sectors * stride; }
     bool operator==(const Sector_geometry&) const = default;
 };

@@ -1,10 +1,10 @@
 // Export and import: the five data files between the image and the DATAFILE folder.
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
