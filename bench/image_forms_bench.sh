@@ -4,7 +4,8 @@
 #     verify, rename) against chdman alone doing extractcd + createcd (and + verify) of the same
 #     CHD, in one run;
 #  2. as a cue sheet and with 2448-byte sectors against the plain raw image, alternating.
-#   bench/image_forms_bench.sh [ROUNDS]     (KRV_BIN=folder of krvrand, optional)
+#   bench/image_forms_bench.sh [ROUNDS]     (KRV_BIN=folder of krvrand, optional;
+#                                            KRV_BENCH_CHD=0 leaves the CHD part out)
 # chdman on 700 MB takes minutes: start it in the background and read the figures afterwards.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
@@ -39,6 +40,10 @@ echo "  raw 2352 .bin:  ${plain} ms   runs: ${plain_ms[*]}"
 echo "  cue sheet:      ${cue} ms   runs: ${cue_ms[*]}   ratio to raw: $(ratio "$cue" "$plain")"
 echo "  raw 2448 .bin:  ${sub} ms   runs: ${sub_ms[*]}   ratio to raw: $(ratio "$sub" "$plain")"
 
+if [[ "${KRV_BENCH_CHD:-1}" == 0 ]]; then
+  exit 0
+fi
+
 # 1. CHD: one run each, chdman alone first, on copies of the same CHD.
 chdman createcd -i "$work/cue.cue" -o "$work/disc.chd" >/dev/null 2>&1
 rm -f "$work/plain.bin" "$work/cue.bin" "$work/sub.bin"
@@ -50,7 +55,7 @@ chd_alone() {
   chdman createcd -i "$work/alone.cue" -o "$work/alone.chd" -c "$codecs" -hs "$hunk" -f >/dev/null 2>&1
 }
 alone=$(time_ms chd_alone)
-verify=$(time_ms chdman verify -i "$work/alone.chd")
+verify=$(time_ms chdman verify -i "$work/alone.chd" 2>/dev/null)
 rm -f "$work/alone.cue" "$work/alone.bin" "$work/alone.chd"
 cp "$work/disc.chd" "$work/job.chd"
 job=$(time_ms "$bin/krvrand" randomize --image "$work/job.chd" --seed 1 "${options[@]}")

@@ -36,6 +36,15 @@ bool is_running(pid_t pid) {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
+// chdman as found in PATH; the message that says how to get it when it is not there.
+std::filesystem::path chdman_for(const std::string& chd_path) {
+    const auto program = find_program(chdman_program);
+    if (!program) {
+        throw std::runtime_error(chdman_missing_message(chd_path));
+    }
+    return *program;
+}
+
 std::filesystem::path make_workspace(const std::filesystem::path& folder) {
     const std::string stem = chd_workspace_prefix + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -87,11 +96,7 @@ void remove_leftover_workspaces(const std::filesystem::path& folder) {
 
 Chd_workspace::Chd_workspace(const std::string& chd_path, bool will_write,
                              const Image_progress& progress)
-    : chd_path_(chd_path),
-      chdman_(find_program(chdman_program).value_or(std::filesystem::path()), progress, chd_path) {
-    if (!find_program(chdman_program)) {
-        throw std::runtime_error(chdman_missing_message(chd_path));
-    }
+    : chd_path_(chd_path), chdman_(chdman_for(chd_path), progress, chd_path) {
     const std::filesystem::path chd = path_from_utf8(chd_path);
     const std::filesystem::path beside = folder_of(chd_path);
     // A read-only CHD stays read-only: the new one would otherwise be renamed over it.

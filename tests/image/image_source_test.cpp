@@ -136,4 +136,17 @@ TEST(Chd_free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) 
     EXPECT_NO_THROW(check_free_space(folder.path(), 1, "my disc.chd"));
 }
 
+TEST(Chd_workspace, leftovers_of_killed_runs_go_and_those_of_running_jobs_stay) {
+    krv_test::Temp_folder folder;
+    // Process 1 always runs; no process has the id 999999999.
+    for (const char* name : {".krv-chd-999999999-0", ".krv-chd-1-0", "keep"}) {
+        std::filesystem::create_directories(folder / name);
+        folder.write_text(std::string(name) + "/image.bin", "half");
+    }
+    remove_leftover_workspaces(folder.path());
+    EXPECT_FALSE(std::filesystem::exists(folder / ".krv-chd-999999999-0"));
+    EXPECT_TRUE(std::filesystem::exists(folder / ".krv-chd-1-0" / "image.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "keep" / "image.bin"));
+}
+
 }  // namespace
