@@ -288,5 +288,29 @@ TEST(Chd_image, RandomizedChdPassesChdmansVerify) {
               0);
 }
 
+TEST(Chd_image, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
+    if (!have_chdman() || krv_test::run_command("command -v script > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "chdman or script is not installed";
+    }
+    krv_test::Temp_folder root("krv-forms-progress");
+    const fs::path chd = forms().back().make(root.path());
+    // script gives krvrand a terminal; its standard output goes to a file of its own.
+    const std::string info = krv_test::shell_quote(krvrand_path().string()) + " info --image " +
+                             krv_test::shell_quote(chd.string()) + " > " +
+                             krv_test::shell_quote((root / "info.txt").string());
+    ASSERT_EQ(krv_test::run_command("script -qec " + krv_test::shell_quote(info) + " /dev/null > " +
+                                    krv_test::shell_quote((root / "terminal.txt").string())),
+              0);
+    const std::string terminal = krv_test::read_file_text(root / "terminal.txt");
+    EXPECT_NE(terminal.find("\rchdman: Extracting 100.0%"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find('\n'), terminal.size() - 1) << "one line, ended once";
+    EXPECT_EQ(lines_of(krv_test::read_file_text(root / "info.txt"))[1],
+              "Format: CHD (through chdman)");
+
+    const Cli_run piped = run_krvrand({"info", "--image", chd.string()}, root.path());
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
 }  // namespace
 }  // namespace e2e
