@@ -334,6 +334,34 @@ TEST_F(Chd_failure, DiskFullWhileCompressing) {
     expect_original_alone();
 }
 
+TEST_F(Chd_failure, KrvrandKilledWhileCompressing) {
+    const fs::path started = root_ / "compressing";
+    const std::string path =
+        stand_in("  : > " + krv_test::shell_quote(started.string()) + "\n  exec sleep 60");
+    // krvrand in the background, killed once its chdman has begun to compress.
+    std::string line = "cd " + krv_test::shell_quote(root_.path().string()) +
+                       " && PATH=" + krv_test::shell_quote(path) + " " +
+                       krv_test::shell_quote(krvrand_path().string()) + " randomize --image " +
+                       krv_test::shell_quote(chd_.string()) + " --data " +
+                       krv_test::shell_quote(data()) +
+                       " --seed 3 --log /dev/null > /dev/null 2>&1 & job=$!; " +
+                       "for i in $(seq 1 600); do [ -e " + krv_test::shell_quote(started.string()) +
+                       " ] && break; sleep 0.05; done; kill -9 $job; wait $job; exit 0";
+    ASSERT_EQ(krv_test::run_command(line), 0);
+    ASSERT_TRUE(fs::exists(started));
+    EXPECT_TRUE(read_file_bytes(chd_) == original_);
+    bool left_over = false;
+    for (const auto& entry : fs::directory_iterator(images_.path())) {
+        left_over = left_over || entry.path().filename().string().rfind(".krv-chd-", 0) == 0;
+    }
+    EXPECT_TRUE(left_over) << "a killed run cannot tidy up after itself";
+
+    // The killed run's folder goes at the next use of the image.
+    const Cli_run info = run_krvrand({"info", "--image", chd_.string()}, root_.path());
+    EXPECT_EQ(info.status, 0) << info.err;
+    expect_original_alone();
+}
+
 TEST_F(Chd_failure, LeftoversOfAKilledRunGoAtTheNextUse) {
     // No process has this id, so the folder is a killed run's.
     const fs::path leftover = images_ / ".krv-chd-999999999-0";
