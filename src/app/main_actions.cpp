@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/action_rules.h"
+#include "app/chd_progress_dialog.h"
 #include "app/guard.h"
 #include "app/option_reader.h"
 #include "app/widget_handles.h"
@@ -42,10 +43,11 @@ void Main_actions::randomize() {
     try {
         const Option_set options = read_options(handles_);
         const std::string folder = text_of(handles_.enemyset_bin_edit_box);
-        const Job_result result =
-            rules_.is_randomized_test()
-                ? test_job(folder, options, settings_)
-                : randomize_job(text_of(handles_.krv_bin_edit_box), folder, options, settings_);
+        Chd_progress_dialog progress(gui_);
+        const Job_result result = rules_.is_randomized_test()
+                                      ? test_job(folder, options, settings_)
+                                      : randomize_job(text_of(handles_.krv_bin_edit_box), folder,
+                                                      options, settings_, progress.hook());
         handles_.seed_label->setText(QStringLiteral("Last seed: %1").arg(result.seed));
         show_message_box(gui_, QString::fromLatin1(info_title),
                          QString::fromLatin1(randomize_success_message));
@@ -58,7 +60,9 @@ void Main_actions::import_files() {
     run_transfer(
         gui_,
         [this] {
-            import_job(text_of(handles_.krv_bin_edit_box), text_of(handles_.enemyset_bin_edit_box));
+            Chd_progress_dialog progress(gui_);
+            import_job(text_of(handles_.krv_bin_edit_box), text_of(handles_.enemyset_bin_edit_box),
+                       progress.hook());
         },
         import_success_message);
 }
@@ -67,7 +71,9 @@ void Main_actions::export_files() {
     run_transfer(
         gui_,
         [this] {
-            export_job(text_of(handles_.krv_bin_edit_box), text_of(handles_.enemyset_bin_edit_box));
+            Chd_progress_dialog progress(gui_);
+            export_job(text_of(handles_.krv_bin_edit_box), text_of(handles_.enemyset_bin_edit_box),
+                       progress.hook());
         },
         export_success_message);
 }

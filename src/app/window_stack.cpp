@@ -50,6 +50,10 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(choose_file ? QFileDialog::ExistingFile : QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, !choose_file);
+    if (choose_file) {
+        dialog->setNameFilters({QStringLiteral("Disc images (*.bin *.cue *.img *.ccd *.chd)"),
+                                QStringLiteral("All files (*)")});
+    }
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
     dialog->setSizeGripEnabled(false);
     window->content_layout().addWidget(dialog);

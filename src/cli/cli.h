@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "image/image_progress.h"
 
 namespace exit_code {
 inline constexpr int success = 0;
@@ -14,8 +15,11 @@ inline constexpr int usage = 2;
 }  // namespace exit_code
 
 // Runs one parsed command; summaries go to out. Job failures propagate as exceptions.
-void run_command(const Cli_command& command, std::ostream& out);
+void run_command(const Cli_command& command, std::ostream& out,
+                 const Image_progress& progress = {});
 
 // Parses and runs the command line (program name excluded). A usage error: reason and usage
 // on err, exit 2, nothing read or written. A job failure: the job's message on err, exit 1.
-int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// err_is_terminal: chdman's progress is shown as a line on err that rewrites itself.
+int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+            bool err_is_terminal = false);

@@ -3,15 +3,20 @@
 #include <fstream>
 
 #include "image/disc_image.h"
+#include "image/image_session.h"
 #include "jobs/data_file_models.h"
 
-std::vector<Image_file_info> read_image_info(const std::string& image_path) {
+Image_info read_image_info(const std::string& image_path, const Image_progress& progress) {
     const Data_file_models models = data_file_models();
 
+    const Image_session session(image_path, Image_access::read_only, progress);
     std::fstream image;
-    open_krv_bin(image, image_path, Image_access::read_only);
-    const File_table table = load_file_table(image, image_path);
-    std::vector<Image_file_info> files;
+    open_krv_bin(image, session.source(), Image_access::read_only);
+    const File_table table = load_file_table(image, session.source());
+    Image_info info;
+    info.format = format_description(session.source());
+    info.check_offset = check_text_offset(session.source().geometry);
+    std::vector<Image_file_info>& files = info.files;
     for (const auto& model : models) {
         model->read_from_image(image, table);
         Image_file_info file;
@@ -23,15 +28,15 @@ std::vector<Image_file_info> read_image_info(const std::string& image_path) {
         file.records = model->count;
         files.push_back(file);
     }
-    return files;
+    return info;
 }
 
-void print_image_info(std::ostream& out, const std::string& image_path,
-                      const std::vector<Image_file_info>& files) {
+void print_image_info(std::ostream& out, const std::string& image_path, const Image_info& info) {
     out << "Image: " << image_path << "\n";
-    out << "Check: passed (\"" << disc_layout::check_text << "\" at byte "
-        << disc_layout::check_offset << ")\n";
-    for (const auto& file : files) {
+    out << "Format: " << info.format << "\n";
+    out << "Check: passed (\"" << disc_layout::check_text << "\" at byte " << info.check_offset
+        << ")\n";
+    for (const auto& file : info.files) {
         out << file.name << ": index " << file.index << ", first sector " << file.first_sector
             << ", sectors " << file.sectors << ", bytes " << file.bytes << ", records "
             << file.records << "\n";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image_progress.h"
+
 struct Image_file_info {
     std::string name;    // "ENEMYSET.BIN"
     uint16_t index = 0;  // in the file table
@@ -15,10 +17,16 @@ struct Image_file_info {
     uint32_t records = 0;
 };
 
-// Opens the image read-only, checks it and reads the five extents. Throws the image's
-// messages ("Cannot open the file: ", the check message, "Cannot read the image: ").
-std::vector<Image_file_info> read_image_info(const std::string& image_path);
+struct Image_info {
+    std::string format;         // what the image layer found, as the "Format: " line says it
+    uint64_t check_offset = 0;  // where the check text lies in the data track's file
+    std::vector<Image_file_info> files;
+};
 
-// One line for the check, then one line per file.
-void print_image_info(std::ostream& out, const std::string& image_path,
-                      const std::vector<Image_file_info>& files);
+// Resolves and opens the image read-only, checks it and reads the five extents. Throws the
+// image's messages ("Cannot open the file: ", the check message, "Cannot read the image: ",
+// the messages for forms the jobs cannot take).
+Image_info read_image_info(const std::string& image_path, const Image_progress& progress = {});
+
+// The format line, one line for the check, then one line per file.
+void print_image_info(std::ostream& out, const std::string& image_path, const Image_info& info);

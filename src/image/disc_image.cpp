@@ -20,9 +20,9 @@ uint16_t read_le16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-bool holds_check_text(std::istream& image) {
+bool holds_check_text(std::istream& image, const Sector_geometry& geometry) {
     char text[disc_layout::check_size];
-    image.seekg(static_cast<std::streamoff>(disc_layout::check_offset));
+    image.seekg(static_cast<std::streamoff>(check_text_offset(geometry)));
     image.read(text, sizeof text);
     return image && static_cast<std::size_t>(image.gcount()) == sizeof text &&
            std::memcmp(text, disc_layout::check_text, sizeof text) == 0;
@@ -31,6 +31,11 @@ bool holds_check_text(std::istream& image) {
 }  // namespace
 
 void open_krv_bin(std::fstream& image, const std::string& path, Image_access access) {
+    open_krv_bin(image, raw_image_source(path), access);
+}
+
+void open_krv_bin(std::fstream& image, const Image_source& source, Image_access access) {
+    const std::string& path = source.data_path;
     const std::filesystem::path file = path_from_utf8(path);
     std::ios::openmode mode = std::ios::in | std::ios::binary;
     if (access == Image_access::read_write) {
@@ -49,20 +54,27 @@ void open_krv_bin(std::fstream& image, const std::string& path, Image_access acc
     if (!image.is_open()) {
         throw std::runtime_error(cannot_open_message(path));
     }
-    if (!holds_check_text(image)) {
+    if (!holds_check_text(image, source.geometry)) {
         image.close();
-        throw std::runtime_error(not_korvane_image_message(path));
+        throw std::runtime_error(not_korvane_image_message(source.picked));
     }
 }
 
-File_table load_file_table(std::istream& image, const std::string& path) {
+File_table load_file_table(std::istream& image, const Image_source& source) {
+    return load_file_table(image, source.picked, source.geometry);
+}
+
+File_table load_file_table(std::istream& image, const std::string& path,
+                           const Sector_geometry& geometry) {
     std::vector<uint8_t> executable(std::size_t{disc_layout::executable_sectors} *
                                     raw_sector::user_size);
-    Sector::instance()->read_sectors(image, disc_layout::executable_offset,
-                                     disc_layout::executable_sectors, executable.data(), path);
+    Sector::instance()->read_sectors(
+        image, geometry.sector_offset(disc_layout::executable_first_sector),
+        disc_layout::executable_sectors, executable.data(), path, geometry);
 
     File_table table;
     table.image_path = path;
+    table.geometry = geometry;
     for (std::size_t i = 0; i < disc_layout::file_count; ++i) {
         table.lba[i] =
             read_le32(executable.data() + disc_layout::lba_table_offset + sizeof(uint32_t) * i);

@@ -55,7 +55,8 @@ void Entity_model::read_from_image(std::istream& image, const File_table& table)
     offset = table.offset(index);
     sectors = table.sectors[index];
     allocate(static_cast<uint32_t>(sectors * raw_sector::user_size));
-    Sector::instance()->read_sectors(image, offset, sectors, buffer.get(), table.image_path);
+    Sector::instance()->read_sectors(image, offset, sectors, buffer.get(), table.image_path,
+                                     table.geometry);
     normalize_size();
 }
 
@@ -63,5 +64,6 @@ void Entity_model::write_to_image(std::iostream& image, const File_table& table)
     const uint16_t index = get_index();
     offset = table.offset(index);
     sectors = table.sectors[index];
-    Sector::instance()->write_sectors(image, offset, sectors, buffer.get(), size, table.image_path);
+    Sector::instance()->write_sectors(image, offset, sectors, buffer.get(), size, table.image_path,
+                                      table.geometry);
 }

@@ -1,6 +1,7 @@
 // The user-facing texts of the image and data-file failures.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 inline std::string cannot_open_message(const std::string& path) {
@@ -21,4 +22,54 @@ inline std::string cannot_write_image_message(const std::string& path) {
 
 inline std::string cannot_write_file_message(const std::string& path) {
     return "Cannot write the file: " + path;
+}
+
+// Disc images in forms the jobs cannot work on: each message says what to do instead.
+inline std::string iso_image_message(const std::string& path) {
+    return "The file: \"" + path +
+           "\" is an ISO image of 2048-byte sectors; choose the raw image of the disc (.bin/.cue "
+           "or .img/.ccd with 2352-byte sectors).";
+}
+
+inline std::string archive_message(const std::string& path, const std::string& kind) {
+    return "The file: \"" + path + "\" is a compressed archive (" + kind +
+           "); extract the disc image from it first.";
+}
+
+inline std::string ecm_message(const std::string& path) {
+    return "The file: \"" + path + "\" is ECM-packed; unpack it to a .bin first.";
+}
+
+inline std::string pbp_message(const std::string& path) {
+    return "The file: \"" + path +
+           "\" is a PBP package; choose the raw image of the disc (.bin/.cue).";
+}
+
+inline std::string audio_track_message(const std::string& path) {
+    return "The file: \"" + path +
+           "\" is an audio track; choose the .cue sheet or the data track (Track 1).";
+}
+
+inline std::string cue_without_data_track_message(const std::string& path) {
+    return "The cue sheet \"" + path + "\" names no MODE2/2352 data track.";
+}
+
+inline std::string chdman_missing_message(const std::string& path) {
+    return "The file: \"" + path +
+           "\" is a CHD image; install chdman (Debian package mame-tools), or convert it with: "
+           "chdman extractcd -i \"" +
+           path + "\" -o image.cue";
+}
+
+inline std::string free_space_message(const std::string& path, uint64_t megabytes) {
+    return "Not enough free space beside \"" + path + "\": " + std::to_string(megabytes) +
+           " MB needed.";
+}
+
+inline std::string chdman_failed_message(const std::string& last_line) {
+    return "chdman failed: " + last_line;
+}
+
+inline std::string job_cancelled_message(const std::string& path) {
+    return "The job was cancelled; \"" + path + "\" was not changed.";
 }

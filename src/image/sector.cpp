@@ -11,14 +11,10 @@
 
 namespace {
 
-std::size_t raw_length(uint16_t sectors) {
-    return std::size_t{sectors} * raw_sector::size;
-}
-
 // One read of the whole raw run; a short read is an error so that nothing half-read is written.
 std::vector<uint8_t> read_raw_run(std::istream& image, uint64_t offset, uint16_t sectors,
-                                  const std::string& image_path) {
-    std::vector<uint8_t> raw(raw_length(sectors));
+                                  const std::string& image_path, const Sector_geometry& geometry) {
+    std::vector<uint8_t> raw(geometry.run_bytes(sectors));
     image.seekg(static_cast<std::streamoff>(offset));
     image.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
     if (!image || static_cast<std::size_t>(image.gcount()) != raw.size()) {
@@ -35,25 +31,24 @@ Sector* Sector::instance() {
 }
 
 void Sector::read_sectors(std::istream& image, uint64_t offset, uint16_t sectors, uint8_t* out,
-                          const std::string& image_path) const {
+                          const std::string& image_path, const Sector_geometry& geometry) const {
     if (sectors == 0) {
         return;
     }
-    const std::vector<uint8_t> raw = read_raw_run(image, offset, sectors, image_path);
+    const std::vector<uint8_t> raw = read_raw_run(image, offset, sectors, image_path, geometry);
     for (std::size_t k = 0; k < sectors; ++k) {
         std::memcpy(out + k * raw_sector::user_size,
-                    raw.data() + k * raw_sector::size + raw_sector::user_offset,
-                    raw_sector::user_size);
+                    raw.data() + k * geometry.stride + geometry.user_offset, raw_sector::user_size);
     }
 }
 
 void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors,
-                           const uint8_t* in, std::size_t in_size,
-                           const std::string& image_path) const {
+                           const uint8_t* in, std::size_t in_size, const std::string& image_path,
+                           const Sector_geometry& geometry) const {
     if (sectors == 0) {
         return;
     }
-    std::vector<uint8_t> raw = read_raw_run(image, offset, sectors, image_path);
+    std::vector<uint8_t> raw = read_raw_run(image, offset, sectors, image_path, geometry);
 
     // Only sectors whose user bytes really change get new codes, so writing back what was
     // read leaves the image byte-identical, codes included.
@@ -63,8 +58,8 @@ void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t secto
             break;
         }
         const std::size_t length = std::min(raw_sector::user_size, in_size - in_offset);
-        uint8_t* sector = raw.data() + k * raw_sector::size;
-        uint8_t* user = sector + raw_sector::user_offset;
+        uint8_t* sector = raw.data() + k * geometry.stride;
+        uint8_t* user = sector + geometry.user_offset;
         if (std::memcmp(user, in + in_offset, length) == 0) {
             continue;
         }

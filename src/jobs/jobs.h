@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_progress.h"
 #include "jobs/option_set.h"
 
 // The project version of the build files.
@@ -35,10 +36,15 @@ struct Job_result {
 };
 
 // Every job throws std::exception (mostly std::runtime_error) with the user's message and
-// leaves the image as it was on failure. Image path and folder are UTF-8 text.
+// leaves the image as it was on failure. Image path and folder are UTF-8 text. The image may be
+// any form the image layer resolves (raw, cue sheet, CloneCD, CHD); progress follows chdman's
+// work on a CHD, and its Cancel ends the job with Job_cancelled, nothing changed.
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
-                         const Option_set& options, const Job_settings& settings);
+                         const Option_set& options, const Job_settings& settings,
+                         const Image_progress& progress = {});
 Job_result test_job(const std::string& data_folder, const Option_set& options,
                     const Job_settings& settings);
-Job_result export_job(const std::string& image_path, const std::string& data_folder);
-Job_result import_job(const std::string& image_path, const std::string& data_folder);
+Job_result export_job(const std::string& image_path, const std::string& data_folder,
+                      const Image_progress& progress = {});
+Job_result import_job(const std::string& image_path, const std::string& data_folder,
+                      const Image_progress& progress = {});

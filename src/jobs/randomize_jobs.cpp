@@ -6,6 +6,7 @@
 
 #include "image/data_models.h"
 #include "image/image_errors.h"
+#include "image/image_session.h"
 #include "image/paths.h"
 #include "image/sector.h"
 #include "jobs/jobs.h"
@@ -111,7 +112,7 @@ void check_extents(std::fstream& image, const File_table& table, const Models_ma
     for (const auto& [key, model] : models) {
         const uint16_t index = model->get_index();
         const uint64_t extent_end =
-            table.offset(index) + uint64_t{table.sectors[index]} * raw_sector::size;
+            table.offset(index) + table.geometry.run_bytes(table.sectors[index]);
         if (table.sectors[index] != 0 && extent_end > static_cast<uint64_t>(end)) {
             throw std::runtime_error(cannot_read_image_message(image_path));
         }
@@ -144,11 +145,13 @@ void create_test_folder(const std::filesystem::path& folder) {
 }  // namespace
 
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
-                         const Option_set& options, const Job_settings& settings) {
+                         const Option_set& options, const Job_settings& settings,
+                         const Image_progress& progress) {
     Randomization job(options, settings);
+    Image_session session(image_path, Image_access::read_write, progress);
     std::fstream image;
-    open_krv_bin(image, image_path, Image_access::read_write);
-    const File_table table = load_file_table(image, image_path);
+    open_krv_bin(image, session.source(), Image_access::read_write);
+    const File_table table = load_file_table(image, session.source());
     job.log_line("Image: " + image_path);
 
     job.randomize(data_folder);
@@ -161,6 +164,7 @@ Job_result randomize_job(const std::string& image_path, const std::string& data_
     if (image.fail()) {
         throw std::runtime_error(cannot_write_image_message(image_path));
     }
+    session.finish();
     job.write_log();
     return job.result([&](const std::string&) { return path_from_utf8(image_path); });
 }

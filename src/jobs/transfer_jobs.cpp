@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -11,6 +12,8 @@
 
 #include "image/data_models.h"
 #include "image/disc_image.h"
+#include "image/image_errors.h"
+#include "image/image_session.h"
 #include "image/paths.h"
 #include "jobs/data_file_models.h"
 #include "jobs/jobs.h"
@@ -130,13 +133,15 @@ void restore(const std::vector<Previous_file>& replaced) {
 
 }  // namespace
 
-Job_result export_job(const std::string& image_path, const std::string& data_folder) {
+Job_result export_job(const std::string& image_path, const std::string& data_folder,
+                      const Image_progress& progress) {
     const Data_file_models models = data_file_models();
     {
         // Export only reads the image, so a read-only image can be exported.
+        const Image_session session(image_path, Image_access::read_only, progress);
         std::fstream image;
-        open_krv_bin(image, image_path, Image_access::read_only);
-        const File_table table = load_file_table(image, image_path);
+        open_krv_bin(image, session.source(), Image_access::read_only);
+        const File_table table = load_file_table(image, session.source());
         for (const auto& model : models) {
             model->read_from_image(image, table);
         }
@@ -163,12 +168,14 @@ Job_result export_job(const std::string& image_path, const std::string& data_fol
     return result;
 }
 
-Job_result import_job(const std::string& image_path, const std::string& data_folder) {
+Job_result import_job(const std::string& image_path, const std::string& data_folder,
+                      const Image_progress& progress) {
     const Data_file_models from_folder = data_file_models();
     const Data_file_models in_image = data_file_models();
+    Image_session session(image_path, Image_access::read_write, progress);
     std::fstream image;
-    open_krv_bin(image, image_path, Image_access::read_write);
-    const File_table table = load_file_table(image, image_path);
+    open_krv_bin(image, session.source(), Image_access::read_write);
+    const File_table table = load_file_table(image, session.source());
 
     // Every file is loaded and every extent read in full before anything is written, so a
     // missing file or an extent past the end of the image leaves the image as it was.
@@ -189,5 +196,10 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
         model.write_to_image(image, table);
         result.files.push_back(written(model, image_path, changed));
     }
+    image.close();
+    if (image.fail()) {
+        throw std::runtime_error(cannot_write_image_message(image_path));
+    }
+    session.finish();
     return result;
 }

@@ -32,10 +32,14 @@ inline fs::path krvrand_path() {
 
 // Runs krvrand with arguments in working_dir; standard output and error are captured through
 // files in a folder of their own, so they never show up in the folders a test compares.
-inline Cli_run run_krvrand(const std::vector<std::string>& arguments, const fs::path& working_dir) {
+// search_path, when given, becomes krvrand's PATH (where it looks for chdman).
+inline Cli_run run_krvrand(const std::vector<std::string>& arguments, const fs::path& working_dir,
+                           const std::string& search_path = "") {
     const krv_test::Temp_folder io("krv-e2e-io");
-    std::string line = "cd " + krv_test::shell_quote(working_dir.string()) + " && " +
-                       krv_test::shell_quote(krvrand_path().string());
+    std::string line =
+        "cd " + krv_test::shell_quote(working_dir.string()) + " && " +
+        (search_path.empty() ? "" : "PATH=" + krv_test::shell_quote(search_path) + " ") +
+        krv_test::shell_quote(krvrand_path().string());
     for (const auto& argument : arguments) {
         line += " " + krv_test::shell_quote(argument);
     }

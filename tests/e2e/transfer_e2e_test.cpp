@@ -24,9 +24,10 @@ TEST_F(Transfer, InfoReportsTheCheckAndEveryFile) {
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_EQ(info.err, "");
     const auto lines = lines_of(info.out);
-    ASSERT_EQ(lines.size(), 7u) << info.out;
+    ASSERT_EQ(lines.size(), 8u) << info.out;
     EXPECT_EQ(lines[0], "Image: " + image());
-    EXPECT_EQ(lines[1], "Check: passed (\"ZEBQ_473.82\" at byte 51897)");
+    EXPECT_EQ(lines[1], "Format: raw 2352-byte sectors");
+    EXPECT_EQ(lines[2], "Check: passed (\"ZEBQ_473.82\" at byte 51897)");
 
     const auto extents = extents_from_info(info.out);
     ASSERT_EQ(extents.size(), 5u) << info.out;

@@ -6,36 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "image/edc_ecc.h"
+#include "image/raw_sector_builder.h"
 #include "image/sector.h"
 
 namespace raw_fixture {
 
 using Bytes = std::vector<uint8_t>;
 
-inline uint8_t bcd(uint32_t value) {
-    return static_cast<uint8_t>((value / 10) << 4 | value % 10);
-}
-
 // A raw sector of logical sector lba: sync, address, mode 2, subheader with the submode,
 // user bytes that depend on lba and their position, and codes to match.
 inline void fill_sector(uint8_t* raw, uint32_t lba, uint8_t submode = 0x08) {
-    for (std::size_t i = 0; i < raw_sector::size; ++i) {
-        raw[i] = 0;
-    }
-    for (std::size_t i = 1; i < 11; ++i) {
-        raw[i] = 0xFF;
-    }
-    const uint32_t frames = lba + 150;
-    raw[12] = bcd(frames / 4500);
-    raw[13] = bcd(frames / 75 % 60);
-    raw[14] = bcd(frames % 75);
-    raw[15] = 2;
-    raw[18] = raw[22] = submode;
+    uint8_t user[raw_sector::user_size];
     for (std::size_t i = 0; i < raw_sector::user_size; ++i) {
-        raw[raw_sector::user_offset + i] = static_cast<uint8_t>(lba * 31 + i * 7 + (i >> 8));
+        user[i] = static_cast<uint8_t>(lba * 31 + i * 7 + (i >> 8));
     }
-    edc_ecc::regenerate_mode2_form1(raw);
+    build_raw_sector(raw, lba, user, submode);
 }
 
 inline Bytes make_image(std::size_t sectors, uint8_t submode = 0x08) {

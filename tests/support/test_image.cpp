@@ -122,6 +122,23 @@ std::filesystem::path make_sample_image(const std::filesystem::path& folder,
     return image;
 }
 
+void run_sample_tool(const std::vector<std::string>& arguments) {
+    std::string command = shell_quote(sample_tool_path().string());
+    for (const auto& argument : arguments) {
+        command += " " + shell_quote(argument);
+    }
+#if defined(_WIN32)
+    command += " > NUL";
+#else
+    command += " > /dev/null";
+#endif
+    const int status = run_command(command);
+    if (status != 0) {
+        throw std::runtime_error("krv-sample failed with status " + std::to_string(status) + ": " +
+                                 command);
+    }
+}
+
 bool running_as_root() {
 #if defined(_WIN32)
     return false;

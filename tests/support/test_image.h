@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 
@@ -40,6 +41,10 @@ class Temp_folder {
 // The image is the same bytes on every call.
 std::filesystem::path make_sample_image(const std::filesystem::path& folder,
                                         const std::string& name = "sample.bin");
+
+// Runs krv-sample with arguments (the output path first, then options such as "--cue");
+// throws when it fails.
+void run_sample_tool(const std::vector<std::string>& arguments);
 
 // The path of the krv-sample executable.
 std::filesystem::path sample_tool_path();

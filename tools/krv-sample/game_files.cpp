@@ -526,11 +526,12 @@ constexpr uint32_t unused_entry_lba = 4000;
 
 std::vector<Data_file> make_data_files() {
     std::vector<Data_file> files;
-    files.push_back({"WAZADATA.BIN", 603, make_technique_table()});
-    files.push_back({"VEXLNGDT.BIN", 3180, make_creature_table()});
-    files.push_back({"ENEMYSET.BIN", 3183, make_encounter_table()});
-    files.push_back({"MODELDT0.BIN", 3257, make_model_table()});
-    files.push_back({"DATA4000.BIN", 3616, make_domain_table()});
+    // Names and table indices are the models' own, so the sample can never disagree with them.
+    files.push_back({Skill_set_model::name, Skill_set_model::index, make_technique_table()});
+    files.push_back({Vexling_set_model::name, Vexling_set_model::index, make_creature_table()});
+    files.push_back({Enemy_set_model::name, Enemy_set_model::index, make_encounter_table()});
+    files.push_back({Modeldt0::name, Modeldt0::index, make_model_table()});
+    files.push_back({Data4000::name, Data4000::index, make_domain_table()});
     uint32_t lba = first_data_file_lba;
     for (auto& file : files) {
         file.lba = lba;

@@ -1,0 +1,141 @@
+#include "image/chd_workspace.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "image/child_process.h"
+#include "image/image_errors.h"
+#include "image/paths.h"
+
+namespace {
+
+constexpr char chdman_program[] = "chdman";
+constexpr char extracted_cue[] = "image.cue";
+constexpr char extracted_bin[] = "image.bin";
+constexpr char new_chd[] = "new.chd";
+constexpr uint64_t bytes_per_mb = 1024 * 1024;
+
+std::filesystem::path folder_of(const std::string& path) {
+    const std::filesystem::path folder = path_from_utf8(path).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// ".krv-chd-1234-0" -> 1234
+pid_t owner_of(const std::string& name) {
+    const std::string rest = name.substr(sizeof chd_workspace_prefix - 1);
+    return static_cast<pid_t>(std::strtol(rest.c_str(), nullptr, 10));
+}
+
+bool is_running(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// chdman as found in PATH; the message that says how to get it when it is not there.
+std::filesystem::path chdman_for(const std::string& chd_path) {
+    const auto program = find_program(chdman_program);
+    if (!program) {
+        throw std::runtime_error(chdman_missing_message(chd_path));
+    }
+    return *program;
+}
+
+std::filesystem::path make_workspace(const std::filesystem::path& folder) {
+    const std::string stem = chd_workspace_prefix + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::filesystem::path candidate = folder / (stem + std::to_string(attempt));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            return candidate;
+        }
+        if (error) {
+            break;
+        }
+    }
+    throw std::runtime_error(cannot_write_file_message(path_to_utf8(folder / (stem + "0"))));
+}
+
+// The new CHD reaches the disk before it takes the original's name.
+void sync_file(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+void check_free_space(const std::filesystem::path& folder, uint64_t needed_bytes,
+                      const std::string& chd_path) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    if (!error && space.available < needed_bytes) {
+        throw std::runtime_error(
+            free_space_message(chd_path, (needed_bytes + bytes_per_mb - 1) / bytes_per_mb));
+    }
+}
+
+void remove_leftover_workspaces(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = path_to_utf8(it->path().filename());
+        std::error_code ignored;
+        if (name.rfind(chd_workspace_prefix, 0) == 0 && it->is_directory(ignored) &&
+            (owner_of(name) == ::getpid() || !is_running(owner_of(name)))) {
+            std::filesystem::remove_all(it->path(), ignored);
+        }
+    }
+}
+
+Chd_workspace::Chd_workspace(const std::string& chd_path, bool will_write,
+                             const Image_progress& progress)
+    : chd_path_(chd_path), chdman_(chdman_for(chd_path), progress, chd_path) {
+    const std::filesystem::path chd = path_from_utf8(chd_path);
+    const std::filesystem::path beside = folder_of(chd_path);
+    // A read-only CHD stays read-only: the new one would otherwise be renamed over it.
+    if (will_write && ::access(chd.c_str(), W_OK) != 0) {
+        throw std::runtime_error(cannot_open_message(chd_path));
+    }
+    remove_leftover_workspaces(beside);
+    info_ = chdman_.info(chd);
+
+    std::error_code error;
+    const uint64_t chd_bytes = std::filesystem::file_size(chd, error);
+    check_free_space(beside, info_.logical_bytes + (will_write && !error ? chd_bytes : 0),
+                     chd_path);
+
+    folder_ = make_workspace(beside);
+    try {
+        chdman_.extract(chd, folder_ / extracted_cue, folder_ / extracted_bin);
+        source_ = resolve_image_source(path_to_utf8(folder_ / extracted_cue));
+    } catch (...) {
+        std::filesystem::remove_all(folder_, error);
+        throw;
+    }
+    source_.format = Image_format::chd;
+    source_.picked = chd_path;
+}
+
+Chd_workspace::~Chd_workspace() {
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+}
+
+void Chd_workspace::replace_original() {
+    const std::filesystem::path made = folder_ / new_chd;
+    chdman_.create(folder_ / extracted_cue, made, info_);
+    chdman_.verify(made);
+    sync_file(made);
+    std::error_code error;
+    std::filesystem::rename(made, path_from_utf8(chd_path_), error);
+    if (error) {
+        throw std::runtime_error(cannot_write_image_message(chd_path_));
+    }
+}

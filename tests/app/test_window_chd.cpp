@@ -1,0 +1,108 @@
+// Disc images in the window: the file dialog's filters, and a CHD job whose progress dialog's
+// Cancel stops it with the image untouched.
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include "app_test_support.h"
+
+using namespace app_test;
+
+namespace {
+const QString sample_tool = QString::fromStdString((bin_dir / "krv-sample").string());
+
+int run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString last_box_text(Window& window) {
+    const auto shown = shown_windows(window->gui());
+    return shown.isEmpty() ? QString() : box_text(*shown.last());
+}
+}  // namespace
+
+class Window_chd_test : public QObject {
+    Q_OBJECT
+  private slots:
+    void image_dialog_offers_disc_images_and_all_files() {
+        Window window;
+        click(window->handles().image_dialog_button);
+        auto* dialog = window->gui().findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({"Disc images (*.bin *.cue *.img *.ccd *.chd)", "All files (*)"}));
+        QCOMPARE(dialog->selectedNameFilter(),
+                 QString("Disc images (*.bin *.cue *.img *.ccd *.chd)"));
+        click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+        settle();
+    }
+
+    void cancel_in_the_progress_dialog_leaves_the_chd_untouched() {
+        const QString chdman = QStandardPaths::findExecutable("chdman");
+        if (chdman.isEmpty() || !QFile::exists(sample_tool)) {
+            QSKIP("chdman or krv-sample missing");
+        }
+        Window window;
+        const QDir temp(window.temp.path());
+        QVERIFY(temp.mkdir("source") && temp.mkdir("images") && temp.mkdir("data"));
+        QCOMPARE(run(sample_tool, {temp.filePath("source/disc.bin"), "--cue"}), 0);
+        const QString chd = temp.filePath("images/disc.chd");
+        QCOMPARE(run(chdman, {"createcd", "-i", temp.filePath("source/disc.cue"), "-o", chd}), 0);
+
+        const Widget_handles& h = window->handles();
+        h.krv_bin_edit_box->setText(chd);
+        h.enemyset_bin_edit_box->setText(temp.filePath("data"));
+        click(h.image_dialog_button);
+        click(window->gui().findChild<QFileDialog*>()->findChild<QDialogButtonBox*>()->button(
+            QDialogButtonBox::Cancel));
+        settle();
+        click(h.export_button);
+        QCOMPARE(last_box_text(window), QString("The file has been exported Successfully"));
+        const QByteArray original = bytes_of(chd);
+
+        // Once compressing has begun, a click on the dialog's Cancel button.
+        bool clicked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = window->findChild<QProgressDialog*>("chdProgressDialog");
+            if (clicked || !dialog || !dialog->isVisible() ||
+                !dialog->labelText().contains("Compressing")) {
+                return;
+            }
+            auto* cancel = dialog->findChild<QPushButton*>();
+            if (cancel) {
+                clicked = true;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        poll.start(5);
+        click(h.randomize_button);
+        poll.stop();
+        settle();
+        QVERIFY(clicked);
+        QCOMPARE(last_box_text(window),
+                 QString("The job was cancelled; \"%1\" was not changed.").arg(chd));
+        QCOMPARE(bytes_of(chd), original);
+        QCOMPARE(QDir(temp.filePath("images"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"disc.chd"}));
+        QVERIFY(window->findChild<QProgressDialog*>("chdProgressDialog") == nullptr);
+    }
+};
+
+QTEST_MAIN(Window_chd_test)
+#include "test_window_chd.moc"

@@ -1,0 +1,316 @@
+// Every form of disc image a player holds, on the real krvrand: each supported form gives the
+// plain image's export and randomized data track and leaves every other byte alone; each
+// other form gets its message, exit 1, and nothing changed.
+#include <functional>
+
+#include "e2e/krvrand_runner.h"
+
+namespace e2e {
+namespace {
+
+using krv_test::Bytes;
+using krv_test::read_file_bytes;
+
+constexpr std::size_t raw_size = 2352;
+constexpr std::size_t subchannel_size = 96;
+constexpr char seed[] = "7";
+const char* const data_files[] = {"DATA4000.BIN", "ENEMYSET.BIN", "MODELDT0.BIN", "VEXLNGDT.BIN",
+                                  "WAZADATA.BIN"};
+
+bool have_chdman() {
+    return krv_test::run_command("chdman > /dev/null 2>&1") != 127 &&
+           krv_test::run_command("command -v chdman > /dev/null 2>&1") == 0;
+}
+
+void chdman(const std::vector<std::string>& arguments) {
+    std::string line = "chdman";
+    for (const auto& argument : arguments) {
+        line += " " + krv_test::shell_quote(argument);
+    }
+    ASSERT_EQ(krv_test::run_command(line + " > /dev/null 2>&1"), 0) << line;
+}
+
+// The plain sample, its export and its randomized bytes: what every form must give.
+struct Reference {
+    krv_test::Temp_folder root{"krv-forms-ref"};
+    Bytes image;
+    Bytes randomized;
+    std::map<std::string, Bytes> exported;
+
+    Reference() {
+        const fs::path plain = krv_test::make_sample_image(root.path(), "plain.bin");
+        image = read_file_bytes(plain);
+        fs::create_directories(root / "data");
+        const Cli_run exported_run = run_krvrand(
+            {"export", "--image", plain.string(), "--data", (root / "data").string()}, root.path());
+        EXPECT_EQ(exported_run.status, 0) << exported_run.err;
+        for (const char* name : data_files) {
+            exported[name] = read_file_bytes(root / "data" / name);
+        }
+        const Cli_run randomized_run =
+            run_krvrand({"randomize", "--image", plain.string(), "--data", (root / "data").string(),
+                         "--seed", seed, "--log", "/dev/null"},
+                        root.path());
+        EXPECT_EQ(randomized_run.status, 0) << randomized_run.err;
+        randomized = read_file_bytes(plain);
+    }
+};
+
+const Reference& reference() {
+    static const Reference made;
+    return made;
+}
+
+// One supported form: how to make it in a folder, which path to pick, and how to read its
+// data track back as a plain 2352-byte image.
+struct Form {
+    const char* name;
+    const char* format_line;  // what `info` says after "Format: " (before any " -> ")
+    bool needs_chdman;
+    std::function<fs::path(const fs::path& folder)> make;
+    // The data track as plain raw sectors, from the form's files after a job.
+    std::function<Bytes(const fs::path& folder)> data_track;
+    // Bytes of the form that no job may change, from the files as they are now.
+    std::function<Bytes(const fs::path& folder)> untouched;
+};
+
+Bytes prefix(const Bytes& bytes, std::size_t size) {
+    return Bytes(bytes.begin(),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
+}
+
+Bytes suffix(const Bytes& bytes, std::size_t from) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(from, bytes.size())),
+                 bytes.end());
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// A 2448-byte image split into its 2352-byte sectors and its subchannel bytes.
+std::pair<Bytes, Bytes> split_subchannel(const Bytes& bytes) {
+    Bytes sectors;
+    Bytes subchannel;
+    for (std::size_t at = 0; at + raw_size + subchannel_size <= bytes.size();
+         at += raw_size + subchannel_size) {
+        sectors.insert(sectors.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size));
+        subchannel.insert(
+            subchannel.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size),
+            bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size + subchannel_size));
+    }
+    return {sectors, subchannel};
+}
+
+Bytes chd_data_track(const fs::path& folder) {
+    const krv_test::Temp_folder out("krv-forms-extract");
+    chdman({"extractcd", "-i", (folder / "disc.chd").string(), "-o", (out / "x.cue").string(),
+            "-ob", (out / "x.bin").string()});
+    return read_file_bytes(out / "x.bin");
+}
+
+// A name with spaces and letters outside ASCII, as players' files have.
+const std::string cue_stem = "Korvane (Édition ñ) disc";
+
+std::vector<Form> forms() {
+    return {
+        {"raw_2352", "raw 2352-byte sectors", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "disc.bin").string()});
+             return folder / "disc.bin";
+         },
+         [](const fs::path& folder) { return read_file_bytes(folder / "disc.bin"); },
+         [](const fs::path&) { return Bytes{}; }},
+        {"cue_sheet", "cue sheet", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / (cue_stem + ".bin")).string(), "--cue"});
+             return folder / (cue_stem + ".cue");
+         },
+         [](const fs::path& folder) { return read_file_bytes(folder / (cue_stem + ".bin")); },
+         [](const fs::path& folder) { return read_file_bytes(folder / (cue_stem + ".cue")); }},
+        {"cue_sheet_other_letter_case", "cue sheet", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "disc.bin").string()});
+             krv_test::write_file_text(
+                 folder / "disc.cue",
+                 "FILE \"DISC.BIN\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+             return folder / "disc.cue";
+         },
+         [](const fs::path& folder) { return read_file_bytes(folder / "disc.bin"); },
+         [](const fs::path& folder) { return read_file_bytes(folder / "disc.cue"); }},
+        {"one_file_multitrack", "cue sheet", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "multi.bin").string(), "--multitrack"});
+             return folder / "multi.cue";
+         },
+         [](const fs::path& folder) {
+             return prefix(read_file_bytes(folder / "multi.bin"), reference().image.size());
+         },
+         [](const fs::path& folder) {
+             return concat({suffix(read_file_bytes(folder / "multi.bin"), reference().image.size()),
+                            read_file_bytes(folder / "multi.cue")});
+         }},
+        {"split_tracks", "cue sheet", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "Split Set.bin").string(), "--split-tracks"});
+             return folder / "Split Set.cue";
+         },
+         [](const fs::path& folder) { return read_file_bytes(folder / "Split Set (Track 1).bin"); },
+         [](const fs::path& folder) {
+             return concat({read_file_bytes(folder / "Split Set (Track 2).bin"),
+                            read_file_bytes(folder / "Split Set.cue")});
+         }},
+        {"split_data_track_picked", "raw 2352-byte sectors", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "Split Set.bin").string(), "--split-tracks"});
+             return folder / "Split Set (Track 1).bin";
+         },
+         [](const fs::path& folder) { return read_file_bytes(folder / "Split Set (Track 1).bin"); },
+         [](const fs::path& folder) {
+             return concat({read_file_bytes(folder / "Split Set (Track 2).bin"),
+                            read_file_bytes(folder / "Split Set.cue")});
+         }},
+        {"raw_2448", "raw 2448-byte sectors", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "sub.bin").string(), "--sector-size", "2448"});
+             return folder / "sub.bin";
+         },
+         [](const fs::path& folder) {
+             return split_subchannel(read_file_bytes(folder / "sub.bin")).first;
+         },
+         [](const fs::path& folder) {
+             return split_subchannel(read_file_bytes(folder / "sub.bin")).second;
+         }},
+        {"clone_cd", "CloneCD", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "clone.img").string(), "--ccd"});
+             return folder / "clone.ccd";
+         },
+         [](const fs::path& folder) { return read_file_bytes(folder / "clone.img"); },
+         [](const fs::path& folder) {
+             return concat(
+                 {read_file_bytes(folder / "clone.ccd"), read_file_bytes(folder / "clone.sub")});
+         }},
+        {"chd", "CHD (through chdman)", true,
+         [](const fs::path& folder) {
+             const krv_test::Temp_folder source("krv-forms-source");
+             krv_test::run_sample_tool({(source / "disc.bin").string(), "--cue"});
+             chdman({"createcd", "-i", (source / "disc.cue").string(), "-o",
+                     (folder / "disc.chd").string()});
+             return folder / "disc.chd";
+         },
+         chd_data_track, [](const fs::path&) { return Bytes{}; }},
+    };
+}
+
+class Image_forms : public ::testing::TestWithParam<Form> {
+  protected:
+    void SetUp() override {
+        if (GetParam().needs_chdman && !have_chdman()) {
+            GTEST_SKIP() << "chdman is not installed";
+        }
+        fs::create_directories(images_.path());
+        fs::create_directories(root_ / "data");
+        picked_ = GetParam().make(images_.path());
+    }
+
+    Cli_run run(const std::vector<std::string>& arguments) const {
+        return run_krvrand(arguments, root_.path());
+    }
+    std::string data() const { return (root_ / "data").string(); }
+
+    krv_test::Temp_folder root_{"krv-forms"};
+    krv_test::Temp_folder images_{"krv-forms-images"};
+    fs::path picked_;
+};
+
+TEST_P(Image_forms, InfoSaysTheFormat) {
+    const Cli_run info = run({"info", "--image", picked_.string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto lines = lines_of(info.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind(std::string("Format: ") + GetParam().format_line, 0), 0u) << lines[1];
+}
+
+TEST_P(Image_forms, ExportGivesThePlainImagesFiles) {
+    const krv_test::Tree before = krv_test::snapshot(images_.path());
+    const Cli_run exported = run({"export", "--image", picked_.string(), "--data", data()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    for (const char* name : data_files) {
+        EXPECT_EQ(read_file_bytes(root_ / "data" / name), reference().exported.at(name)) << name;
+    }
+    // Export only reads: not a byte of the image's files changes, and nothing is left beside.
+    EXPECT_EQ(krv_test::snapshot(images_.path()), before);
+}
+
+TEST_P(Image_forms, RandomizeChangesTheDataTrackAsOnThePlainImage) {
+    const Cli_run exported = run({"export", "--image", picked_.string(), "--data", data()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const Bytes untouched = GetParam().untouched(images_.path());
+    const Cli_run randomized = run({"randomize", "--image", picked_.string(), "--data", data(),
+                                    "--seed", seed, "--log", "/dev/null"});
+    ASSERT_EQ(randomized.status, 0) << randomized.err;
+
+    EXPECT_TRUE(GetParam().data_track(images_.path()) == reference().randomized);
+    EXPECT_TRUE(GetParam().untouched(images_.path()) == untouched);
+    // No temporary folder stays beside the image.
+    for (const auto& entry : fs::directory_iterator(images_.path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".krv-", 0), 0u) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, Image_forms, ::testing::ValuesIn(forms()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Chd_image, RandomizedChdPassesChdmansVerify) {
+    if (!have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
+    krv_test::Temp_folder root("krv-forms-chd");
+    const fs::path chd = forms().back().make(root.path());
+    fs::create_directories(root / "data");
+    ASSERT_EQ(run_krvrand({"export", "--image", chd.string(), "--data", (root / "data").string()},
+                          root.path())
+                  .status,
+              0);
+    ASSERT_EQ(run_krvrand({"randomize", "--image", chd.string(), "--data", (root / "data").string(),
+                           "--seed", seed, "--log", "/dev/null"},
+                          root.path())
+                  .status,
+              0);
+    EXPECT_EQ(krv_test::run_command("chdman verify -i " + krv_test::shell_quote(chd.string()) +
+                                    " > /dev/null 2>&1"),
+              0);
+}
+
+TEST(Chd_image, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
+    if (!have_chdman() || krv_test::run_command("command -v script > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "chdman or script is not installed";
+    }
+    krv_test::Temp_folder root("krv-forms-progress");
+    const fs::path chd = forms().back().make(root.path());
+    // script gives krvrand a terminal; its standard output goes to a file of its own.
+    const std::string info = krv_test::shell_quote(krvrand_path().string()) + " info --image " +
+                             krv_test::shell_quote(chd.string()) + " > " +
+                             krv_test::shell_quote((root / "info.txt").string());
+    ASSERT_EQ(krv_test::run_command("script -qec " + krv_test::shell_quote(info) + " /dev/null > " +
+                                    krv_test::shell_quote((root / "terminal.txt").string())),
+              0);
+    const std::string terminal = krv_test::read_file_text(root / "terminal.txt");
+    EXPECT_NE(terminal.find("\rchdman: Extracting 100.0%"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find('\n'), terminal.size() - 1) << "one line, ended once";
+    EXPECT_EQ(lines_of(krv_test::read_file_text(root / "info.txt"))[1],
+              "Format: CHD (through chdman)");
+
+    const Cli_run piped = run_krvrand({"info", "--image", chd.string()}, root.path());
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+}  // namespace e2e

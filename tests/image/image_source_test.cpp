@@ -1,0 +1,152 @@
+// The image-source step: the sector geometry of 2448-byte images, cue sheet recognition,
+// chdman's info and the free-space check.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "image/chd_workspace.h"
+#include "image/chdman.h"
+#include "image/cue_sheet.h"
+#include "image/image_source.h"
+#include "image/sector.h"
+#include "raw_fixture.h"
+#include "support/ecma130_verifier.h"
+#include "support/test_image.h"
+
+namespace {
+
+using raw_fixture::Bytes;
+
+constexpr std::size_t stride = raw_2448_geometry.stride;
+
+// Sectors of the fixture with 96 subchannel bytes after each.
+Bytes image_with_subchannel(std::size_t sectors) {
+    const Bytes plain = raw_fixture::make_image(sectors);
+    Bytes image;
+    for (std::size_t n = 0; n < sectors; ++n) {
+        const auto* sector = plain.data() + n * raw_sector::size;
+        image.insert(image.end(), sector, sector + raw_sector::size);
+        for (std::size_t i = 0; i < raw_sector::subchannel_size; ++i) {
+            image.push_back(static_cast<uint8_t>(n * 11 + i));
+        }
+    }
+    return image;
+}
+
+TEST(Sector_geometry_2448, reads_and_writes_user_data_as_2352_and_keeps_the_subchannel) {
+    const Bytes image = image_with_subchannel(5);
+    raw_fixture::Counting_buffer buffer(image);
+    std::iostream stream(&buffer);
+
+    Bytes user(3 * raw_sector::user_size);
+    Sector::instance()->read_sectors(stream, raw_2448_geometry.sector_offset(1), 3, user.data(),
+                                     "disc.bin", raw_2448_geometry);
+    EXPECT_EQ(user, raw_fixture::user_bytes(raw_fixture::make_image(5), 1, 3));
+
+    // The same change on the plain image gives the reference sectors.
+    Bytes changed = user;
+    changed[raw_sector::user_size + 7] ^= 0x5A;
+    Sector::instance()->write_sectors(stream, raw_2448_geometry.sector_offset(1), 3, changed.data(),
+                                      changed.size(), "disc.bin", raw_2448_geometry);
+    Bytes plain = raw_fixture::make_image(5);
+    raw_fixture::Counting_buffer plain_buffer(plain);
+    std::iostream plain_stream(&plain_buffer);
+    Sector::instance()->write_sectors(plain_stream, raw_sector::size, 3, changed.data(),
+                                      changed.size(), "disc.bin");
+    plain = plain_buffer.bytes();
+
+    const Bytes after = buffer.bytes();
+    ASSERT_EQ(after.size(), image.size());
+    for (std::size_t n = 0; n < 5; ++n) {
+        const auto* sector = after.data() + n * stride;
+        EXPECT_TRUE(
+            std::equal(sector, sector + raw_sector::size, plain.data() + n * raw_sector::size))
+            << "sector " << n;
+        EXPECT_TRUE(std::equal(sector + raw_sector::size, sector + stride,
+                               image.data() + n * stride + raw_sector::size))
+            << "subchannel " << n;
+    }
+    EXPECT_TRUE(ecma130::check_image(plain).empty());
+}
+
+TEST(Cue_sheet, is_recognised_by_its_commands_only) {
+    const struct {
+        const char* text;
+        bool cue;
+    } cases[] = {
+        {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n", true},
+        {"\xEF\xBB\xBFREM GENRE Game\r\nfile \"a.bin\" binary\r\n track 01 mode2/2352\r\n", true},
+        {"FILE \"a.bin\" BINARY\n", false},  // no track
+        {"[CloneCD]\nVersion=3\n", false},
+        {"hello world\nFILE x\nTRACK 01\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(looks_like_cue_sheet(c.text), c.cue) << c.text;
+    }
+}
+
+TEST(Cue_sheet, gives_each_track_its_file_kind_and_start) {
+    const auto tracks = parse_cue_sheet(
+        "FILE \"Game (Track 1).bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+        "  TRACK 02 AUDIO\n    INDEX 00 00:10:00\n    INDEX 01 00:12:00\n");
+    ASSERT_TRUE(tracks);
+    ASSERT_EQ(tracks->size(), 2u);
+    EXPECT_EQ((*tracks)[0].kind, Cue_track::Kind::mode2_raw);
+    EXPECT_EQ((*tracks)[0].file, "Game (Track 1).bin");
+    EXPECT_EQ((*tracks)[0].start_frame, 0u);
+    EXPECT_EQ((*tracks)[1].kind, Cue_track::Kind::audio);
+    EXPECT_EQ((*tracks)[1].start_frame, 12u * 75);
+}
+
+TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {
+    krv_test::Temp_folder folder;
+    krv_test::write_file_bytes(folder / "disc.bin", Bytes(10, 0));
+    folder.write_text("disc.cue",
+                      "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                      "  TRACK 02 MODE2/2352\n    INDEX 01 00:04:00\n");
+    const Image_source source = resolve_image_source((folder / "disc.cue").string());
+    EXPECT_EQ(source.format, Image_format::cue_sheet);
+    EXPECT_EQ(source.data_path, (folder / "disc.bin").string());
+    EXPECT_EQ(source.geometry.first_sector_offset, 4u * 75 * raw_sector::size);
+    EXPECT_EQ(format_description(source), "cue sheet -> " + (folder / "disc.bin").string());
+}
+
+TEST(Chd_info, takes_codecs_hunk_and_logical_size_from_chdmans_info) {
+    const Chd_info info = parse_chd_info(
+        "chdman - MAME Compressed Hunks of Data (CHD) manager 0.251 (unknown)\n"
+        "Input file:   s.chd\nFile Version: 5\nLogical size: 891,072 bytes\n"
+        "Hunk Size:    19,584 bytes\nTotal Hunks:  46\nUnit Size:    2,448 bytes\n"
+        "Compression:  cdlz (CD LZMA), cdzl (CD Deflate), cdfl (CD FLAC)\n");
+    EXPECT_EQ(info.codecs, "cdlz,cdzl,cdfl");
+    EXPECT_EQ(info.hunk_bytes, 19584u);
+    EXPECT_EQ(info.logical_bytes, 891072u);
+    EXPECT_EQ(parse_chd_info("Logical size: 1\nHunk Size: 2\nCompression: none\n").codecs, "none");
+    EXPECT_EQ(krv_test::error_of([] { parse_chd_info("Hunk Size: 2\n"); }),
+              "chdman failed: no \"Compression:\" in its info");
+}
+
+TEST(Chd_free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) {
+    krv_test::Temp_folder folder;
+    // More than any disk holds: the check must refuse it.
+    const uint64_t needed = (uint64_t{1} << 62) + 1;
+    EXPECT_EQ(krv_test::error_of([&] { check_free_space(folder.path(), needed, "my disc.chd"); }),
+              "Not enough free space beside \"my disc.chd\": " +
+                  std::to_string((uint64_t{1} << 42) + 1) + " MB needed.");
+    EXPECT_NO_THROW(check_free_space(folder.path(), 1, "my disc.chd"));
+}
+
+TEST(Chd_workspace, leftovers_of_killed_runs_go_and_those_of_running_jobs_stay) {
+    krv_test::Temp_folder folder;
+    // Process 1 always runs; no process has the id 999999999.
+    for (const char* name : {".krv-chd-999999999-0", ".krv-chd-1-0", "keep"}) {
+        std::filesystem::create_directories(folder / name);
+        folder.write_text(std::string(name) + "/image.bin", "half");
+    }
+    remove_leftover_workspaces(folder.path());
+    EXPECT_FALSE(std::filesystem::exists(folder / ".krv-chd-999999999-0"));
+    EXPECT_TRUE(std::filesystem::exists(folder / ".krv-chd-1-0" / "image.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "keep" / "image.bin"));
+}
+
+}  // namespace
