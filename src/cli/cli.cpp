@@ -5,24 +5,48 @@
 #include "cli/image_info.h"
 #include "cli/usage.h"
 #include "image/paths.h"
+#include "image/undo_journal.h"
 #include "jobs/jobs.h"
+#include "jobs/messages.h"
 
 namespace {
 
-// "ENEMYSET.BIN: 12 of 240 records changed -> DATAFILE/ENEMYSET.BIN"
+// "ENEMYSET.BIN: 12 of 240 records changed -> DATAFILE/ENEMYSET.BIN", or for a file the folder
+// did not hold before "ENEMYSET.BIN: 240 records written -> DATAFILE/ENEMYSET.BIN".
 void print_summary(std::ostream& out, const Job_result& result, bool with_seed) {
     for (const auto& file : result.files) {
-        out << file.name << ": " << file.changed_records << " of " << file.records
-            << " records changed -> " << path_to_utf8(file.path) << "\n";
+        out << file.name << ": ";
+        if (file.new_file) {
+            out << file.records << " records written";
+        } else {
+            out << file.changed_records << " of " << file.records << " records changed";
+        }
+        out << " -> " << path_to_utf8(file.path) << "\n";
+    }
+    if (!result.replaced_folder.empty()) {
+        out << replaced_files_message(path_to_utf8(result.replaced_folder)) << "\n";
     }
     if (with_seed) {
         out << "Seed: " << result.seed << "\n";
     }
 }
 
+void report(std::ostream& out, std::ostream& err, const Job_result& result) {
+    print_summary(out, result, true);
+    out.flush();
+    for (const auto& warning : result.warnings) {
+        err << warning << "\n";
+    }
+}
+
+bool takes_image(Command command) {
+    return command == Command::info || command == Command::export_files ||
+           command == Command::import_files || command == Command::randomize;
+}
+
 }  // namespace
 
-void run_command(const Cli_command& command, std::ostream& out) {
+void run_command(const Cli_command& command, std::ostream& out, std::ostream& err) {
     switch (command.command) {
         case Command::help:
             out << usage_text();
@@ -40,12 +64,11 @@ void run_command(const Cli_command& command, std::ostream& out) {
             print_summary(out, import_job(command.image, command.data), false);
             break;
         case Command::randomize:
-            print_summary(
-                out, randomize_job(command.image, command.data, command.options, command.settings),
-                true);
+            report(out, err,
+                   randomize_job(command.image, command.data, command.options, command.settings));
             break;
         case Command::test:
-            print_summary(out, test_job(command.data, command.options, command.settings), true);
+            report(out, err, test_job(command.data, command.options, command.settings));
             break;
     }
 }
@@ -59,7 +82,13 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return exit_code::usage;
     }
     try {
-        run_command(command, out);
+        // An interrupted job's image is put back before anything else looks at it.
+        if (takes_image(command.command)) {
+            if (const auto notice = play_back_undo_journal(command.image)) {
+                err << *notice << "\n";
+            }
+        }
+        run_command(command, out, err);
     } catch (const std::exception& error) {
         out.flush();
         err << error.what() << "\n";

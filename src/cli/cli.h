@@ -13,9 +13,12 @@ inline constexpr int job_failed = 1;
 inline constexpr int usage = 2;
 }  // namespace exit_code
 
-// Runs one parsed command; summaries go to out. Job failures propagate as exceptions.
-void run_command(const Cli_command& command, std::ostream& out);
+// Runs one parsed command; summaries go to out, warnings to err. Job failures propagate as
+// exceptions.
+void run_command(const Cli_command& command, std::ostream& out, std::ostream& err);
 
 // Parses and runs the command line (program name excluded). A usage error: reason and usage
 // on err, exit 2, nothing read or written. A job failure: the job's message on err, exit 1.
+// A command that takes an image first plays back the journal of an interrupted job, with its
+// notice on err.
 int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace raw_sector {
 inline constexpr std::size_t size = 2352;
@@ -32,6 +33,13 @@ static_assert(raw_sector::user_offset + raw_sector::user_size == raw_sector::tai
 static_assert(raw_sector::tail_offset + raw_sector::tail_size == raw_sector::size);
 static_assert(raw_sector::ecc_q_offset + raw_sector::ecc_q_size == raw_sector::size);
 
+// A run of raw sectors as the image holds it and as a write would leave it.
+struct Raw_run {
+    uint64_t offset = 0;
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+};
+
 // Moves the 2048 user bytes of a run of raw sectors between the image and memory, with one
 // read and (when writing) one write of the whole run. Written sectors whose user bytes changed get
 // fresh EDC/ECC; every other raw byte stays as it was. image_path only names the image in
@@ -45,9 +53,14 @@ class Sector {
     void read_sectors(std::istream& image, uint64_t offset, uint16_t sectors, uint8_t* out,
                       const std::string& image_path) const;
 
-    // Replaces the user data of the run with the first in_size bytes of in; user bytes past
-    // in_size keep the image's old bytes, bytes of in past sectors * 2048 are ignored.
-    // Nothing is written unless the whole run was read first.
+    // The run as it is and as it becomes when its user data is replaced with the first in_size
+    // bytes of in; user bytes past in_size keep the image's old bytes, bytes of in past
+    // sectors * 2048 are ignored. Throws "Cannot read the image: <path>".
+    Raw_run patch_sectors(std::istream& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
+                          std::size_t in_size, const std::string& image_path) const;
+
+    // patch_sectors, then the changed run straight into the stream (no journal: the jobs write
+    // through Image_writer). Nothing is written unless the whole run was read first.
     // Throws "Cannot read the image: <path>" or "Cannot write the image: <path>".
     void write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
                        std::size_t in_size, const std::string& image_path) const;

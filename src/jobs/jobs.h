@@ -26,11 +26,17 @@ struct Written_file {
     std::filesystem::path path;  // the file written, or the image for the randomize job
     uint32_t records = 0;
     uint32_t changed_records = 0;
+    // An export into a folder that held no earlier file of that name: nothing was "changed".
+    bool new_file = false;
 };
 
 struct Job_result {
     uint32_t seed = 0;
     std::vector<Written_file> files;
+    // Where an export moved the folder's earlier, differing files; empty when none.
+    std::filesystem::path replaced_folder;
+    // What went wrong without failing the job (an option log that could not be written).
+    std::vector<std::string> warnings;
 };
 
 // The default folder of the configuration files: Resources/ next to the executable, else
@@ -38,7 +44,9 @@ struct Job_result {
 std::filesystem::path default_config_dir();
 
 // Every job throws std::exception (mostly std::runtime_error) with the user's message and
-// leaves the image as it was on failure. Image path and folder are UTF-8 text.
+// leaves the image and the data folder as they were on failure. Image path and folder are
+// UTF-8 text. Before a job uses an image, the caller plays back the journal of an interrupted
+// job (play_back_undo_journal) and tells the user its notice.
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings);
 Job_result test_job(const std::string& data_folder, const Option_set& options,
