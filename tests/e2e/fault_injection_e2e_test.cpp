@@ -47,8 +47,9 @@ class Fault_injection : public Sample_fixture {
   protected:
     void SetUp() override {
         Sample_fixture::SetUp();
-        if (krv_test::run_command("strace -V >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "strace is not installed";
+        // Without strace, or where tracing is not allowed (a container without ptrace).
+        if (krv_test::run_command("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "strace is not installed or may not trace here";
         }
     }
 
@@ -107,7 +108,7 @@ class Fault_injection : public Sample_fixture {
     }
 
     // Runs the job with a fault at every point; checks the image after it and after the next
-    // command. Returns how many runs ended in each way, for the failure message.
+    // command. Prints how many runs ended in each way.
     void inject_everywhere(const std::vector<std::string>& job) {
         reset_image();
         ASSERT_EQ(krv_test::run_command("cd " + krv_test::shell_quote(work_.string()) + " && " +
