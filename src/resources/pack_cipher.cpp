@@ -1,7 +1,6 @@
 #include "resources/pack_cipher.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "resources/file_bytes.h"
