@@ -47,14 +47,15 @@ std::filesystem::path undo_journal_path(const std::string& image_path) {
 
 std::vector<uint8_t> encode_undo_journal(const Undo_journal& journal) {
     std::vector<uint8_t> out(undo_layout::magic, undo_layout::magic + undo_layout::magic_size);
-    put_le(out, journal.image_size, 8);
-    put_le(out, journal.runs.size(), 4);
+    using namespace undo_layout;
+    put_le(out, journal.image_size, u64_size);
+    put_le(out, journal.runs.size(), u32_size);
     for (const Undo_run& run : journal.runs) {
-        put_le(out, run.offset, 8);
-        put_le(out, run.bytes.size(), 4);
+        put_le(out, run.offset, u64_size);
+        put_le(out, run.bytes.size(), u32_size);
         out.insert(out.end(), run.bytes.begin(), run.bytes.end());
     }
-    put_le(out, crc_of(out), undo_layout::crc_size);
+    put_le(out, crc_of(out), crc_size);
     return out;
 }
 
@@ -69,16 +70,16 @@ std::optional<Undo_journal> decode_undo_journal(std::span<const uint8_t> bytes) 
         return std::nullopt;
     }
     Undo_journal journal;
-    journal.image_size = get_le(bytes.data() + image_size_offset, 8);
-    const uint64_t runs = get_le(bytes.data() + run_count_offset, 4);
+    journal.image_size = get_le(bytes.data() + image_size_offset, u64_size);
+    const uint64_t runs = get_le(bytes.data() + run_count_offset, u32_size);
     std::size_t at = header_size;
     for (uint64_t i = 0; i < runs; ++i) {
         if (body - at < run_header_size) {
             return std::nullopt;
         }
         Undo_run run;
-        run.offset = get_le(bytes.data() + at + run_offset_field, 8);
-        const uint64_t length = get_le(bytes.data() + at + run_length_field, 4);
+        run.offset = get_le(bytes.data() + at + run_offset_field, u64_size);
+        const uint64_t length = get_le(bytes.data() + at + run_length_field, u32_size);
         at += run_header_size;
         if (body - at < length) {
             return std::nullopt;

@@ -16,16 +16,19 @@ namespace undo_layout {
 inline constexpr char suffix[] = ".krv-undo";
 inline constexpr char magic[] = "KRVUNDO1";
 inline constexpr std::size_t magic_size = sizeof(magic) - 1;
+// Little-endian fields.
+inline constexpr std::size_t u64_size = 8;
+inline constexpr std::size_t u32_size = 4;
 // Header: magic, image size (u64), number of runs (u32).
 inline constexpr std::size_t image_size_offset = magic_size;
-inline constexpr std::size_t run_count_offset = image_size_offset + 8;
-inline constexpr std::size_t header_size = run_count_offset + 4;
+inline constexpr std::size_t run_count_offset = image_size_offset + u64_size;
+inline constexpr std::size_t header_size = run_count_offset + u32_size;
 // Each run: offset in the image (u64), length (u32), then the old bytes.
 inline constexpr std::size_t run_offset_field = 0;
-inline constexpr std::size_t run_length_field = 8;
-inline constexpr std::size_t run_header_size = 12;
+inline constexpr std::size_t run_length_field = run_offset_field + u64_size;
+inline constexpr std::size_t run_header_size = run_length_field + u32_size;
 // Last: CRC-32 (zlib) over everything before it.
-inline constexpr std::size_t crc_size = 4;
+inline constexpr std::size_t crc_size = u32_size;
 }  // namespace undo_layout
 
 struct Undo_run {

@@ -56,6 +56,7 @@ std::filesystem::path new_replaced_folder(const std::string& data_folder) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string name = std::string(replaced_folder_prefix) + stamp;
+    constexpr int most_tries = 1000;
     for (int k = 1;; ++k) {
         const std::filesystem::path folder =
             path_from_utf8(data_folder) / (k == 1 ? name : name + "-" + std::to_string(k));
@@ -63,7 +64,7 @@ std::filesystem::path new_replaced_folder(const std::string& data_folder) {
         if (std::filesystem::create_directory(folder, error)) {
             return folder;
         }
-        if (error || k > 1000) {
+        if (error || k > most_tries) {
             throw std::runtime_error(cannot_write_file_message(path_to_utf8(folder)));
         }
     }
