@@ -333,6 +333,24 @@ TEST_F(Safety, AFifoWithoutReaderAsTheLogIsOnlyAWarning) {
               "Warning: the option log \"" + fifo.string() + "\" could not be written.\n");
 }
 
+TEST_F(Safety, ALogPipeWithoutReaderIsOnlyAWarning) {
+    // The reader of standard output is gone before krvrand starts: writing the log there fails
+    // (no SIGPIPE end half-way), the job ends normally with the warning.
+    const fs::path status = root_ / "status.txt";
+    const fs::path err = root_ / "err.txt";
+    const std::string line = "cd " + krv_test::shell_quote(work_.string()) + " && { sleep 1; " +
+                             krv_test::shell_quote(krvrand_path().string()) +
+                             " randomize --image " + krv_test::shell_quote(image()) + " --data " +
+                             krv_test::shell_quote(data()) + " --seed 4 --log /dev/stdout 2>" +
+                             krv_test::shell_quote(err.string()) + "; echo $? >" +
+                             krv_test::shell_quote(status.string()) + "; } | true";
+    krv_test::run_command(line);
+    EXPECT_EQ(read_file_text(status), "0\n");
+    EXPECT_EQ(read_file_text(err),
+              "Warning: the option log \"/dev/stdout\" could not be written.\n");
+    EXPECT_NE(krv_test::read_file_bytes(image_), original_image_);
+}
+
 TEST_F(Safety, ASecondJobOnALockedImageFailsAtOnce) {
     const int held = ::open(image_.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
