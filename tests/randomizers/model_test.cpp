@@ -204,17 +204,18 @@ TEST(Model_chaos, BadLineStopsBeforeAnyChange) {
     // Blank lines are skipped; the message names the line as the editor shows it.
     struct Bad_case {
         std::string text;
-        std::string line;
+        int number;        // of the bad line, counting every line from 1
+        std::string line;  // as the message quotes it
     };
     const std::vector<Bad_case> cases{
-        {"1-5\nabc\n", "2: \"abc\""},
-        {"1-5\n\n7\nx\n", "4: \"x\""},
-        {"-4\n", "1: \"-4\""},
-        {"3-\n", "1: \"3-\""},
-        {"3-x\r\n", "1: \"3-x\""},
-        {"1-99999999999\n", "1: \"1-99999999999\""},
-        {"\n\n2147483648\n", "3: \"2147483648\""},
-        {"-2147483649-3\n", "1: \"-2147483649-3\""},
+        {"1-5\nabc\n", 2, "abc"},
+        {"1-5\n\n7\nx\n", 4, "x"},
+        {"-4\n", 1, "-4"},
+        {"3-\n", 1, "3-"},
+        {"3-x\r\n", 1, "3-x"},
+        {"1-99999999999\n", 1, "1-99999999999"},
+        {"\n\n2147483648\n", 3, "2147483648"},
+        {"-2147483649-3\n", 1, "-2147483649-3"},
     };
     for (const Bad_case& c : cases) {
         const auto config = folder.write_text("chaos_model.config", c.text);
@@ -224,8 +225,8 @@ TEST(Model_chaos, BadLineStopsBeforeAnyChange) {
         Job_random random(seed_one);
         Model_chaos chaos(&table, random, config);
         EXPECT_EQ(krv_test::error_of([&] { chaos.randomize(); }),
-                  "Bad line " + c.line.substr(0, c.line.find(':')) + " in " + config.string() +
-                      c.line.substr(c.line.find(':')))
+                  "Bad line " + std::to_string(c.number) + " in " + config.string() + ": \"" +
+                      c.line + "\"")
             << c.text;
         EXPECT_EQ(fixtures::bytes_of(table), before) << c.text;
     }
