@@ -103,6 +103,31 @@ bool sync_folder(const std::filesystem::path& folder) {
     return handle.close() && synced;
 }
 
+File_handle open_existing(const std::filesystem::path& path, Open_mode mode) {
+    const int access = mode == Open_mode::read_write ? O_RDWR : O_RDONLY;
+    File_handle file(::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.is_open() || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return File_handle();
+    }
+    // Back to ordinary blocking reads and writes on the file itself.
+    const int flags = ::fcntl(file.fd(), F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return file;
+}
+
+File_handle create_truncated(const std::filesystem::path& path) {
+    constexpr mode_t readable_by_all = 0644;
+    return File_handle(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, readable_by_all));
+}
+
+bool remove_name(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
 bool try_lock(const File_handle& file, Lock_kind kind) {
     const int operation = (kind == Lock_kind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     while (::flock(file.fd(), operation) != 0) {

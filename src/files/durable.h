@@ -41,6 +41,16 @@ class File_handle {
     int fd_ = -1;
 };
 
+enum class Open_mode { read, read_write };
+
+// Opens an existing regular file; an empty handle when it cannot be opened or is something else
+// (opened without blocking, so a FIFO put in its place never hangs).
+File_handle open_existing(const std::filesystem::path& path, Open_mode mode);
+// Creates the file or empties it, for writing.
+File_handle create_truncated(const std::filesystem::path& path);
+// Removes a name; false when it could not (a missing name included).
+bool remove_name(const std::filesystem::path& path);
+
 enum class Lock_kind { shared, exclusive };
 
 // Takes a lock on the whole file without waiting; false when another holder has it.

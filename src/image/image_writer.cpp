@@ -1,8 +1,5 @@
 #include "image/image_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -29,12 +26,12 @@ std::vector<const Entity_model*> by_name(std::vector<const Entity_model*> models
 
 // The journal file, written whole and synced together with its folder entry.
 void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    File_handle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    File_handle file = create_truncated(path);
     bool written = file.is_open() && file.write_all(bytes) && file.sync();
     written = file.close() && written;
     written = written && sync_folder(path.parent_path());
     if (!written) {
-        ::unlink(path.c_str());
+        remove_name(path);
         throw std::runtime_error(cannot_write_file_message(utf8_text(path)));
     }
 }
@@ -44,7 +41,7 @@ void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>
 Image_writer::Image_writer(const std::string& image_path) : path_(image_path) {
     const std::filesystem::path file = path_from_utf8(image_path);
     refuse_special_file(file);
-    handle_ = File_handle(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    handle_ = open_existing(file, Open_mode::read_write);
     if (!handle_.is_open()) {
         throw std::runtime_error(cannot_open_message(image_path));
     }
@@ -123,7 +120,7 @@ void Image_writer::commit(const std::vector<Raw_run>& runs) {
         failure = cannot_write_image_message(path_);
     }
     if (failure.empty() &&
-        (::unlink(journal_path.c_str()) != 0 || !sync_folder(journal_path.parent_path()))) {
+        (!remove_name(journal_path) || !sync_folder(journal_path.parent_path()))) {
         failure = cannot_write_file_message(utf8_text(journal_path));
     }
     if (failure.empty()) {
@@ -132,7 +129,7 @@ void Image_writer::commit(const std::vector<Raw_run>& runs) {
     // The job failed part-way: its own journal puts the image back before the error is told.
     // Should that fail too, the journal stays for the next command.
     if (put_back(handle_, journal)) {
-        ::unlink(journal_path.c_str());
+        remove_name(journal_path);
         sync_folder(journal_path.parent_path());
     }
     throw std::runtime_error(failure);

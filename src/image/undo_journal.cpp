@@ -1,7 +1,5 @@
 #include "image/undo_journal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -114,7 +112,7 @@ std::optional<std::string> play_back_undo_journal(const std::string& image_path,
     const std::optional<Undo_journal> journal = decode_undo_journal(*bytes);
     if (!journal) {
         // Cut while it was written: the image was not touched yet.
-        ::unlink(journal_path.c_str());
+        remove_name(journal_path);
         sync_folder(journal_path.parent_path());
         return std::nullopt;
     }
@@ -128,7 +126,7 @@ std::optional<std::string> play_back_undo_journal(const std::string& image_path,
     if (!put_back(locked_image, *journal)) {
         throw std::runtime_error(cannot_write_image_message(image_path));
     }
-    if (::unlink(journal_path.c_str()) != 0 || !sync_folder(journal_path.parent_path())) {
+    if (!remove_name(journal_path) || !sync_folder(journal_path.parent_path())) {
         throw std::runtime_error(cannot_write_file_message(utf8_text(journal_path)));
     }
     return image_put_back_message(image_path);
@@ -143,10 +141,10 @@ std::optional<std::string> play_back_undo_journal(const std::string& image_path)
     const std::filesystem::path image = path_from_utf8(image_path);
     refuse_special_file(image);
     bool writable = true;
-    File_handle handle(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+    File_handle handle = open_existing(image, Open_mode::read_write);
     if (!handle.is_open()) {
         writable = false;
-        handle = File_handle(::open(image.c_str(), O_RDONLY | O_CLOEXEC));
+        handle = open_existing(image, Open_mode::read);
     }
     if (!handle.is_open()) {
         throw std::runtime_error(cannot_open_message(image_path));
