@@ -11,6 +11,8 @@
 #include "app/option_reader.h"
 #include "app/widget_handles.h"
 #include "app/window_stack.h"
+#include "image/image_session.h"
+#include "image/paths.h"
 #include "jobs/messages.h"
 
 namespace {
@@ -25,12 +27,30 @@ void show_error(QWidget& gui, const std::exception& error) {
     show_message_box(gui, QString::fromLatin1(error_title), QString::fromUtf8(error.what()));
 }
 
+// An interrupted job's image is put back before the next job uses it, and the user is told.
+void put_back_interrupted_job(QWidget& gui, const std::string& image) {
+    if (const auto notice = play_back_interrupted_job(image)) {
+        show_message_box(gui, QString::fromLatin1(info_title), QString::fromUtf8(*notice));
+    }
+}
+
+// The success text, and for an export that kept earlier files the line that says where.
+QString success_text(const char* success, const Job_result& result) {
+    QString text = QString::fromLatin1(success);
+    if (!result.replaced_folder.empty()) {
+        text +=
+            QStringLiteral("\n") +
+            QString::fromStdString(replaced_files_message(path_to_utf8(result.replaced_folder)));
+    }
+    return text;
+}
+
 // Import and export let only runtime errors into the box.
 template <class Job>
 void run_transfer(QWidget& gui, Job job, const char* success) {
     try {
-        job();
-        show_message_box(gui, QString::fromLatin1(info_title), QString::fromLatin1(success));
+        const Job_result result = job();
+        show_message_box(gui, QString::fromLatin1(info_title), success_text(success, result));
     } catch (const std::runtime_error& error) {
         show_error(gui, error);
     } catch (const std::exception& error) {
@@ -43,11 +63,14 @@ void Main_actions::randomize() {
     try {
         const Option_set options = read_options(handles_);
         const std::string folder = text_of(handles_.enemyset_bin_edit_box);
+        const bool test = rules_.is_randomized_test();
+        if (!test) {
+            put_back_interrupted_job(gui_, text_of(handles_.krv_bin_edit_box));
+        }
         Chd_progress_dialog progress(gui_);
-        const Job_result result = rules_.is_randomized_test()
-                                      ? test_job(folder, options, settings_)
-                                      : randomize_job(text_of(handles_.krv_bin_edit_box), folder,
-                                                      options, settings_, progress.hook());
+        const Job_result result = test ? test_job(folder, options, settings_)
+                                       : randomize_job(text_of(handles_.krv_bin_edit_box), folder,
+                                                       options, settings_, progress.hook());
         handles_.seed_label->setText(QStringLiteral("Last seed: %1").arg(result.seed));
         show_message_box(gui_, QString::fromLatin1(info_title),
                          QString::fromLatin1(randomize_success_message));
@@ -60,9 +83,10 @@ void Main_actions::import_files() {
     run_transfer(
         gui_,
         [this] {
+            put_back_interrupted_job(gui_, text_of(handles_.krv_bin_edit_box));
             Chd_progress_dialog progress(gui_);
-            import_job(text_of(handles_.krv_bin_edit_box), text_of(handles_.enemyset_bin_edit_box),
-                       progress.hook());
+            return import_job(text_of(handles_.krv_bin_edit_box),
+                              text_of(handles_.enemyset_bin_edit_box), progress.hook());
         },
         import_success_message);
 }
@@ -71,9 +95,10 @@ void Main_actions::export_files() {
     run_transfer(
         gui_,
         [this] {
+            put_back_interrupted_job(gui_, text_of(handles_.krv_bin_edit_box));
             Chd_progress_dialog progress(gui_);
-            export_job(text_of(handles_.krv_bin_edit_box), text_of(handles_.enemyset_bin_edit_box),
-                       progress.hook());
+            return export_job(text_of(handles_.krv_bin_edit_box),
+                              text_of(handles_.enemyset_bin_edit_box), progress.hook());
         },
         export_success_message);
 }

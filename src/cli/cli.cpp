@@ -5,25 +5,50 @@
 #include "cli/image_info.h"
 #include "cli/progress_line.h"
 #include "cli/usage.h"
+#include "image/image_session.h"
 #include "image/paths.h"
 #include "jobs/jobs.h"
+#include "jobs/messages.h"
 
 namespace {
 
-// "ENEMYSET.BIN: 12 of 240 records changed -> DATAFILE/ENEMYSET.BIN"
+// "ENEMYSET.BIN: 12 of 240 records changed -> DATAFILE/ENEMYSET.BIN", or for a file the folder
+// did not hold before "ENEMYSET.BIN: 240 records written -> DATAFILE/ENEMYSET.BIN".
 void print_summary(std::ostream& out, const Job_result& result, bool with_seed) {
     for (const auto& file : result.files) {
-        out << file.name << ": " << file.changed_records << " of " << file.records
-            << " records changed -> " << path_to_utf8(file.path) << "\n";
+        out << file.name << ": ";
+        if (file.new_file) {
+            out << file.records << " records written";
+        } else {
+            out << file.changed_records << " of " << file.records << " records changed";
+        }
+        out << " -> " << path_to_utf8(file.path) << "\n";
+    }
+    if (!result.replaced_folder.empty()) {
+        out << replaced_files_message(path_to_utf8(result.replaced_folder)) << "\n";
     }
     if (with_seed) {
         out << "Seed: " << result.seed << "\n";
     }
 }
 
+void report(std::ostream& out, std::ostream& err, const Job_result& result) {
+    print_summary(out, result, true);
+    out.flush();
+    for (const auto& warning : result.warnings) {
+        err << warning << "\n";
+    }
+}
+
+bool takes_image(Command command) {
+    return command == Command::info || command == Command::export_files ||
+           command == Command::import_files || command == Command::randomize;
+}
+
 }  // namespace
 
-void run_command(const Cli_command& command, std::ostream& out, const Image_progress& progress) {
+void run_command(const Cli_command& command, std::ostream& out, std::ostream& err,
+                 const Image_progress& progress) {
     switch (command.command) {
         case Command::help:
             out << usage_text();
@@ -41,13 +66,12 @@ void run_command(const Cli_command& command, std::ostream& out, const Image_prog
             print_summary(out, import_job(command.image, command.data, progress), false);
             break;
         case Command::randomize:
-            print_summary(out,
-                          randomize_job(command.image, command.data, command.options,
-                                        command.settings, progress),
-                          true);
+            report(out, err,
+                   randomize_job(command.image, command.data, command.options, command.settings,
+                                 progress));
             break;
         case Command::test:
-            print_summary(out, test_job(command.data, command.options, command.settings), true);
+            report(out, err, test_job(command.data, command.options, command.settings));
             break;
     }
 }
@@ -63,7 +87,13 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
     Progress_line progress(err, err_is_terminal);
     try {
-        run_command(command, out, progress.hook());
+        // An interrupted job's image is put back before anything else looks at it.
+        if (takes_image(command.command)) {
+            if (const auto notice = play_back_interrupted_job(command.image)) {
+                err << *notice << "\n";
+            }
+        }
+        run_command(command, out, err, progress.hook());
         progress.end();
     } catch (const std::exception& error) {
         progress.end();

@@ -14,12 +14,15 @@ inline constexpr int job_failed = 1;
 inline constexpr int usage = 2;
 }  // namespace exit_code
 
-// Runs one parsed command; summaries go to out. Job failures propagate as exceptions.
-void run_command(const Cli_command& command, std::ostream& out,
+// Runs one parsed command; summaries go to out, warnings to err. Job failures propagate as
+// exceptions.
+void run_command(const Cli_command& command, std::ostream& out, std::ostream& err,
                  const Image_progress& progress = {});
 
 // Parses and runs the command line (program name excluded). A usage error: reason and usage
 // on err, exit 2, nothing read or written. A job failure: the job's message on err, exit 1.
-// err_is_terminal: chdman's progress is shown as a line on err that rewrites itself.
+// A command that takes an image first plays back the journal of an interrupted job, with its
+// notice on err. err_is_terminal: chdman's progress is shown as a line on err that rewrites
+// itself.
 int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
             bool err_is_terminal = false);

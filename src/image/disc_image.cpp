@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "files/whole_file.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
 #include "image/sector.h"
@@ -41,16 +42,14 @@ void open_krv_bin(std::fstream& image, const Image_source& source, Image_access 
     if (access == Image_access::read_write) {
         mode |= std::ios::out;
     }
-    // A folder opens for reading on some systems; it is no image either way.
     // A stream left open by an earlier job would otherwise keep the old file.
     if (image.is_open()) {
         image.close();
     }
     image.clear();
-    std::error_code error;
-    if (!std::filesystem::is_directory(file, error)) {
-        image.open(file, mode);
-    }
+    // A folder, FIFO or device is refused before it is opened: opening a FIFO would block.
+    refuse_special_file(file);
+    image.open(file, mode);
     if (!image.is_open()) {
         throw std::runtime_error(cannot_open_message(path));
     }

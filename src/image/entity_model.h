@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/disc_image.h"
+#include "image/sector.h"
 
 class Entity_model {
   public:
@@ -14,10 +15,12 @@ class Entity_model {
     Entity_model(const Entity_model&) = delete;
     Entity_model& operator=(const Entity_model&) = delete;
 
-    // Loads buffer from path and frames the records. Throws "Cannot open the file: <path>".
+    // Loads buffer from path and frames the records. Throws "Cannot open the file: <path>" or
+    // the not-a-regular-file message.
     virtual void read_file();
-    // Writes buffer to path, replacing the file. Throws "Cannot open the file: <path>", or
-    // "Cannot write the file: <path>" when the bytes do not all reach the file.
+    // Writes buffer to path, replacing the file whole (temporary file and rename). Throws
+    // "Cannot open the file: <path>", or "Cannot write the file: <path>" when the bytes do not
+    // all reach the disk; the old file then stays.
     virtual void write_file() const;
     virtual ~Entity_model() = default;
     virtual void read_file(const std::string& path) = 0;
@@ -30,7 +33,10 @@ class Entity_model {
 
     // Fills the model with the whole extent of its file in the image.
     void read_from_image(std::istream& image, const File_table& table);
-    // Stores the buffer into the file's extent; a short buffer leaves the rest as it was.
+    // The file's extent as it is and as the buffer makes it; a short buffer leaves the rest
+    // as it was. Image_writer writes the result.
+    Raw_run patch_in_image(std::istream& image, const File_table& table);
+    // Stores the buffer into the file's extent of a stream, without journal or lock.
     void write_to_image(std::iostream& image, const File_table& table);
 
     uint64_t offset = 0;

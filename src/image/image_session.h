@@ -3,12 +3,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "files/durable.h"
 #include "image/chd_workspace.h"
 #include "image/disc_image.h"
 #include "image/image_progress.h"
 #include "image/image_source.h"
+
+// Puts back the writes of an interrupted job into the file the pick resolves to, as
+// play_back_undo_journal does; returns its notice. A CHD is never written in place (its jobs work
+// on a copy), and a pick that no job can use is left to the job's own message.
+std::optional<std::string> play_back_interrupted_job(const std::string& picked);
 
 class Image_session {
   public:
@@ -26,5 +33,6 @@ class Image_session {
   private:
     Image_source source_;
     Image_access access_;
+    File_handle chd_lock_;  // a CHD opened for writing, locked for the session's length
     std::unique_ptr<Chd_workspace> chd_;
 };

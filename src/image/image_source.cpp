@@ -1,5 +1,7 @@
 #include "image/image_source.h"
 
+#include "files/whole_file.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -72,6 +74,8 @@ std::string upper(std::string text) {
 // The file's first bytes; the open message when it cannot be read or is no regular file.
 Bytes read_start(const std::string& path, std::size_t limit) {
     const std::filesystem::path file = path_from_utf8(path);
+    // A folder, FIFO or device is refused by name before anything opens it (a FIFO would block).
+    refuse_special_file(file);
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
         throw std::runtime_error(cannot_open_message(path));

@@ -42,13 +42,16 @@ void Sector::read_sectors(std::istream& image, uint64_t offset, uint16_t sectors
     }
 }
 
-void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors,
-                           const uint8_t* in, std::size_t in_size, const std::string& image_path,
-                           const Sector_geometry& geometry) const {
+Raw_run Sector::patch_sectors(std::istream& image, uint64_t offset, uint16_t sectors,
+                              const uint8_t* in, std::size_t in_size, const std::string& image_path,
+                              const Sector_geometry& geometry) const {
+    Raw_run run;
+    run.offset = offset;
     if (sectors == 0) {
-        return;
+        return run;
     }
-    std::vector<uint8_t> raw = read_raw_run(image, offset, sectors, image_path, geometry);
+    run.before = read_raw_run(image, offset, sectors, image_path, geometry);
+    run.after = run.before;
 
     // Only sectors whose user bytes really change get new codes, so writing back what was
     // read leaves the image byte-identical, codes included.
@@ -58,7 +61,7 @@ void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t secto
             break;
         }
         const std::size_t length = std::min(raw_sector::user_size, in_size - in_offset);
-        uint8_t* sector = raw.data() + k * geometry.stride;
+        uint8_t* sector = run.after.data() + k * geometry.stride;
         uint8_t* user = sector + geometry.user_offset;
         if (std::memcmp(user, in + in_offset, length) == 0) {
             continue;
@@ -68,10 +71,19 @@ void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t secto
             edc_ecc::regenerate_mode2_form1(sector);
         }
     }
+    return run;
+}
 
+void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors,
+                           const uint8_t* in, std::size_t in_size, const std::string& image_path,
+                           const Sector_geometry& geometry) const {
+    const Raw_run run = patch_sectors(image, offset, sectors, in, in_size, image_path, geometry);
+    if (run.after.empty()) {
+        return;
+    }
     image.seekp(static_cast<std::streamoff>(offset));
-    image.write(reinterpret_cast<const char*>(raw.data()),
-                static_cast<std::streamsize>(raw.size()));
+    image.write(reinterpret_cast<const char*>(run.after.data()),
+                static_cast<std::streamsize>(run.after.size()));
     image.flush();
     if (!image) {
         throw std::runtime_error(cannot_write_image_message(image_path));

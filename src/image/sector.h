@@ -5,8 +5,16 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "image/sector_geometry.h"
+
+// A run of raw sectors as the image holds it and as a write would leave it.
+struct Raw_run {
+    uint64_t offset = 0;
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+};
 
 // Moves the 2048 user bytes of a run of raw sectors between the image and memory, with one
 // read and (when writing) one write of the whole run. Written sectors whose user bytes changed get
@@ -23,9 +31,15 @@ class Sector {
                       const std::string& image_path,
                       const Sector_geometry& geometry = raw_2352_geometry) const;
 
-    // Replaces the user data of the run with the first in_size bytes of in; user bytes past
-    // in_size keep the image's old bytes, bytes of in past sectors * 2048 are ignored.
-    // Nothing is written unless the whole run was read first.
+    // The run as it is and as it becomes when its user data is replaced with the first in_size
+    // bytes of in; user bytes past in_size keep the image's old bytes, bytes of in past
+    // sectors * 2048 are ignored. Throws "Cannot read the image: <path>".
+    Raw_run patch_sectors(std::istream& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
+                          std::size_t in_size, const std::string& image_path,
+                          const Sector_geometry& geometry = raw_2352_geometry) const;
+
+    // patch_sectors, then the changed run straight into the stream (no journal: the jobs write
+    // through Image_writer). Nothing is written unless the whole run was read first.
     // Throws "Cannot read the image: <path>" or "Cannot write the image: <path>".
     void write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
                        std::size_t in_size, const std::string& image_path,

@@ -28,17 +28,25 @@ struct Written_file {
     std::filesystem::path path;  // the file written, or the image for the randomize job
     uint32_t records = 0;
     uint32_t changed_records = 0;
+    // An export into a folder that held no earlier file of that name: nothing was "changed".
+    bool new_file = false;
 };
 
 struct Job_result {
     uint32_t seed = 0;
     std::vector<Written_file> files;
+    // Where an export moved the folder's earlier, differing files; empty when none.
+    std::filesystem::path replaced_folder;
+    // What went wrong without failing the job (an option log that could not be written).
+    std::vector<std::string> warnings;
 };
 
 // Every job throws std::exception (mostly std::runtime_error) with the user's message and
-// leaves the image as it was on failure. Image path and folder are UTF-8 text. The image may be
-// any form the image layer resolves (raw, cue sheet, CloneCD, CHD); progress follows chdman's
-// work on a CHD, and its Cancel ends the job with Job_cancelled, nothing changed.
+// leaves the image and the data folder as they were on failure. Image path and folder are
+// UTF-8 text. The image may be any form the image layer resolves (raw, cue sheet, CloneCD, CHD);
+// progress follows chdman's work on a CHD, and its Cancel ends the job with Job_cancelled,
+// nothing changed. Before a job uses an image, the caller plays back the journal of an
+// interrupted job (play_back_interrupted_job) and tells the user its notice.
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings,
                          const Image_progress& progress = {});

@@ -1,5 +1,25 @@
-// Success texts of the jobs, shown by the window's "Info" message and usable by the CLI.
+// The user-facing texts of the jobs: success lines, warnings and the refusals of a job that
+// would write over one of its own inputs.
 #pragma once
+
+#include <string>
 
 inline constexpr char export_success_message[] = "The file has been exported Successfully";
 inline constexpr char import_success_message[] = "The file has been imported Successfully";
+inline constexpr char test_folder_error_message[] = "Error creating folder test";
+
+inline std::string output_is_input_message(const std::string& output) {
+    return "The file \"" + output + "\" is also an input of this job; choose another path.";
+}
+
+inline std::string log_not_written_message(const std::string& log) {
+    return "Warning: the option log \"" + log + "\" could not be written.";
+}
+
+// The summary line of an export that kept the folder's earlier, differing files.
+inline std::string replaced_files_message(const std::string& folder) {
+    return "The earlier files that differed were moved to " + folder;
+}
+
+// The name of the folder that keeps them: "replaced-YYYYMMDD-HHMMSS".
+inline constexpr char replaced_folder_prefix[] = "replaced-";

@@ -1,15 +1,19 @@
 // The randomize job (results into the image) and the test job (results into DIR_test).
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "files/utf8_path.h"
+#include "files/whole_file.h"
 #include "image/data_models.h"
-#include "image/image_errors.h"
 #include "image/image_session.h"
+#include "image/image_writer.h"
 #include "image/paths.h"
 #include "image/sector.h"
+#include "jobs/data_file_models.h"
 #include "jobs/jobs.h"
+#include "jobs/messages.h"
+#include "jobs/output_guard.h"
 #include "jobs/set_options.h"
 #include "jobs/spoiler.h"
 
@@ -31,17 +35,40 @@ uint32_t job_seed(const Option_set& options) {
 class Randomization {
   public:
     Randomization(const Option_set& options, const Job_settings& settings)
-        : options_(options), settings_(settings), random_(job_seed(options)) {}
+        : options_(options),
+          settings_(settings),
+          config_(find_config_files(settings.config_dir)),
+          random_(job_seed(options)) {}
 
     uint32_t seed() const { return random_.clock.seed(); }
     const Models_map& models() const { return plan_.models; }
     void log_line(const std::string& line) { log_ += line + "\n"; }
 
+    // Before anything is written: the log and the spoiler are neither a folder nor one of the
+    // job's inputs (the data files, the configuration files and the image), and neither the
+    // image nor the test files are one of the files read.
+    void check_outputs(const std::string& data_folder, const Path_list& images,
+                       const Path_list& test_files) const {
+        Path_list inputs;
+        for (const auto& model : data_file_models()) {
+            inputs.push_back(data_file_path(data_folder, std::string("\\") + model->file_name()));
+        }
+        inputs.push_back(config_.chaos_model);
+        inputs.push_back(config_.exception_skill);
+        Path_list outputs = test_files;
+        outputs.insert(outputs.end(), images.begin(), images.end());
+        refuse_output_over_input(outputs, inputs);
+        inputs.insert(inputs.end(), images.begin(), images.end());
+        refuse_unwritable_kind(settings_.log_file, Special_target::stream);
+        refuse_unwritable_kind(settings_.spoiler_file, Special_target::stream);
+        refuse_output_over_input({settings_.log_file, settings_.spoiler_file}, inputs);
+    }
+
     // Builds the job from the options and loads every mapped model from the folder, then runs
-    // every randomizer. Nothing is written until both are done.
-    void randomize(const std::string& data_folder) {
-        plan_ =
-            set_options(options_, data_folder, find_config_files(settings_.config_dir), random_);
+    // every randomizer. Nothing is written until both are done. reach tells how much of each
+    // file reaches its target, for the counts.
+    void randomize(const std::string& data_folder, const Spoiler::Reach& reach = {}) {
+        plan_ = set_options(options_, data_folder, config_, random_);
         log_ += plan_.log;
         for (const auto& [key, model] : plan_.models) {
             model->read_file(path_to_utf8(data_file_path(data_folder, key)));
@@ -51,7 +78,7 @@ class Randomization {
         for (const auto& randomizer : plan_.randomizers) {
             randomizer->randomize();
         }
-        changes_ = spoiler.compare(plan_.models);
+        changes_ = spoiler.compare(plan_.models, reach);
         log_line("Seed: " + std::to_string(seed()));
     }
 
@@ -62,15 +89,24 @@ class Randomization {
         }
     }
 
-    // A log file that cannot be opened is no failure of the job: the log is simply not kept.
-    void write_log() const {
+    // A log that cannot be written is no failure of the job, but the user is told.
+    void write_log(Job_result& result) const {
         if (settings_.log_file.empty()) {
             return;
         }
-        std::ofstream file(settings_.log_file, std::ios::trunc);
-        if (file.is_open()) {
-            file << log_;
+        try {
+            write_whole_file(settings_.log_file, log_, Special_target::stream);
+        } catch (const std::runtime_error&) {
+            result.warnings.push_back(log_not_written_message(utf8_text(settings_.log_file)));
         }
+    }
+
+    std::vector<Entity_model*> mapped_models() const {
+        std::vector<Entity_model*> models;
+        for (const auto& [key, model] : plan_.models) {
+            models.push_back(model);
+        }
+        return models;
     }
 
     // One entry per mapped model, in map order, each written to where(key).
@@ -94,30 +130,12 @@ class Randomization {
   private:
     const Option_set& options_;
     const Job_settings& settings_;
+    const Config_files config_;
     Job_random random_;
     std::string log_;
     Job_plan plan_;
     std::vector<File_changes> changes_;
 };
-
-// Every extent to be written must lie whole inside the image; a short one is found before the
-// first write, so the image is never left half randomized.
-void check_extents(std::fstream& image, const File_table& table, const Models_map& models,
-                   const std::string& image_path) {
-    image.seekg(0, std::ios::end);
-    const std::streamoff end = image.tellg();
-    if (!image || end < 0) {
-        throw std::runtime_error(cannot_read_image_message(image_path));
-    }
-    for (const auto& [key, model] : models) {
-        const uint16_t index = model->get_index();
-        const uint64_t extent_end =
-            table.offset(index) + table.geometry.run_bytes(table.sectors[index]);
-        if (table.sectors[index] != 0 && extent_end > static_cast<uint64_t>(end)) {
-            throw std::runtime_error(cannot_read_image_message(image_path));
-        }
-    }
-}
 
 bool is_separator(char c) {
     return c == '/' || c == '\\';
@@ -138,7 +156,7 @@ void create_test_folder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directory(folder, error);
     if (!std::filesystem::is_directory(folder, error)) {
-        throw std::runtime_error("Error creating folder test");
+        throw std::runtime_error(test_folder_error_message);
     }
 }
 
@@ -149,30 +167,35 @@ Job_result randomize_job(const std::string& image_path, const std::string& data_
                          const Image_progress& progress) {
     Randomization job(options, settings);
     Image_session session(image_path, Image_access::read_write, progress);
-    std::fstream image;
-    open_krv_bin(image, session.source(), Image_access::read_write);
-    const File_table table = load_file_table(image, session.source());
+    // Locked from here to the end of the job.
+    Image_writer image(session.source());
+    const File_table table = load_file_table(image.stream(), session.source());
+    job.check_outputs(data_folder, image_files(session.source()), {});
     job.log_line("Image: " + image_path);
 
-    job.randomize(data_folder);
-    check_extents(image, table, job.models(), image_path);
+    // A data file longer than its extent: only what fits reaches the image, and only that counts.
+    job.randomize(data_folder, [&](const Entity_model& model) {
+        return std::size_t{table.sectors[model.get_index()]} * raw_sector::user_size;
+    });
+    const std::vector<Entity_model*> models = job.mapped_models();
+    image.check_extents(std::vector<const Entity_model*>(models.begin(), models.end()), table);
     job.write_spoiler();
-    for (const auto& [key, model] : job.models()) {
-        model->write_to_image(image, table);
-    }
-    image.close();
-    if (image.fail()) {
-        throw std::runtime_error(cannot_write_image_message(image_path));
-    }
+    image.write(models, table);
     session.finish();
-    job.write_log();
-    return job.result([&](const std::string&) { return path_from_utf8(image_path); });
+    Job_result result = job.result([&](const std::string&) { return path_from_utf8(image_path); });
+    job.write_log(result);
+    return result;
 }
 
 Job_result test_job(const std::string& data_folder, const Option_set& options,
                     const Job_settings& settings) {
     Randomization job(options, settings);
     const std::string test_folder = test_folder_text(data_folder);
+    Path_list test_files;
+    for (const auto& model : data_file_models()) {
+        test_files.push_back(data_file_path(test_folder, std::string("\\") + model->file_name()));
+    }
+    job.check_outputs(data_folder, {}, test_files);
 
     // The folder is made only once the randomization has succeeded, so a failed job leaves no
     // trace on disk.
@@ -182,6 +205,8 @@ Job_result test_job(const std::string& data_folder, const Option_set& options,
     for (const auto& [key, model] : job.models()) {
         model->write_file(path_to_utf8(data_file_path(test_folder, key)));
     }
-    job.write_log();
-    return job.result([&](const std::string& key) { return data_file_path(test_folder, key); });
+    Job_result result =
+        job.result([&](const std::string& key) { return data_file_path(test_folder, key); });
+    job.write_log(result);
+    return result;
 }

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "files/whole_file.h"
 #include "formats/records.h"
 #include "image/data_models.h"
-#include "image/image_errors.h"
-#include "image/paths.h"
+#include "image/record_spans.h"
 
 namespace {
 
@@ -163,7 +162,7 @@ void compare_record(const uint8_t* before, const uint8_t* after, Label label, De
     changes.lines.push_back(label() + ": " + fields.text());
 }
 
-// Where the records of a file lie, so that changes outside them can be reported too.
+// Which bytes of a file belong to a record, so that changes outside them can be reported too.
 struct Covered {
     std::vector<bool> bytes;
     void mark(std::size_t offset, std::size_t length) {
@@ -171,18 +170,17 @@ struct Covered {
     }
 };
 
-// A table of fixed-size records from start to the last whole record of the file. Records past
-// the model's count are compared too: the story-progress slots may lie beyond the table.
-// label(i, record) names the i-th record of the table.
+// Compares every record slot of the file (record_spans: also the slots past the table's end,
+// where the story-progress slots may lie). label(span, record) names a record.
 template <class Record, class Label, class Describe>
-void compare_table(const Bytes& before, const uint8_t* after, std::size_t size, std::size_t start,
+void compare_spans(const std::vector<Record_span>& spans, const Bytes& before, const uint8_t* after,
                    Label label, Describe describe, File_changes& changes, Covered& covered) {
-    for (std::size_t offset = start, i = 0; offset + sizeof(Record) <= size;
-         offset += sizeof(Record), ++i) {
+    for (const Record_span& span : spans) {
+        const uint8_t* record = after + span.offset;
         compare_record<Record>(
-            before.data() + offset, after + offset, [&] { return label(i, after + offset); },
-            describe, changes);
-        covered.mark(offset, sizeof(Record));
+            before.data() + span.offset, record, [&] { return label(span, record); }, describe,
+            changes);
+        covered.mark(span.offset, span.length);
     }
 }
 
@@ -205,47 +203,48 @@ void compare_uncovered(const Bytes& before, const uint8_t* after, std::size_t si
     }
 }
 
-File_changes compare_model(const Entity_model& model, const Bytes& before) {
+void no_fields(const Model_set&, const Model_set&, Field_changes&) {}
+
+File_changes compare_model(const Entity_model& model, const Bytes& before, std::size_t reach) {
     File_changes changes;
     changes.name = model.file_name();
-    changes.records = model.count;
-    const std::size_t size = std::min<std::size_t>(before.size(), model.size);
+    const std::size_t size = std::min({before.size(), std::size_t{model.size}, reach});
+    const std::vector<Record_span> spans = record_spans(model, size);
+    changes.records = static_cast<uint32_t>(
+        std::count_if(spans.begin(), spans.end(), [](const Record_span& s) { return s.in_table; }));
     const uint8_t* after = model.buffer.get();
     Covered covered{std::vector<bool>(size, false)};
     if (size == 0) {
         return changes;
     }
 
-    // Encounters and domains are named by their place in the table, creatures and techniques by
-    // their id.
+    // Encounters, domains and models are named by their place in the table, creatures and
+    // techniques by their id.
     const auto numbered = [&](const char* kind) {
-        return [&changes, kind](std::size_t i, const uint8_t*) {
-            return changes.name + " " + kind + " " + std::to_string(i);
+        return [&changes, kind](const Record_span& span, const uint8_t*) {
+            return changes.name + " " + kind + " " + std::to_string(span.index);
+        };
+    };
+    const auto by_id = [&](const char* kind) {
+        return [&changes, kind](const Record_span&, const uint8_t* record) {
+            return changes.name + " " + kind + " " + id_text(record[0]);
         };
     };
     if (dynamic_cast<const Enemy_set_model*>(&model)) {
-        compare_table<Enemy_set>(before, after, size, 0, numbered("encounter"), describe_encounter,
+        compare_spans<Enemy_set>(spans, before, after, numbered("encounter"), describe_encounter,
                                  changes, covered);
     } else if (dynamic_cast<const Vexling_set_model*>(&model)) {
-        compare_table<Vexling_set>(
-            before, after, size, 0,
-            [&](std::size_t, const uint8_t* record) {
-                return changes.name + " creature " + id_text(record[0]);
-            },
-            describe_creature, changes, covered);
-    } else if (const auto* skills = dynamic_cast<const Skill_set_model*>(&model)) {
-        for (const Skill_set* skill : skills->records) {
-            const auto* record = reinterpret_cast<const uint8_t*>(skill);
-            const auto offset = static_cast<std::size_t>(record - after);
-            compare_record<Skill_set>(
-                before.data() + offset, record,
-                [&] { return changes.name + " technique " + id_text(record[0]); },
-                describe_technique, changes);
-            covered.mark(offset, sizeof(Skill_set));
-        }
+        compare_spans<Vexling_set>(spans, before, after, by_id("creature"), describe_creature,
+                                   changes, covered);
+    } else if (dynamic_cast<const Skill_set_model*>(&model)) {
+        compare_spans<Skill_set>(spans, before, after, by_id("technique"), describe_technique,
+                                 changes, covered);
     } else if (dynamic_cast<const Data4000*>(&model)) {
-        compare_table<Domain_set>(before, after, size, Data4000::records_offset, numbered("domain"),
-                                  describe_domain, changes, covered);
+        compare_spans<Domain_set>(spans, before, after, numbered("domain"), describe_domain,
+                                  changes, covered);
+    } else if (dynamic_cast<const Modeldt0*>(&model)) {
+        compare_spans<Model_set>(spans, before, after, numbered("model"), no_fields, changes,
+                                 covered);
     }
     compare_uncovered(before, after, size, covered, changes);
     return changes;
@@ -261,11 +260,12 @@ void Spoiler::snapshot(const Models_map& models) {
     }
 }
 
-std::vector<File_changes> Spoiler::compare(const Models_map& models) const {
+std::vector<File_changes> Spoiler::compare(const Models_map& models, const Reach& reach) const {
     std::vector<File_changes> changes;
     for (const auto& [key, model] : models) {
         const auto found = before_.find(key);
-        changes.push_back(compare_model(*model, found == before_.end() ? Bytes() : found->second));
+        changes.push_back(compare_model(*model, found == before_.end() ? Bytes() : found->second,
+                                        reach ? reach(*model) : whole_file));
     }
     return changes;
 }
@@ -284,12 +284,5 @@ std::string spoiler_text(const std::string& option_log, const std::vector<File_c
 }
 
 void write_text_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
-        throw std::runtime_error(cannot_open_message(path_to_utf8(path)));
-    }
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file) {
-        throw std::runtime_error(cannot_write_file_message(path_to_utf8(path)));
-    }
+    write_whole_file(path, text, Special_target::stream);
 }

@@ -1,5 +1,6 @@
 // Export and import: the five data files between the image and the DATAFILE folder.
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -10,17 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "files/durable.h"
+#include "files/whole_file.h"
 #include "image/data_models.h"
 #include "image/disc_image.h"
 #include "image/image_errors.h"
 #include "image/image_session.h"
+#include "image/image_writer.h"
 #include "image/paths.h"
+#include "image/record_spans.h"
 #include "jobs/data_file_models.h"
 #include "jobs/jobs.h"
+#include "jobs/messages.h"
+#include "jobs/output_guard.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 std::string key_of(const Entity_model& model) {
     return std::string("\\") + model.file_name();
@@ -30,104 +35,64 @@ std::string folder_file(const std::string& folder, const Entity_model& model) {
     return path_to_utf8(data_file_path(folder, key_of(model)));
 }
 
-// Where the model's records lie in its buffer: offset and length of each.
-std::vector<std::pair<std::size_t, std::size_t>> record_spans(const Entity_model& model) {
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    const uint8_t* start = model.buffer.get();
-    const auto table = [&](const void* first, std::size_t length) {
-        const auto offset = static_cast<std::size_t>(static_cast<const uint8_t*>(first) - start);
-        for (std::size_t i = 0; i < model.count; ++i) {
-            spans.emplace_back(offset + i * length, length);
-        }
-    };
-    if (const auto* enemies = dynamic_cast<const Enemy_set_model*>(&model)) {
-        table(enemies->data, sizeof(Enemy_set));
-    } else if (const auto* vexlings = dynamic_cast<const Vexling_set_model*>(&model)) {
-        table(vexlings->data, sizeof(Vexling_set));
-    } else if (const auto* models = dynamic_cast<const Modeldt0*>(&model)) {
-        table(models->data, sizeof(Model_set));
-    } else if (const auto* domains = dynamic_cast<const Data4000*>(&model)) {
-        table(domains->data, sizeof(Domain_set));
-    } else if (const auto* skills = dynamic_cast<const Skill_set_model*>(&model)) {
-        for (const Skill_set* record : skills->records) {
-            spans.emplace_back(
-                static_cast<std::size_t>(reinterpret_cast<const uint8_t*>(record) - start),
-                sizeof(Skill_set));
-        }
-    }
-    return spans;
-}
-
-// Records of the written model whose bytes differ from what the target held before. Only the
-// first written_size bytes reach the target; a byte the target did not have counts as changed.
-uint32_t changed_records(const Entity_model& written, std::span<const uint8_t> before,
-                         std::size_t written_size) {
-    const uint8_t* after = written.buffer.get();
-    uint32_t changed = 0;
-    for (const auto& [offset, length] : record_spans(written)) {
-        const std::size_t end = std::min(offset + length, written_size);
-        for (std::size_t i = offset; i < end; ++i) {
-            if (i >= before.size() || before[i] != after[i]) {
-                ++changed;
-                break;
-            }
-        }
-    }
-    return changed;
-}
-
-Written_file written(const Entity_model& model, const std::string& where, uint32_t changed) {
+Written_file written(const Entity_model& model, const std::string& where, Record_count count) {
     Written_file file;
     file.name = model.file_name();
     file.path = path_from_utf8(where);
-    file.records = model.count;
-    file.changed_records = changed;
+    file.records = count.records;
+    file.changed_records = count.changed;
     return file;
 }
 
-// A folder file as it was before the export, so that a failed export can put it back.
-struct Previous_file {
-    std::string path;
-    bool existed = false;
-    std::optional<Bytes> bytes;  // none: the file did not exist or could not be read
-};
-
-Previous_file previous_file(const std::string& path) {
-    Previous_file previous{path, false, std::nullopt};
-    const std::filesystem::path file = path_from_utf8(path);
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    previous.existed = std::filesystem::exists(status);
-    if (!std::filesystem::is_regular_file(status)) {
-        return previous;
-    }
-    std::ifstream stream(file, std::ios::binary);
-    if (stream.is_open()) {
-        previous.bytes.emplace(std::istreambuf_iterator<char>(stream),
-                               std::istreambuf_iterator<char>());
-        if (stream.bad()) {
-            previous.bytes.reset();
-        }
-    }
-    return previous;
+std::span<const uint8_t> bytes_of(const Entity_model& model) {
+    return {model.buffer.get(), model.size};
 }
 
-// Puts the files an export touched back as they were; best effort, the export's own error is
-// what the user sees.
-void restore(const std::vector<Previous_file>& replaced) {
-    for (const auto& previous : replaced) {
-        const std::filesystem::path file = path_from_utf8(previous.path);
+// "replaced-YYYYMMDD-HHMMSS" in the folder, in local time; a name already taken gets "-2",
+// "-3", ... so that no earlier keep is mixed with this one.
+std::filesystem::path new_replaced_folder(const std::string& data_folder) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string name = std::string(replaced_folder_prefix) + stamp;
+    constexpr int most_tries = 1000;
+    for (int k = 1;; ++k) {
+        const std::filesystem::path folder =
+            path_from_utf8(data_folder) / (k == 1 ? name : name + "-" + std::to_string(k));
         std::error_code error;
-        if (!previous.existed) {
-            std::filesystem::remove(file, error);
-            continue;
+        if (std::filesystem::create_directory(folder, error)) {
+            return folder;
         }
-        if (!previous.bytes) {
-            continue;
+        if (error || k > most_tries) {
+            throw std::runtime_error(cannot_write_file_message(path_to_utf8(folder)));
         }
-        std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-        stream.write(reinterpret_cast<const char*>(previous.bytes->data()),
-                     static_cast<std::streamsize>(previous.bytes->size()));
+    }
+}
+
+// A folder file as it was before the export.
+struct Earlier_file {
+    std::filesystem::path path;
+    std::optional<File_bytes> bytes;  // none: there was no such file
+    bool differs = false;             // held other bytes than the export writes
+    bool moved = false;               // now in the replaced folder
+};
+
+// Puts the folder back as it was: new files removed, moved files back in their place; best
+// effort, the export's own error is what the user sees.
+void restore(const std::vector<Earlier_file>& earlier, const std::filesystem::path& replaced) {
+    for (const auto& file : earlier) {
+        std::error_code error;
+        if (!file.bytes) {
+            std::filesystem::remove(file.path, error);
+        } else if (file.moved) {
+            std::filesystem::rename(replaced / file.path.filename(), file.path, error);
+        }
+    }
+    if (!replaced.empty()) {
+        std::error_code error;
+        std::filesystem::remove(replaced, error);
     }
 }
 
@@ -136,9 +101,11 @@ void restore(const std::vector<Previous_file>& replaced) {
 Job_result export_job(const std::string& image_path, const std::string& data_folder,
                       const Image_progress& progress) {
     const Data_file_models models = data_file_models();
+    Path_list images;
     {
         // Export only reads the image, so a read-only image can be exported.
         const Image_session session(image_path, Image_access::read_only, progress);
+        images = image_files(session.source());
         std::fstream image;
         open_krv_bin(image, session.source(), Image_access::read_only);
         const File_table table = load_file_table(image, session.source());
@@ -147,23 +114,65 @@ Job_result export_job(const std::string& image_path, const std::string& data_fol
         }
     }
 
-    // A failed export leaves the folder as it was: every file it replaced is put back.
+    // Before anything is written: no folder file is the image or something else than a file.
+    std::vector<Earlier_file> earlier;
+    Path_list outputs;
+    for (const auto& model : models) {
+        outputs.push_back(path_from_utf8(folder_file(data_folder, *model)));
+        refuse_unwritable_kind(outputs.back(), Special_target::refuse);
+    }
+    refuse_output_over_input(outputs, images);
+    bool any_differs = false;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        Earlier_file file{outputs[i], read_file_if_present(outputs[i])};
+        const auto now = bytes_of(*models[i]);
+        file.differs = file.bytes &&
+                       !std::equal(file.bytes->begin(), file.bytes->end(), now.begin(), now.end());
+        any_differs = any_differs || file.differs;
+        earlier.push_back(std::move(file));
+    }
+
+    // The earlier files that differ are kept, not overwritten: the folder may hold the only
+    // clean copy, and this image may already be randomized. A failed export leaves the folder
+    // as it was.
     Job_result result;
-    std::vector<Previous_file> replaced;
+    std::filesystem::path replaced;
     try {
-        for (const auto& model : models) {
-            Previous_file previous = previous_file(folder_file(data_folder, *model));
-            const uint32_t changed = previous.bytes
-                                         ? changed_records(*model, *previous.bytes, model->size)
-                                         : model->count;
-            const std::string path = previous.path;
-            replaced.push_back(std::move(previous));
-            model->write_file(path);
-            result.files.push_back(written(*model, path, changed));
+        if (any_differs) {
+            replaced = new_replaced_folder(data_folder);
+            for (auto& file : earlier) {
+                if (file.differs) {
+                    std::error_code error;
+                    std::filesystem::rename(file.path, replaced / file.path.filename(), error);
+                    if (error) {
+                        throw std::runtime_error(
+                            cannot_write_file_message(path_to_utf8(file.path)));
+                    }
+                    file.moved = true;
+                }
+            }
+            sync_folder(replaced);
+            result.replaced_folder = replaced;
+        }
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            if (earlier[i].bytes && !earlier[i].differs) {
+                continue;
+            }
+            models[i]->write_file(path_to_utf8(earlier[i].path));
         }
     } catch (...) {
-        restore(replaced);
+        restore(earlier, replaced);
         throw;
+    }
+
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const Entity_model& model = *models[i];
+        const File_bytes none;
+        Written_file file =
+            written(model, path_to_utf8(earlier[i].path),
+                    count_records(model, earlier[i].bytes ? *earlier[i].bytes : none));
+        file.new_file = !earlier[i].bytes;
+        result.files.push_back(std::move(file));
     }
     return result;
 }
@@ -173,9 +182,14 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
     const Data_file_models from_folder = data_file_models();
     const Data_file_models in_image = data_file_models();
     Image_session session(image_path, Image_access::read_write, progress);
-    std::fstream image;
-    open_krv_bin(image, session.source(), Image_access::read_write);
-    const File_table table = load_file_table(image, session.source());
+    // Locked from here to the end of the job.
+    Image_writer image(session.source());
+    const File_table table = load_file_table(image.stream(), session.source());
+    Path_list inputs;
+    for (const auto& model : from_folder) {
+        inputs.push_back(path_from_utf8(folder_file(data_folder, *model)));
+    }
+    refuse_output_over_input(image_files(session.source()), inputs);
 
     // Every file is loaded and every extent read in full before anything is written, so a
     // missing file or an extent past the end of the image leaves the image as it was.
@@ -183,23 +197,21 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
         model->read_file(folder_file(data_folder, *model));
     }
     for (const auto& model : in_image) {
-        model->read_from_image(image, table);
+        model->read_from_image(image.stream(), table);
     }
 
     Job_result result;
+    std::vector<Entity_model*> models;
     for (std::size_t i = 0; i < from_folder.size(); ++i) {
         Entity_model& model = *from_folder[i];
         const Entity_model& before = *in_image[i];
-        const uint32_t changed = changed_records(model, {before.buffer.get(), before.size},
-                                                 std::min<std::size_t>(model.size, before.size));
-        // Only sectors whose user bytes change are rewritten, with fresh EDC/ECC.
-        model.write_to_image(image, table);
-        result.files.push_back(written(model, image_path, changed));
+        // Only what fits into the extent reaches the image, and only that counts.
+        const Record_count count = count_records(model, bytes_of(before), before.size);
+        result.files.push_back(written(model, image_path, count));
+        models.push_back(&model);
     }
-    image.close();
-    if (image.fail()) {
-        throw std::runtime_error(cannot_write_image_message(image_path));
-    }
+    // Only sectors whose user bytes change are rewritten, with fresh EDC/ECC.
+    image.write(models, table);
     session.finish();
     return result;
 }

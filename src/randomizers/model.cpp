@@ -1,8 +1,9 @@
 #include "randomizers/model.h"
 
 #include <bitset>
-#include <fstream>
 #include <string>
+
+#include "randomizers/config_lines.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ bool is_exist(const std::vector<Enemy_model>& pool, uint16_t model) {
 
 std::map<uint16_t, uint16_t> get_chaos_model(const std::filesystem::path& config_file) {
     std::map<uint16_t, uint16_t> ranges;
-    std::ifstream file(config_file);
-    if (!file.is_open()) {
-        return ranges;
-    }
-    std::string line;
-    while (std::getline(file, line)) {
+    for_each_config_line(config_file, [&](const std::string& line) {
         const size_t separator = line.find(range_separator);
         uint16_t first;
         uint16_t last;
@@ -62,7 +58,7 @@ std::map<uint16_t, uint16_t> get_chaos_model(const std::filesystem::path& config
         }
         // The first line that names a first model wins.
         ranges.emplace(first, last);
-    }
+    });
     return ranges;
 }
 

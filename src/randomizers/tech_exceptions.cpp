@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "formats/technique_category.h"
+#include "randomizers/config_lines.h"
 
 namespace {
 
@@ -82,17 +82,12 @@ static_assert(rows_are_sound(), "every assist rule tests one to three effect byt
 
 Exception_skill_set read_exception_list(const std::filesystem::path& config_file) {
     Exception_skill_set exceptions;
-    std::ifstream file(config_file);
-    if (!file.is_open()) {
-        return exceptions;
-    }
-    std::string line;
-    while (std::getline(file, line)) {
+    for_each_config_line(config_file, [&](const std::string& line) {
         // std::stoi skips leading blanks, takes a sign and "0x", stops at the first non-digit
-        // and throws "stoi" for a line without a number or a number beyond int.
+        // and throws for a line without a number or a number beyond int.
         const int value = std::stoi(line, nullptr, hexadecimal);
         exceptions.insert(static_cast<uint16_t>(value));
-    }
+    });
     return exceptions;
 }
 

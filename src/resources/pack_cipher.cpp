@@ -1,7 +1,6 @@
 #include "resources/pack_cipher.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "resources/file_bytes.h"
@@ -21,14 +20,14 @@ void decipher_all(std::vector<uint8_t>& bytes) {
 }  // namespace pack_cipher
 
 void decrypt2(const std::filesystem::path& path, std::vector<uint8_t>& out) {
-    // Unformatted byte iteration: whitespace bytes are data like any other.
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A pack that cannot be read gives no bytes; the archive then reports it as broken.
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = read_file_bytes(path);
+    } catch (const std::runtime_error&) {
         return;
     }
-    std::transform(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(),
-                   std::back_inserter(out),
-                   [](char byte) { return pack_cipher::decipher(static_cast<uint8_t>(byte)); });
+    std::transform(bytes.begin(), bytes.end(), std::back_inserter(out), pack_cipher::decipher);
 }
 
 void encrypt(const std::filesystem::path& source, const std::filesystem::path& destination) {

@@ -12,6 +12,7 @@
 
 #include "app/widget_handles.h"
 #include "app_test_support.h"
+#include "image/undo_journal.h"
 
 using namespace app_test;
 
@@ -158,6 +159,58 @@ class Window_randomize_test : public QObject {
         click(h.import_button);
         QCOMPARE(last_box_text(window), QString("The file has been imported Successfully"));
         QVERIFY(bytes_of(window_image) == untouched);
+    }
+
+    // An interrupted job's journal is played back before the window's next job, with an Info
+    // box; an export over differing files says where it kept them.
+    void put_back_and_kept_files_are_told() {
+        if (!QFile::exists(sample_tool) || !QFile::exists(cli_tool)) {
+            QSKIP("krv-sample or krvrand not built");
+        }
+        Window window;
+        const QDir temp(window.temp.path());
+        const QString image = temp.filePath("window.bin");
+        const QString data = temp.filePath("data");
+        QCOMPARE(run(sample_tool, {image}), 0);
+        QVERIFY(temp.mkdir("data"));
+        QCOMPARE(run(cli_tool, {"export", "--image", image, "--data", data}), 0);
+        const QByteArray untouched = bytes_of(image);
+
+        // A job cut short: the image randomized, its journal still beside it.
+        QCOMPARE(run(cli_tool, {"randomize", "--image", image, "--data", data, "--seed", "8"}), 0);
+        Undo_journal journal;
+        journal.image_size = static_cast<uint64_t>(untouched.size());
+        journal.runs.push_back({0, std::vector<uint8_t>(untouched.begin(), untouched.end())});
+        const std::vector<uint8_t> encoded = encode_undo_journal(journal);
+        QFile journal_file(image + ".krv-undo");
+        QVERIFY(journal_file.open(QIODevice::WriteOnly));
+        journal_file.write(reinterpret_cast<const char*>(encoded.data()),
+                           static_cast<qint64>(encoded.size()));
+        journal_file.close();
+
+        const Widget_handles& h = window->handles();
+        h.krv_bin_edit_box->setText(image);
+        h.enemyset_bin_edit_box->setText(data);
+        apply_dialog_rule(window);
+        click(h.export_button);
+        const auto boxes = shown_windows(window->gui());
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0]->title(), QString("Info"));
+        QCOMPARE(box_text(*boxes[0]),
+                 "The last job on \"" + image +
+                     "\" was interrupted; the image was put back as it was before that job.");
+        QCOMPARE(box_text(*boxes[1]), QString("The file has been exported Successfully"));
+        QVERIFY(bytes_of(image) == untouched);
+        QVERIFY(!QFile::exists(image + ".krv-undo"));
+
+        QCOMPARE(run(cli_tool, {"randomize", "--image", image, "--data", data, "--seed", "8"}), 0);
+        click(h.export_button);
+        const QStringList lines = last_box_text(window).split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QString("The file has been exported Successfully"));
+        QVERIFY2(lines[1].startsWith("The earlier files that differed were moved to " + data +
+                                     "/replaced-"),
+                 qPrintable(lines[1]));
     }
 };
 

@@ -40,6 +40,9 @@ void remove_permissions(const fs::path& path, fs::perms perms) {
 std::string cannot_open(const std::string& path) {
     return "Cannot open the file: " + path;
 }
+std::string not_regular(const std::string& path) {
+    return "The file: \"" + path + "\" is not a regular file.";
+}
 std::string not_korvane(const std::string& path) {
     return "The file: \"" + path + "\" is not Korvane Image File!!";
 }
@@ -114,7 +117,7 @@ std::vector<Failure_case> failure_cases() {
                              fs::remove(p.image);
                              fs::create_directory(p.image);
                          },
-                         arguments, open_message});
+                         arguments, [](const Case_paths& p) { return not_regular(p.image); }});
         cases.push_back({"unreadable_image",
                          [](const Case_paths& p) {
                              remove_permissions(p.image, fs::perms::owner_read |
@@ -149,7 +152,7 @@ std::vector<Failure_case> failure_cases() {
              fs::create_directory(data_path(p, "WAZADATA.BIN"));
          },
          [](const Case_paths& p) { return transfer("import", p); },
-         [](const Case_paths& p) { return cannot_open(data_path(p, "WAZADATA.BIN")); }});
+         [](const Case_paths& p) { return not_regular(data_path(p, "WAZADATA.BIN")); }});
     cases.push_back({"unreadable_data_file",
                      [](const Case_paths& p) {
                          remove_permissions(data_path(p, "MODELDT0.BIN"), fs::perms::all);
@@ -179,7 +182,7 @@ std::vector<Failure_case> failure_cases() {
              fs::create_directory(data_path(p, "WAZADATA.BIN"));
          },
          [](const Case_paths& p) { return transfer("export", p); },
-         [](const Case_paths& p) { return cannot_open(data_path(p, "WAZADATA.BIN")); }});
+         [](const Case_paths& p) { return not_regular(data_path(p, "WAZADATA.BIN")); }});
     cases.push_back(
         {"into_unwritable_folder",
          [](const Case_paths& p) {
@@ -227,7 +230,11 @@ std::vector<Failure_case> failure_cases() {
                              return arguments({"--models", "chaos", "--config-dir",
                                                (p.root / "config").string()})(p);
                          },
-                         [](const Case_paths&) { return std::string("stoi"); }});
+                         [](const Case_paths& p) {
+                             return "Bad line 1 in " +
+                                    (p.root / "config" / "chaos_model.config").string() +
+                                    ": \"xy\"";
+                         }});
         cases.push_back(
             {"spoiler_into_missing_folder", no_setup,
              [arguments](const Case_paths& p) {

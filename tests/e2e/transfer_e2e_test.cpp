@@ -56,7 +56,7 @@ TEST_F(Transfer, ExportSummaryNamesEveryFile) {
     }
 }
 
-TEST_F(Transfer, ExportIntoAnEmptyFolderCountsEveryRecordAsChanged) {
+TEST_F(Transfer, ExportIntoAnEmptyFolderSaysWritten) {
     const fs::path fresh = root_ / "fresh";
     fs::create_directory(fresh);
     const Cli_run export_run = run({"export", "--image", image(), "--data", fresh.string()});
@@ -64,7 +64,8 @@ TEST_F(Transfer, ExportIntoAnEmptyFolderCountsEveryRecordAsChanged) {
     const auto extents = extents_from_info(run({"info", "--image", image()}).out);
     const auto& enemies = extents.at("ENEMYSET.BIN");
     const std::string records = std::to_string(enemies.records);
-    EXPECT_NE(export_run.out.find("ENEMYSET.BIN: " + records + " of " + records), std::string::npos)
+    EXPECT_NE(export_run.out.find("ENEMYSET.BIN: " + records + " records written -> "),
+              std::string::npos)
         << export_run.out;
 }
 

@@ -1,6 +1,8 @@
 // Data-file models between a folder, memory and the image.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,20 +49,48 @@ TEST(Entity_model_file, cannot_open_messages_name_the_path) {
     const std::string in_missing_folder = (folder / "nowhere" / "ENEMYSET.BIN").string();
     Enemy_set_model model;
     EXPECT_EQ(error_of([&] { model.read_file(missing); }), "Cannot open the file: " + missing);
-    EXPECT_EQ(error_of([&] { model.read_file(a_folder); }), "Cannot open the file: " + a_folder);
+    EXPECT_EQ(error_of([&] { model.read_file(a_folder); }),
+              "The file: \"" + a_folder + "\" is not a regular file.");
     EXPECT_EQ(error_of([&] { model.write_file(in_missing_folder); }),
               "Cannot open the file: " + in_missing_folder);
 }
 
-TEST(Entity_model_file, a_write_that_does_not_reach_the_disk_is_an_error) {
-    const std::string full = "/dev/full";  // every write fails with "no space left"
-    if (!std::filesystem::exists(full)) {
-        GTEST_SKIP() << "no " << full << " on this system";
-    }
+// A disk that fills up half-way: the file-size limit makes the write fail (EFBIG) after its
+// first bytes, as a full disk would.
+TEST(Entity_model_file, a_write_that_does_not_reach_the_disk_leaves_the_old_file) {
+    Temp_folder folder;
+    const std::string path = (folder / "DATA4000.BIN").string();
+    krv_test::write_file_bytes(path, krv_test::Bytes(100, 0x11));
     Data4000 model;
     model.size = 4096;
     model.buffer = std::make_unique<uint8_t[]>(model.size);
-    EXPECT_EQ(error_of([&] { model.write_file(full); }), "Cannot write the file: " + full);
+
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = error_of([&] { model.write_file(path); });
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(error, "Cannot write the file: " + path);
+    EXPECT_EQ(krv_test::read_file_bytes(path), krv_test::Bytes(100, 0x11));
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(Entity_model_file, a_device_is_no_data_file) {
+    Data4000 model;
+    model.size = 16;
+    model.buffer = std::make_unique<uint8_t[]>(model.size);
+    EXPECT_EQ(error_of([&] { model.write_file("/dev/full"); }),
+              "The file: \"/dev/full\" is not a regular file.");
+    EXPECT_EQ(error_of([&] { model.read_file("/dev/zero"); }),
+              "The file: \"/dev/zero\" is not a regular file.");
 }
 
 TEST(Entity_model_file, folder_to_folder_without_changes_is_byte_identical) {

@@ -46,6 +46,10 @@ std::string cannot_open(const std::string& path) {
     return "Cannot open the file: " + path;
 }
 
+std::string not_regular(const std::string& path) {
+    return "The file: \"" + path + "\" is not a regular file.";
+}
+
 struct Open_case {
     const char* name;
     // Makes the file (or not) at path; returns false to skip the case on this system.
@@ -68,7 +72,7 @@ const Open_case open_cases[] = {
     {"missing_file", [](const std::filesystem::path&) { return true; }, cannot_open, cannot_open},
     {"folder",
      [](const std::filesystem::path& path) { return std::filesystem::create_directory(path); },
-     cannot_open, cannot_open},
+     not_regular, not_regular},
     {"empty_file",
      [](const std::filesystem::path& path) {
          krv_test::write_file_bytes(path, {});

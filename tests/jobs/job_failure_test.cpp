@@ -109,13 +109,14 @@ std::vector<Failure_case> failure_cases() {
              options.models = Model_choice::chaos;
              write_file_bytes(w.config_dir() / "chaos_model.config",
                               {'1', '0', '-', '2', '0', '\n', 'x', '\n'});
-             return std::string("stoi");
+             return "Bad line 2 in " + (w.config_dir() / "chaos_model.config").string() + ": \"x\"";
          }},
         {"BadExceptionConfigurationLine", both,
          [](Workspace& w, Option_set&, Job_settings&) {
              write_file_bytes(w.config_dir() / "exception_skill.config",
                               {'4', 'A', '\n', 'z', 'z', '\n'});
-             return std::string("stoi");
+             return "Bad line 2 in " + (w.config_dir() / "exception_skill.config").string() +
+                    ": \"zz\"";
          }},
         {"SpoilerCannotBeWritten", both,
          [](Workspace& w, Option_set&, Job_settings& settings) {
@@ -224,8 +225,9 @@ TEST(Job_failures, TestResultThatCannotBeCreatedKeepsTheFilesBeforeIt) {
         test_job(workspace.data_folder(), options, settings);
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), "Cannot open the file: " +
-                                    (workspace.test_folder_path() / "VEXLNGDT.BIN").string());
+        EXPECT_EQ(error.what(), "The file: \"" +
+                                    (workspace.test_folder_path() / "VEXLNGDT.BIN").string() +
+                                    "\" is not a regular file.");
     }
     EXPECT_EQ(read_file_bytes(workspace.test_folder_path() / "ENEMYSET.BIN").size(),
               workspace.files().at("ENEMYSET.BIN").size());

@@ -178,7 +178,7 @@ TEST(Model_chaos, EmptyPoolOrMissingConfigKeepsTheModels) {
         folder.write_text("all_empty.config", "20-10\n9-3\n"),
         folder.write_text("no_lines.config", ""),
         folder.path() / "missing.config",
-        folder.path(),
+        folder.write_text("blank_lines.config", "\n  \t\n\r\n"),
     };
     for (const auto& config : configs) {
         Enemy_set_model table;
@@ -190,16 +190,32 @@ TEST(Model_chaos, EmptyPoolOrMissingConfigKeepsTheModels) {
     }
 }
 
+TEST(Model_chaos, AFolderAsTheConfigurationIsNoRegularFile) {
+    krv_test::Temp_folder folder("krv_chaos_folder");
+    Enemy_set_model table;
+    fixtures::load(table, fixtures::table(mixed_encounters()));
+    Job_random random(seed_one);
+    EXPECT_EQ(krv_test::error_of([&] { Model_chaos(&table, random, folder.path()).randomize(); }),
+              "The file: \"" + folder.path().string() + "\" is not a regular file.");
+}
+
 TEST(Model_chaos, BadLineStopsBeforeAnyChange) {
     krv_test::Temp_folder folder("krv_chaos_bad");
+    // Blank lines are skipped; the message names the line as the editor shows it.
     struct Bad_case {
         std::string text;
-        bool out_of_range;
+        int number;        // of the bad line, counting every line from 1
+        std::string line;  // as the message quotes it
     };
     const std::vector<Bad_case> cases{
-        {"1-5\nabc\n", false},     {"1-5\n\n7\n", false},  {"-4\n", false},
-        {"3-\n", false},           {"3-x\n", false},       {"\r\n", false},
-        {"1-99999999999\n", true}, {"2147483648\n", true}, {"-2147483649-3\n", false},
+        {"1-5\nabc\n", 2, "abc"},
+        {"1-5\n\n7\nx\n", 4, "x"},
+        {"-4\n", 1, "-4"},
+        {"3-\n", 1, "3-"},
+        {"3-x\r\n", 1, "3-x"},
+        {"1-99999999999\n", 1, "1-99999999999"},
+        {"\n\n2147483648\n", 3, "2147483648"},
+        {"-2147483649-3\n", 1, "-2147483649-3"},
     };
     for (const Bad_case& c : cases) {
         const auto config = folder.write_text("chaos_model.config", c.text);
@@ -208,16 +224,10 @@ TEST(Model_chaos, BadLineStopsBeforeAnyChange) {
         fixtures::load(table, before);
         Job_random random(seed_one);
         Model_chaos chaos(&table, random, config);
-        try {
-            chaos.randomize();
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const std::out_of_range& error) {
-            EXPECT_TRUE(c.out_of_range) << c.text;
-            EXPECT_STREQ(error.what(), "stoi");
-        } catch (const std::invalid_argument& error) {
-            EXPECT_FALSE(c.out_of_range) << c.text;
-            EXPECT_STREQ(error.what(), "stoi");
-        }
+        EXPECT_EQ(krv_test::error_of([&] { chaos.randomize(); }),
+                  "Bad line " + std::to_string(c.number) + " in " + config.string() + ": \"" +
+                      c.line + "\"")
+            << c.text;
         EXPECT_EQ(fixtures::bytes_of(table), before) << c.text;
     }
 }

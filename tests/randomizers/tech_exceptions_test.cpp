@@ -50,46 +50,47 @@ TEST(Exception_skill_set, AMissingFileGivesAnEmptyList) {
     krv_test::Temp_folder folder("krv_exception_missing");
     EXPECT_TRUE(get_exception_skill_set(folder.path() / "exception_skill.config").empty());
     EXPECT_TRUE(get_exception_skill_set2(folder.path() / "exception_skill.config").empty());
-    // A folder where the file should be cannot be read as a list either.
-    EXPECT_TRUE(get_exception_skill_set(folder.path()).empty());
+    // A folder where the file should be is refused.
+    EXPECT_EQ(krv_test::error_of([&] { get_exception_skill_set(folder.path()); }),
+              "The file: \"" + folder.path().string() + "\" is not a regular file.");
 }
 
-enum class Error { invalid, out_of_range };
+TEST(Exception_skill_set, BlankLinesAreSkipped) {
+    krv_test::Temp_folder folder("krv_exception_blank");
+    for (const char* text :
+         {"\n4A\n", "4A\n\n1F\n", "4A\n1F\n\n", "4A\n   \n1F", "4A\r\n\r\n1F\r\n"}) {
+        const auto file = folder.write_text("exception_skill.config", text);
+        const Exception_skill_set expected = std::string(text).find("1F") == std::string::npos
+                                                 ? Exception_skill_set{0x4A}
+                                                 : Exception_skill_set{0x4A, 0x1F};
+        EXPECT_EQ(get_exception_skill_set(file), expected) << text;
+        EXPECT_EQ(get_exception_skill_set2(file), expected) << text;
+    }
+}
 
 struct Error_case {
     const char* name;
     std::string text;
-    Error error;
+    int line;
+    std::string shown;  // the line without its line end
 };
 
-TEST(Exception_skill_set, ABadLineEndsTheReadWithStoi) {
+TEST(Exception_skill_set, ABadLineIsNamedWithItsNumber) {
     const std::vector<Error_case> cases = {
-        {"empty first line", "\n4A\n", Error::invalid},
-        {"blank line inside", "4A\n\n1F\n", Error::invalid},
-        {"two newlines at the end", "4A\n1F\n\n", Error::invalid},
-        {"only spaces", "4A\n   \n", Error::invalid},
-        {"carriage return only", "4A\r\n\r\n", Error::invalid},
-        {"no digit", "zz\n", Error::invalid},
-        {"letter beyond F", "G1\n", Error::invalid},
-        {"above int", "80000000\n", Error::out_of_range},
-        {"below int", "-80000001\n", Error::out_of_range},
-        {"far above int", "FFFFFFFFFFFFFFFFFFFF\n", Error::out_of_range},
+        {"no digit", "zz\n", 1, "zz"},
+        {"letter beyond F", "4A\n\nG1\n", 3, "G1"},
+        {"above int", "80000000\r\n", 1, "80000000"},
+        {"below int", "1F\n-80000001\n", 2, "-80000001"},
+        {"far above int", "FFFFFFFFFFFFFFFFFFFF", 1, "FFFFFFFFFFFFFFFFFFFF"},
     };
     krv_test::Temp_folder folder("krv_exception_errors");
     for (const Error_case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = folder.write_text("exception_skill.config", c.text);
         for (auto read : {get_exception_skill_set, get_exception_skill_set2}) {
-            try {
-                read(file);
-                ADD_FAILURE() << "no error";
-            } catch (const std::invalid_argument& error) {
-                EXPECT_EQ(c.error, Error::invalid);
-                EXPECT_STREQ(error.what(), "stoi");
-            } catch (const std::out_of_range& error) {
-                EXPECT_EQ(c.error, Error::out_of_range);
-                EXPECT_STREQ(error.what(), "stoi");
-            }
+            EXPECT_EQ(krv_test::error_of([&] { read(file); }),
+                      "Bad line " + std::to_string(c.line) + " in " + file.string() + ": \"" +
+                          c.shown + "\"");
         }
     }
 }
@@ -151,8 +152,9 @@ TEST(Set_skill_pool, ABadListLineLeavesTheError) {
     fixtures::load(model, fixtures::wazadata_bytes({fixtures::technique(1, 0, 0)}));
     krv_test::Temp_folder folder("krv_exception_pool_error");
     std::vector<Skill_set*> pool;
-    EXPECT_THROW(set_skill_pool(pool, &model, folder.write_text("exception_skill.config", "1\n\n")),
-                 std::invalid_argument);
+    const auto config = folder.write_text("exception_skill.config", "1\n\nxyz\n");
+    EXPECT_EQ(krv_test::error_of([&] { set_skill_pool(pool, &model, config); }),
+              "Bad line 3 in " + config.string() + ": \"xyz\"");
 }
 
 // --- conditions

@@ -154,14 +154,10 @@ TEST(Tech_particles_randomizer, ABadExceptionLineStopsBeforeAnyChange) {
     fixtures::load(skills, before);
     Job_random random(seed);
     krv_test::Temp_folder folder("krv_tech_particles_bad");
-    Tech_particles_randomizer randomizer(&skills, random,
-                                         folder.write_text("exception_skill.config", "80000000\n"));
-    try {
-        randomizer.randomize();
-        ADD_FAILURE() << "no error";
-    } catch (const std::out_of_range& error) {
-        EXPECT_STREQ(error.what(), "stoi");
-    }
+    const auto config = folder.write_text("exception_skill.config", "80000000\n");
+    Tech_particles_randomizer randomizer(&skills, random, config);
+    EXPECT_EQ(krv_test::error_of([&] { randomizer.randomize(); }),
+              "Bad line 1 in " + config.string() + ": \"80000000\"");
     EXPECT_EQ(fixtures::bytes_of(skills), before);
 }
 

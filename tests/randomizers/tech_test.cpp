@@ -398,12 +398,8 @@ TEST(Tech, ABadExceptionLineStopsThePassBeforeAnyChange) {
             randomizer = std::make_unique<Tech_maintain_type>(
                 &state.skills, &state.encounters, &state.creatures, state.random, config);
         }
-        try {
-            randomizer->randomize();
-            ADD_FAILURE() << "no error";
-        } catch (const std::invalid_argument& error) {
-            EXPECT_STREQ(error.what(), "stoi");
-        }
+        EXPECT_EQ(krv_test::error_of([&] { randomizer->randomize(); }),
+                  "Bad line 2 in " + config.string() + ": \"not a number\"");
         EXPECT_EQ(fixtures::bytes_of(state.encounters), tables.encounters);
     }
 }

@@ -142,6 +142,9 @@ TEST(Krv_pack, BadInputAndBadUsageFailWithAMessage) {
         {{"cat", "@/pack.dat", "icon.png", "more"}, 2, "cat takes 2 arguments"},
         {{"list", "@/missing.dat"}, 1, "Cannot open the file: "},
         {{"list", "@/plain.zip"}, 1, "plain.zip: "},
+        // A device would be read without end: only regular files are read.
+        {{"list", "/dev/zero"}, 1, "The file: \"/dev/zero\" is not a regular file."},
+        {{"encrypt", "@/plain.zip", "/dev/null"}, 1, "The file: \"/dev/null\" is not a regular"},
         {{"cat", "@/pack.dat", "missing.png"}, 1, "missing.png: not found"},
         {{"encrypt", "@/missing.zip", "@/out.dat"}, 1, "Cannot open the file: "},
         {{"decrypt", "@/missing.dat", "@/out.zip"}, 1, "Cannot open the file: "},

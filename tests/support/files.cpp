@@ -68,6 +68,9 @@ Tree snapshot(const fs::path& root) {
         const std::string name = fs::relative(entry.path(), root).generic_string();
         if (entry.is_directory()) {
             tree[name + "/"] = {};
+        } else if (!entry.is_regular_file()) {
+            // A FIFO or socket is noted, never read: reading a FIFO would block.
+            tree[name + "|special"] = {};
         } else {
             tree[name] = read_even_if_unreadable(entry.path());
         }

@@ -29,7 +29,8 @@ void write_file_text(const std::filesystem::path& path, const std::string& text)
 std::vector<std::string> lines_of(const std::string& text);
 
 // Every file and folder below a root with its bytes, keyed by the relative path with '/'
-// separators; folders are keyed with a trailing '/' and map to no bytes.
+// separators; folders are keyed with a trailing '/' and map to no bytes, FIFOs and sockets with
+// a trailing "|special" (never read).
 using Tree = std::map<std::string, Bytes>;
 
 // Files without read rights are read all the same (their rights are put back), so a case that

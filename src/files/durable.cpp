@@ -1,0 +1,139 @@
+#include "files/durable.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+File_handle& File_handle::operator=(File_handle&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+File_handle::~File_handle() {
+    close();
+}
+
+int File_handle::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool File_handle::close() {
+    if (fd_ < 0) {
+        return true;
+    }
+    const int fd = release();
+    return ::close(fd) == 0;
+}
+
+bool File_handle::read_at(uint64_t offset, std::span<uint8_t> out) const {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got =
+            ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool File_handle::write_at(uint64_t offset, std::span<const uint8_t> in) const {
+    std::size_t done = 0;
+    while (done < in.size()) {
+        const ssize_t put =
+            ::pwrite(fd_, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool File_handle::write_all(std::span<const uint8_t> in) const {
+    std::size_t done = 0;
+    while (done < in.size()) {
+        const ssize_t put = ::write(fd_, in.data() + done, in.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool File_handle::sync() const {
+    return ::fsync(fd_) == 0;
+}
+
+int64_t File_handle::size() const {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(status.st_size);
+}
+
+bool sync_folder(const std::filesystem::path& folder) {
+    const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
+    File_handle handle(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.is_open()) {
+        return false;
+    }
+    // Some file systems cannot sync a folder at all; their entries are as safe as they get.
+    const bool synced = handle.sync() || errno == EINVAL;
+    return handle.close() && synced;
+}
+
+File_handle open_existing(const std::filesystem::path& path, Open_mode mode) {
+    const int access = mode == Open_mode::read_write ? O_RDWR : O_RDONLY;
+    File_handle file(::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.is_open() || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return File_handle();
+    }
+    // Back to ordinary blocking reads and writes on the file itself.
+    const int flags = ::fcntl(file.fd(), F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return file;
+}
+
+File_handle create_truncated(const std::filesystem::path& path) {
+    constexpr mode_t readable_by_all = 0644;
+    return File_handle(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, readable_by_all));
+}
+
+bool remove_name(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool try_lock(const File_handle& file, Lock_kind kind) {
+    const int operation = (kind == Lock_kind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    while (::flock(file.fd(), operation) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}

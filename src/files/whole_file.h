@@ -1,0 +1,41 @@
+// Reading and writing whole files. Only regular files are read; nothing here ever blocks on a
+// FIFO. A regular file is replaced through a synced temporary file in its folder, so a crash
+// leaves the old file or the new one, never half of one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+using File_bytes = std::vector<uint8_t>;
+
+// Throws "Cannot open the file: PATH" (missing, unreadable) or
+// "The file: "PATH" is not a regular file." (folder, FIFO, device, socket).
+File_bytes read_whole_file(const std::filesystem::path& path);
+// The same, but a missing file gives nothing instead of an error.
+std::optional<File_bytes> read_file_if_present(const std::filesystem::path& path);
+
+// What a target that is not a regular file may be.
+enum class Special_target {
+    refuse,  // only a regular file (or none yet) is written
+    stream,  // a character device or a pipe is written directly (the log, the spoiler)
+};
+
+// Replaces the file with bytes. A regular file goes through a temporary file, fsync and a rename
+// (its permissions kept). Throws "Cannot open the file: PATH" when the file cannot be made,
+// "Cannot write the file: PATH" when the bytes do not all reach the disk (the old file then
+// stays), and the not-a-regular-file message.
+void write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                      Special_target special = Special_target::refuse);
+void write_whole_file(const std::filesystem::path& path, const std::string& text,
+                      Special_target special = Special_target::refuse);
+
+// Throws the not-a-regular-file message when something other than a regular file is there;
+// a missing path passes.
+void refuse_special_file(const std::filesystem::path& path);
+
+// True for a character device or a FIFO (what Special_target::stream writes directly).
+bool is_stream_target(const std::filesystem::path& path);

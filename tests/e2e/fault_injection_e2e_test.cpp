@@ -1,0 +1,179 @@
+// The real krvrand randomize and import, with every write-like system call in turn made to fail
+// (EIO, ENOSPC) or the process killed there, under strace. After the next command the image is
+// the original or the finished result, byte for byte and with sound EDC/ECC; a job that reports
+// failure has left the image as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "e2e/krvrand_runner.h"
+#include "support/ecma130_verifier.h"
+
+namespace e2e {
+namespace {
+
+// The calls that change files; openat only where it opens for writing.
+const std::set<std::string> write_like = {"write",    "pwrite64",  "fsync",     "fdatasync",
+                                          "rename",   "renameat",  "renameat2", "unlink",
+                                          "unlinkat", "ftruncate", "openat"};
+
+struct Fault_point {
+    std::string call;
+    int nth = 0;  // strace's when=N: the N-th call of that name
+};
+
+std::string join_quoted(const std::vector<std::string>& words) {
+    std::string line;
+    for (const auto& word : words) {
+        line += (line.empty() ? "" : " ") + krv_test::shell_quote(word);
+    }
+    return line;
+}
+
+bool opens_for_writing(const std::string& line) {
+    return line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos ||
+           line.find("O_CREAT") != std::string::npos;
+}
+
+// Writes to standard output and error only carry the summary; they are left out.
+bool to_standard_streams(const std::string& call, const std::string& arguments) {
+    return call == "write" && (arguments.starts_with("1,") || arguments.starts_with("2,"));
+}
+
+class Fault_injection : public Sample_fixture {
+  protected:
+    void SetUp() override {
+        Sample_fixture::SetUp();
+        // Without strace, or where tracing is not allowed (a container without ptrace).
+        if (krv_test::run_command("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "strace is not installed or may not trace here";
+        }
+    }
+
+    fs::path journal() const { return fs::path(image() + ".krv-undo"); }
+
+    void reset_image() {
+        krv_test::write_file_bytes(image_, original_image_);
+        fs::remove(journal());
+    }
+
+    // Every write-like call the job makes, in the order strace numbers them.
+    std::vector<Fault_point> fault_points(const std::vector<std::string>& job) {
+        reset_image();
+        const fs::path trace = root_ / "trace.txt";
+        std::string calls;
+        for (const auto& call : write_like) {
+            calls += (calls.empty() ? "" : ",") + call;
+        }
+        const std::string line = "cd " + krv_test::shell_quote(work_.string()) +
+                                 " && strace -f -qq -o " + krv_test::shell_quote(trace.string()) +
+                                 " -e trace=" + calls + " " + join_quoted(job) + " >/dev/null 2>&1";
+        EXPECT_EQ(krv_test::run_command(line), 0);
+        std::vector<Fault_point> points;
+        std::map<std::string, int> seen;
+        std::istringstream lines(read_file_text(trace));
+        for (std::string text; std::getline(lines, text);) {
+            // "1234  openat(AT_FDCWD, ...) = 3" or without the pid column.
+            std::size_t at = text.find_first_not_of("0123456789 ");
+            const std::size_t paren = text.find('(', at);
+            if (at == std::string::npos || paren == std::string::npos) {
+                continue;
+            }
+            const std::string call = text.substr(at, paren - at);
+            if (!write_like.contains(call) || text.find("resumed>") != std::string::npos) {
+                continue;
+            }
+            const int nth = ++seen[call];
+            const std::string arguments = text.substr(paren + 1);
+            if ((call == "openat" && !opens_for_writing(text)) ||
+                to_standard_streams(call, arguments)) {
+                continue;
+            }
+            points.push_back({call, nth});
+        }
+        return points;
+    }
+
+    int run_injected(const std::vector<std::string>& job, const Fault_point& point,
+                     const std::string& fault) {
+        const std::string line = "cd " + krv_test::shell_quote(work_.string()) +
+                                 " && strace -f -qq -o /dev/null -e trace=" + point.call +
+                                 " -e inject=" + point.call + ":" + fault +
+                                 ":when=" + std::to_string(point.nth) + " " + join_quoted(job) +
+                                 " >/dev/null 2>&1";
+        return krv_test::run_command(line);
+    }
+
+    // Runs the job with a fault at every point; checks the image after it and after the next
+    // command. Prints how many runs ended in each way.
+    void inject_everywhere(const std::vector<std::string>& job) {
+        reset_image();
+        ASSERT_EQ(krv_test::run_command("cd " + krv_test::shell_quote(work_.string()) + " && " +
+                                        join_quoted(job) + " >/dev/null 2>&1"),
+                  0);
+        const krv_test::Bytes finished = krv_test::read_file_bytes(image_);
+        ASSERT_NE(finished, original_image_);
+
+        const std::vector<Fault_point> points = fault_points(job);
+        ASSERT_FALSE(points.empty());
+        std::map<std::string, int> outcomes;
+        for (const auto& point : points) {
+            for (const std::string fault : {"error=EIO", "error=ENOSPC", "signal=KILL"}) {
+                const std::string where =
+                    point.call + " #" + std::to_string(point.nth) + " " + fault;
+                reset_image();
+                const int status = run_injected(job, point, fault);
+                const krv_test::Bytes after_job = krv_test::read_file_bytes(image_);
+                if (fault != "signal=KILL") {
+                    ASSERT_TRUE(status == 0 || status == 1) << where << ": status " << status;
+                    if (status == 1) {
+                        EXPECT_EQ(after_job, original_image_) << where;
+                    } else {
+                        EXPECT_EQ(after_job, finished) << where;
+                    }
+                }
+                const Cli_run next = run({"info", "--image", image()});
+                ASSERT_EQ(next.status, 0) << where << ": " << next.err;
+                const krv_test::Bytes now = krv_test::read_file_bytes(image_);
+                const bool original = now == original_image_;
+                EXPECT_TRUE(original || now == finished) << where;
+                EXPECT_FALSE(fs::exists(journal())) << where;
+                EXPECT_EQ(ecma130::check_image(now), std::vector<std::string>{}) << where;
+                ++outcomes[(status == 0   ? "exit 0, "
+                            : status == 1 ? "exit 1, "
+                                          : "killed, ") +
+                           std::string(original ? "original" : "finished")];
+            }
+        }
+        for (const auto& [outcome, count] : outcomes) {
+            std::cout << "[ injected ] " << job[1] << ": " << count << " x " << outcome << "\n";
+        }
+    }
+};
+
+TEST_F(Fault_injection, RandomizeLeavesTheOriginalOrTheResult) {
+    inject_everywhere({krvrand_path().string(), "randomize", "--image", image(), "--data", data(),
+                       "--seed", "12", "--innate", "rank", "--domain-music", "--log",
+                       (root_ / "option.log").string(), "--spoiler",
+                       (root_ / "spoiler.txt").string()});
+}
+
+TEST_F(Fault_injection, ImportLeavesTheOriginalOrTheResult) {
+    // A folder of other bytes to import: the test job's results beside the untouched files.
+    const Cli_run made = run({"test", "--data", data(), "--seed", "13", "--domain-music"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const fs::path other = root_ / "OTHER";
+    fs::copy(data_, other);
+    for (const auto& entry : fs::directory_iterator(data() + "_test")) {
+        fs::copy_file(entry.path(), other / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    }
+    inject_everywhere(
+        {krvrand_path().string(), "import", "--image", image(), "--data", other.string()});
+}
+
+}  // namespace
+}  // namespace e2e
