@@ -199,9 +199,7 @@ class Window_keys_test : public QObject {
         for (; children > 0; --children) {
             const auto shown = shown_windows(window->gui());
             Child_window* top = shown.last();
-            QWidget* target =
-                QApplication::focusWidget() ? QApplication::focusWidget() : window.window.get();
-            QTest::keyClick(target, Qt::Key_Escape);
+            QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
             settle();
             QVERIFY(window->isVisible());
             QVERIFY(!top->isVisible());
@@ -212,9 +210,7 @@ class Window_keys_test : public QObject {
             // As if cancelled: the dialog rule ran.
             QVERIFY(h.randomize_button->isEnabled());
         }
-        QTest::keyClick(
-            QApplication::focusWidget() ? QApplication::focusWidget() : window.window.get(),
-            Qt::Key_Escape);
+        QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
     }
 
