@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -124,6 +126,30 @@ inline QString box_text(Child_window& box) {
 
 inline void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// Runs a built tool of the project; its exit status, or -1 when it did not end normally.
+inline int run_tool(const std::string& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(QString::fromStdString((bin_dir / tool).string()), arguments);
+    process.waitForFinished(120000);
+    if (process.exitCode() != 0) {
+        qWarning() << tool.c_str() << arguments << process.readAllStandardError();
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+inline QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A sample image "image.bin" in folder and its five data files exported into "data".
+inline bool make_sample(const QString& folder) {
+    const QString image = folder + "/image.bin";
+    const QString data = folder + "/data";
+    return QDir().mkpath(data) && run_tool("krv-sample", {image}) == 0 &&
+           run_tool("krvrand", {"export", "--image", image, "--data", data}) == 0;
 }
 
 // Where the platform delivers a key: the window's focus widget, else the window.

@@ -198,11 +198,11 @@ class Window_keys_test : public QObject {
         QCOMPARE(shown_windows(window->gui()).size(), children);
         for (; children > 0; --children) {
             const auto shown = shown_windows(window->gui());
-            Child_window* top = shown.last();
+            const QPointer<Child_window> top = shown.last();
             QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
             settle();
             QVERIFY(window->isVisible());
-            QVERIFY(!top->isVisible());
+            QVERIFY(top == nullptr || !top->isVisible());
             QCOMPARE(shown_windows(window->gui()).size(), children - 1);
         }
         QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
