@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -49,10 +50,13 @@ QWidget* focus_inside(QWidget& gui) {
     return focus != nullptr && gui.window()->isAncestorOf(focus) ? focus : nullptr;
 }
 
+// After the closing handlers: a dialog's own hiding moves the focus around first.
 void give_focus_back(const QPointer<QWidget>& before) {
-    if (before && before->isVisible() && before->isEnabled()) {
-        before->setFocus(Qt::OtherFocusReason);
-    }
+    QTimer::singleShot(0, before, [before] {
+        if (before && before->isVisible() && before->isEnabled()) {
+            before->setFocus(Qt::OtherFocusReason);
+        }
+    });
 }
 
 // Takes every other child of gui out of the keyboard's reach; returns those to give back.
@@ -151,9 +155,10 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
         }
     }
     window->content_layout().addWidget(dialog);
-    dialog->show();
 
+    // Shown only now: showing it takes the focus, which must be given back afterwards.
     const auto close = open_window_with_focus(gui, *window);
+    dialog->show();
     window->set_client_size(file_dialog_width, file_dialog_height);
     if (auto* name_box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         name_box->setFocus(Qt::OtherFocusReason);
