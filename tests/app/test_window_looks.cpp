@@ -43,6 +43,11 @@ void check_panel(const QWidget& panel, QStringList& faults) {
                 faults << a.objectName() + " overlaps " + children[j]->objectName();
             }
         }
+        // Option and button texts are never cut off.
+        if (qobject_cast<const QAbstractButton*>(&a) != nullptr &&
+            a.sizeHint().width() > a.width()) {
+            faults << a.objectName() + " too narrow for its text";
+        }
         if (is_panel(a)) {
             check_panel(a, faults);
         }
