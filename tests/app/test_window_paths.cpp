@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QRadioButton>
 #include <QUrl>
 #include <QtTest>
@@ -152,6 +153,29 @@ class Window_paths_test : public QObject {
         QCOMPARE(window->handles().krv_bin_edit_box->text(), paths.image);
         QCOMPARE(window->handles().enemyset_bin_edit_box->text(), paths.folder);
         QCOMPARE(all_enabled(window), image && folder);
+    }
+
+    // The real program: relative arguments become the absolute paths in the boxes, which it
+    // then remembers in the settings file.
+    void the_program_takes_its_paths_from_the_command_line() {
+        QTemporaryDir dir;
+        QFile(dir.filePath("image.bin")).open(QIODevice::WriteOnly);
+        QVERIFY(QDir(dir.path()).mkdir("data"));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        environment.insert("KRV_SCREENSHOT", dir.filePath("window.png"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        process.start(QString::fromStdString((bin_dir / "krv-randomizer").string()),
+                      {"image.bin", "data"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QSettings remembered(dir.filePath("config/krv-randomizer/krv-randomizer.conf"),
+                             QSettings::IniFormat);
+        QCOMPARE(remembered.value("paths/image").toString(), dir.filePath("image.bin"));
+        QCOMPARE(remembered.value("paths/folder").toString(), dir.filePath("data"));
     }
 };
 
