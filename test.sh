@@ -33,3 +33,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZE=ON -DKRV_BUILD_
 cmake --build build-asan -j "$jobs"
 (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+
+# The Debian package: built apart (Release, no tests), unpacked into a temporary root and checked
+# there; nothing is installed on the machine.
+./scripts/package.sh
+./tests/package/check_package.sh

@@ -325,8 +325,8 @@ void BM_Vexling_randomizer(benchmark::State& state) {
 }
 
 std::unique_ptr<Randomizer> rank_creatures_with_uncatchable(Job_tables& t, Job_random& r) {
-    auto randomizer = std::make_unique<Vexling_rank_restriction>(&t.creatures, &t.encounters, r);
-    randomizer->uncatchable(&t.model_table);
+    auto randomizer = std::make_unique<Vexling_rank_restriction>(
+        &t.creatures, &t.encounters, r, Vexling_options{Story_safety::vanilla, &t.model_table});
     return randomizer;
 }
 

@@ -9,15 +9,18 @@ QString absolute(const QString& path) {
 }  // namespace
 
 Path_arguments path_arguments(const QStringList& arguments) {
-    if (arguments.size() == 1 && arguments.front() == QLatin1String("-b")) {
-        return {};
+    QStringList plain;
+    for (const QString& argument : arguments) {
+        if (!argument.isEmpty() && !argument.startsWith(u'-')) {
+            plain.append(argument);
+        }
     }
     Path_arguments paths;
-    if (!arguments.isEmpty()) {
-        paths.image = absolute(arguments.at(0));
+    if (!plain.isEmpty()) {
+        paths.image = absolute(plain.at(0));
     }
-    if (arguments.size() > 1) {
-        paths.folder = absolute(arguments.at(1));
+    if (plain.size() > 1) {
+        paths.folder = absolute(plain.at(1));
     }
     return paths;
 }

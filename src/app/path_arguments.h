@@ -9,8 +9,8 @@ struct Path_arguments {
     QString folder;
 };
 
-// arguments excludes the program name. The single argument "-b" chooses a layout and names no
-// path; otherwise the first argument is the image and the second the folder, made absolute
-// against the working directory as a path dialog would give them. Further arguments are
-// ignored.
+// arguments excludes the program name. Options ("-b", which chooses a layout, or any other
+// word starting with a dash) and empty words name no path; of the others the first is the
+// image and the second the folder, made absolute against the working directory as a path
+// dialog would give them. Further arguments are ignored.
 Path_arguments path_arguments(const QStringList& arguments);

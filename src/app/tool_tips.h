@@ -22,6 +22,6 @@ class Tool_tip_style : public QProxyStyle {
                   QStyleHintReturn* return_data = nullptr) const override;
 };
 
-// Sets the tool tip of each option widget and panel heading below root. Throws like
-// find_handles when one of them is missing.
+// Sets the tool tip of each option widget and panel heading below root, as the option table
+// gives them. Throws like find_handles when one of them is missing.
 void attach_tool_tips(QWidget& root, const std::string& entry);

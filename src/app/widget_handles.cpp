@@ -8,6 +8,35 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "jobs/option_table.h"
+
+namespace {
+
+Option_widgets find_option_widgets(QWidget& root, const std::string& entry, const Option_row& row) {
+    Option_widgets widgets;
+    for (const Option_choice& choice : row.choices) {
+        widgets.buttons.push_back(choice.widget == nullptr
+                                      ? nullptr
+                                      : find_widget<QRadioButton>(root, entry, choice.widget));
+    }
+    switch (row.kind) {
+        case Option_kind::choice:
+            break;
+        case Option_kind::flag:
+            widgets.widget = find_widget<QCheckBox>(root, entry, row.widget);
+            break;
+        case Option_kind::whole:
+            widgets.widget = find_widget<QDoubleSpinBox>(root, entry, row.widget);
+            break;
+        case Option_kind::seed:
+            widgets.widget = find_widget<QLineEdit>(root, entry, row.widget);
+            break;
+    }
+    return widgets;
+}
+
+}  // namespace
+
 Widget_handles find_handles(QWidget& root, const std::string& entry) {
     Widget_handles h;
     auto find = [&]<class Widget>(Widget*& handle, const char* name) {
@@ -18,33 +47,25 @@ Widget_handles find_handles(QWidget& root, const std::string& entry) {
     find(h.randomize_button, "Button4");
     find(h.krv_bin_edit_box, "EditBox1");
     find(h.enemyset_bin_edit_box, "EditBox2");
-    find(h.vexling_no_restriction_radio_button, "RadioButton2");
-    find(h.vexling_restriction_radio_button, "RadioButton1");
-    find(h.skill_no_restriction_radio_button, "RadioButton3");
-    find(h.skill_restriction_radio_button, "RadioButton4");
-    find(h.overworld_no_radio_button, "RadioButton6");
-    find(h.overworld_random_radio_button, "RadioButton8");
-    find(h.overworld_maintain_radio_button, "RadioButton5");
-    find(h.overworld_chaos_radio_button, "RadioButton7");
-    find(h.innate_skill_no_radio_button, "RadioButton10");
-    find(h.innate_skill_yes_radio_button, "RadioButton12");
-    find(h.innate_skill_chaos_radio_button, "RadioButton11");
-    find(h.vexling_evolution_no_radio_button, "RadioButton13");
-    find(h.vexling_evolution_yes_radio_button, "RadioButton14");
-    find(h.vexling_evolution_chaos_radio_button, "RadioButton15");
-    find(h.domain_music_check_box, "domainMusicCheckBox");
-    find(h.uncatchable_check_box, "uncatchableCheckBox");
     find(h.multiplier_check_box, "multiplierCheckBox");
     find(h.multiplier_edit_box, "multiplierEditBox");
     find(h.multiplier_spin_button, "multiplierSpinButton");
-    find(h.safety_no_radio_button, "safetyNoRadioButton");
-    find(h.vanilla_yes_radio_button, "vanillaYesRadioButton");
-    find(h.alternative_yes_radio_button, "alternativeYesRadioButton");
-    find(h.tech_animation_check_box, "techAnimationCheckBox");
     find(h.image_dialog_button, "Button5");
     find(h.folder_dialog_button, "Button6");
     find(h.menu_bar, "MenuBar");
     find(h.seed_edit_box, "seedEditBox");
     find(h.seed_label, "seedLabel");
+    for (const Option_row& row : option_table()) {
+        h.options.push_back(find_option_widgets(root, entry, row));
+    }
     return h;
+}
+
+QRadioButton* choice_button(const Widget_handles& handles, const std::string& field,
+                            std::size_t choice) {
+    return handles.options.at(option_row(field).index).buttons.at(choice);
+}
+
+QCheckBox* option_check_box(const Widget_handles& handles, const std::string& field) {
+    return static_cast<QCheckBox*>(handles.options.at(option_row(field).index).widget);
 }

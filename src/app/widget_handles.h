@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -14,42 +15,36 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 
+// The widgets of one row of the option table.
+struct Option_widgets {
+    std::vector<QRadioButton*> buttons;  // by choice; nullptr where the table names no button
+    QWidget* widget = nullptr;           // check box, spin button or edit box of the row
+};
+
 struct Widget_handles {
     QPushButton* export_button = nullptr;
     QPushButton* import_button = nullptr;
     QPushButton* randomize_button = nullptr;
     QLineEdit* krv_bin_edit_box = nullptr;
     QLineEdit* enemyset_bin_edit_box = nullptr;
-    QRadioButton* vexling_no_restriction_radio_button = nullptr;
-    QRadioButton* vexling_restriction_radio_button = nullptr;
-    QRadioButton* skill_no_restriction_radio_button = nullptr;
-    QRadioButton* skill_restriction_radio_button = nullptr;
-    QRadioButton* overworld_no_radio_button = nullptr;
-    QRadioButton* overworld_random_radio_button = nullptr;
-    QRadioButton* overworld_maintain_radio_button = nullptr;
-    QRadioButton* overworld_chaos_radio_button = nullptr;
-    QRadioButton* innate_skill_no_radio_button = nullptr;
-    QRadioButton* innate_skill_yes_radio_button = nullptr;
-    QRadioButton* innate_skill_chaos_radio_button = nullptr;
-    QRadioButton* vexling_evolution_no_radio_button = nullptr;
-    QRadioButton* vexling_evolution_yes_radio_button = nullptr;
-    QRadioButton* vexling_evolution_chaos_radio_button = nullptr;
-    QCheckBox* domain_music_check_box = nullptr;
-    QCheckBox* uncatchable_check_box = nullptr;
+    // The widgets the window drives itself besides reading them through options below.
     QCheckBox* multiplier_check_box = nullptr;
-    QLineEdit* multiplier_edit_box = nullptr;
+    QLineEdit* multiplier_edit_box = nullptr;  // typed into; committed to the spin button
     QDoubleSpinBox* multiplier_spin_button = nullptr;
-    QRadioButton* safety_no_radio_button = nullptr;
-    QRadioButton* vanilla_yes_radio_button = nullptr;
-    QRadioButton* alternative_yes_radio_button = nullptr;
-    QCheckBox* tech_animation_check_box = nullptr;
     // Beyond the options: the two path dialog buttons, the menu bar and the seed.
     QPushButton* image_dialog_button = nullptr;
     QPushButton* folder_dialog_button = nullptr;
     QMenuBar* menu_bar = nullptr;
     QLineEdit* seed_edit_box = nullptr;
     QLabel* seed_label = nullptr;
+    // The option widgets by option table row, as the table names them.
+    std::vector<Option_widgets> options;
 };
+
+// A choice's radio button (nullptr where no button stands for it) and a flag's check box.
+QRadioButton* choice_button(const Widget_handles& handles, const std::string& field,
+                            std::size_t choice);
+QCheckBox* option_check_box(const Widget_handles& handles, const std::string& field);
 
 // Finds every handle below root by object name and type. Throws std::runtime_error
 // "Layout " + entry + " lacks widget " + name for the first one missing or of another type.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <set>
 
+#include "jobs/option_table.h"
+
 namespace {
 
 template <class Choice>
@@ -13,46 +15,11 @@ struct Named {
     Choice value;
 };
 
-// The words of every radio group, mapped onto the window's buttons ("no" for moves stands for
-// no move button checked, which adds no move randomizer).
-constexpr Named<Model_choice> model_choices[] = {{"no", Model_choice::no},
-                                                 {"random", Model_choice::random},
-                                                 {"type", Model_choice::maintain_type},
-                                                 {"chaos", Model_choice::chaos}};
-constexpr Named<Move_choice> move_choices[] = {
-    {"no", Move_choice::none}, {"any", Move_choice::any}, {"rank", Move_choice::rank}};
-constexpr Named<Creature_choice> creature_choices[] = {{"any", Creature_choice::any},
-                                                       {"rank", Creature_choice::rank}};
-constexpr Named<Innate_choice> innate_choices[] = {
-    {"no", Innate_choice::no}, {"rank", Innate_choice::rank}, {"chaos", Innate_choice::chaos}};
-constexpr Named<Evolution_choice> evolution_choices[] = {{"no", Evolution_choice::no},
-                                                         {"rank", Evolution_choice::rank},
-                                                         {"chaos", Evolution_choice::chaos}};
-constexpr Named<Safety_choice> safety_choices[] = {{"vanilla", Safety_choice::vanilla},
-                                                   {"alternative", Safety_choice::alternative},
-                                                   {"off", Safety_choice::off}};
-
 constexpr Named<Command> commands[] = {{"info", Command::info},
                                        {"export", Command::export_files},
                                        {"import", Command::import_files},
                                        {"randomize", Command::randomize},
                                        {"test", Command::test}};
-
-template <class Choice, std::size_t N>
-Choice parse_choice(const std::string& option, const std::string& text,
-                    const Named<Choice> (&choices)[N]) {
-    std::string words;
-    for (const auto& choice : choices) {
-        if (text == choice.text) {
-            return choice.value;
-        }
-        if (!words.empty()) {
-            words += '|';
-        }
-        words += choice.text;
-    }
-    throw Usage_error(option + " takes " + words + ", not \"" + text + "\"");
-}
 
 // Decimal digits only, at most highest; anything else is refused with the option's range.
 uint64_t parse_whole(const std::string& option, const std::string& text, uint64_t highest) {
@@ -93,50 +60,12 @@ struct Option_rule {
     void (*apply)(Cli_command&, const std::string& option, const std::string& value);
 };
 
+// The options outside the option table: where the job reads and writes.
 constexpr Option_rule option_rules[] = {
     {"--image", true, image_commands,
      [](Cli_command& c, const std::string&, const std::string& v) { c.image = v; }},
     {"--data", true, data_commands,
      [](Cli_command& c, const std::string&, const std::string& v) { c.data = v; }},
-    {"--models", true, job_commands,
-     [](Cli_command& c, const std::string& o, const std::string& v) {
-         c.options.models = parse_choice(o, v, model_choices);
-     }},
-    {"--moves", true, job_commands,
-     [](Cli_command& c, const std::string& o, const std::string& v) {
-         c.options.moves = parse_choice(o, v, move_choices);
-     }},
-    {"--creatures", true, job_commands,
-     [](Cli_command& c, const std::string& o, const std::string& v) {
-         c.options.creatures = parse_choice(o, v, creature_choices);
-     }},
-    {"--innate", true, job_commands,
-     [](Cli_command& c, const std::string& o, const std::string& v) {
-         c.options.innate = parse_choice(o, v, innate_choices);
-     }},
-    {"--evolutions", true, job_commands,
-     [](Cli_command& c, const std::string& o, const std::string& v) {
-         c.options.evolutions = parse_choice(o, v, evolution_choices);
-     }},
-    {"--uncatchable", false, job_commands,
-     [](Cli_command& c, const std::string&, const std::string&) { c.options.uncatchable = true; }},
-    {"--safety", true, job_commands,
-     [](Cli_command& c, const std::string& o, const std::string& v) {
-         c.options.safety = parse_choice(o, v, safety_choices);
-     }},
-    {"--multiplier", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) {
-         c.options.multiplier_enabled = true;
-         c.options.multiplier = parse_multiplier(v);
-     }},
-    {"--tech-effects", false, job_commands,
-     [](Cli_command& c, const std::string&, const std::string&) { c.options.tech_effects = true; }},
-    {"--domain-music", false, job_commands,
-     [](Cli_command& c, const std::string&, const std::string&) { c.options.domain_music = true; }},
-    {"--seed", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) {
-         c.options.seed = parse_seed(v);
-     }},
     {"--log", true, job_commands,
      [](Cli_command& c, const std::string&, const std::string& v) { c.settings.log_file = v; }},
     {"--spoiler", true, job_commands,
@@ -154,17 +83,67 @@ Command parse_command(const std::string& word) {
     throw Usage_error("unknown command \"" + word + "\"");
 }
 
-const Option_rule& find_option(const std::string& name, Command command,
-                               const std::string& command_word) {
+// One option of the command line: a rule above or a row of the option table.
+struct Found_option {
+    const Option_rule* rule = nullptr;
+    const Option_row* row = nullptr;
+    bool takes_value() const { return rule ? rule->takes_value : row->kind != Option_kind::flag; }
+};
+
+Found_option find_option(const std::string& name, Command command,
+                         const std::string& command_word) {
     for (const auto& rule : option_rules) {
-        if (name == rule.name) {
-            if ((rule.commands & bit(command)) == 0) {
-                break;
+        if (name == rule.name && (rule.commands & bit(command)) != 0) {
+            return {&rule, nullptr};
+        }
+    }
+    if ((job_commands & bit(command)) != 0) {
+        for (const Option_row& row : option_table()) {
+            if (row.flag != nullptr && name == row.flag) {
+                return {nullptr, &row};
             }
-            return rule;
         }
     }
     throw Usage_error("unknown option \"" + name + "\" for " + command_word);
+}
+
+uint64_t parse_choice(const Option_row& row, const std::string& text) {
+    std::string words;
+    for (std::size_t i = 0; i < row.choices.size(); ++i) {
+        const char* word = row.choices[i].word;
+        if (word == nullptr) {
+            continue;
+        }
+        if (text == word) {
+            return i;
+        }
+        if (!words.empty()) {
+            words += '|';
+        }
+        words += word;
+    }
+    throw Usage_error(std::string(row.flag) + " takes " + words + ", not \"" + text + "\"");
+}
+
+void apply_row(Option_set& options, const Option_row& row, const std::string& value) {
+    switch (row.kind) {
+        case Option_kind::choice:
+            row.set(options, parse_choice(row, value));
+            break;
+        case Option_kind::flag:
+            row.set(options, 1);
+            break;
+        case Option_kind::whole:
+            row.set(options, parse_whole(row.flag, value, row.value_count - 1));
+            break;
+        case Option_kind::seed:
+            // Value 0 is "no seed", which the command line gives by leaving --seed out.
+            row.set(options, parse_whole(row.flag, value, row.value_count - 2) + 1);
+            break;
+    }
+    if (row.enables != no_row) {
+        option_table()[row.enables].set(options, 1);
+    }
 }
 
 }  // namespace
@@ -196,12 +175,12 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
     std::set<std::string> given;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        const Option_rule& rule = find_option(name, result.command, first);
+        const Found_option option = find_option(name, result.command, first);
         if (!given.insert(name).second) {
             throw Usage_error("option " + name + " given twice");
         }
         std::string value;
-        if (rule.takes_value) {
+        if (option.takes_value()) {
             // An empty value or the next option in its place counts as no value.
             if (i + 1 == arguments.size() || arguments[i + 1].empty() ||
                 arguments[i + 1].starts_with("--")) {
@@ -209,7 +188,11 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
             }
             value = arguments[++i];
         }
-        rule.apply(result, name, value);
+        if (option.rule != nullptr) {
+            option.rule->apply(result, name, value);
+        } else {
+            apply_row(result.options, *option.row, value);
+        }
     }
 
     if ((image_commands & bit(result.command)) && !given.contains("--image")) {

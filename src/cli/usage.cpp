@@ -1,7 +1,12 @@
 #include "cli/usage.h"
 
-std::string usage_text() {
-    return R"(usage:
+#include <algorithm>
+
+#include "jobs/option_table.h"
+
+namespace {
+
+constexpr char commands_text[] = R"(usage:
   krvrand info      --image IMAGE
   krvrand export    --image IMAGE --data DIR
   krvrand import    --image IMAGE --data DIR
@@ -9,19 +14,53 @@ std::string usage_text() {
   krvrand test      --data DIR [options]            # writes DIR_test, never the image
   krvrand --help | --version
 options:
-  --models no|random|type|chaos      default random
-  --moves no|any|rank                default any
-  --creatures any|rank               default rank
-  --innate no|rank|chaos             default no
-  --evolutions no|rank|chaos         default no
-  --uncatchable                      off by default
-  --safety vanilla|alternative|off   default vanilla
-  --multiplier N                     off by default; N whole, 0 to 2147483647
-  --tech-effects                     off by default
-  --domain-music                     off by default
-  --seed S                           0 to 4294967295; default: current time in seconds
-  --log FILE                         default krv_randomizer.log in the working directory
+)";
+
+constexpr char job_settings_text[] =
+    R"(  --log FILE                         default krv_randomizer.log in the working directory
   --spoiler FILE                     write every changed field, before and after
   --config-dir DIR                   where chaos_model.config and exception_skill.config are
 )";
+
+// Width of the column of flags and their values, the two leading spaces included.
+constexpr std::size_t flag_column = 37;
+
+std::string flag_text(const Option_row& row) {
+    std::string text = row.flag;
+    if (row.kind == Option_kind::choice) {
+        char separator = ' ';
+        for (const Option_choice& choice : row.choices) {
+            if (choice.word != nullptr) {
+                text += separator;
+                text += choice.word;
+                separator = '|';
+            }
+        }
+    } else if (row.value_name != nullptr) {
+        text += ' ';
+        text += row.value_name;
+    }
+    return text;
+}
+
+std::string help_text(const Option_row& row) {
+    if (row.help != nullptr) {
+        return row.help;
+    }
+    return std::string("default ") + row.choices[default_value(row)].word;
+}
+
+}  // namespace
+
+std::string usage_text() {
+    std::string text = commands_text;
+    for (const Option_row& row : option_table()) {
+        if (row.flag == nullptr) {
+            continue;
+        }
+        std::string line = "  " + flag_text(row);
+        line.resize(std::max(flag_column, line.size() + 1), ' ');
+        text += line + help_text(row) + '\n';
+    }
+    return text + job_settings_text;
 }

@@ -8,12 +8,13 @@
 
 #include "jobs/option_set.h"
 
-inline constexpr char program_version[] = "0.8.4";
+// The project version of the build files.
+inline constexpr char program_version[] = KRV_VERSION;
 
 // Where a job finds and puts what is not in the image or the folder.
 struct Job_settings {
     // Folder of chaos_model.config and exception_skill.config, exactly; empty: each file is
-    // looked up in Resources/ beside the executable, then in Resources/ of the working directory.
+    // found by the resource lookup (platform/resource_lookup.h).
     std::filesystem::path config_dir;
     // The option log; "krv_randomizer.log" in the working directory by default.
     std::filesystem::path log_file = "krv_randomizer.log";
@@ -32,10 +33,6 @@ struct Job_result {
     uint32_t seed = 0;
     std::vector<Written_file> files;
 };
-
-// The default folder of the configuration files: Resources/ next to the executable, else
-// Resources/ in the working directory.
-std::filesystem::path default_config_dir();
 
 // Every job throws std::exception (mostly std::runtime_error) with the user's message and
 // leaves the image as it was on failure. Image path and folder are UTF-8 text.

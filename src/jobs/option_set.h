@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <optional>
 
-// In every radio group, `none` stands for no button checked. The safety group has no such
-// value: with neither of its first two buttons checked, safety is off.
-enum class Model_choice { none, no, random, maintain_type, chaos };
-enum class Move_choice { none, any, rank };
-enum class Creature_choice { none, any, rank };
-enum class Innate_choice { none, no, rank, chaos };
-enum class Evolution_choice { none, no, rank, chaos };
-enum class Safety_choice { off, vanilla, alternative };
+// In every radio group, `unchecked` stands for no button checked. The safety group has no such
+// value: with neither of its first two buttons checked, safety is off. The order of each enum is
+// the order of its choices in the option table (and so of the settings code): append only.
+enum class Model_choice { unchecked, no, random, maintain_type, chaos };
+enum class Move_choice { unchecked, any, rank };
+enum class Creature_choice { unchecked, any, rank };
+enum class Innate_choice { unchecked, no, rank, chaos };
+enum class Evolution_choice { unchecked, no, rank, chaos };
+enum class Safety_choice { vanilla, alternative, off };
 
+// The defaults here are the only ones: the command line, its usage text and the layouts' tests
+// take them through the option table. A field added here needs its row in option_table.cpp.
 struct Option_set {
     Model_choice models = Model_choice::random;
     Move_choice moves = Move_choice::any;
@@ -27,4 +30,6 @@ struct Option_set {
     bool domain_music = false;
     // The job's seed; none means the current time in seconds at job start.
     std::optional<uint32_t> seed;
+
+    bool operator==(const Option_set&) const = default;
 };

@@ -33,23 +33,24 @@ class Randomization {
         : options_(options), settings_(settings), random_(job_seed(options)) {}
 
     uint32_t seed() const { return random_.clock.seed(); }
-    const Models_map& models() const { return models_; }
+    const Models_map& models() const { return plan_.models; }
     void log_line(const std::string& line) { log_ += line + "\n"; }
 
     // Builds the job from the options and loads every mapped model from the folder, then runs
     // every randomizer. Nothing is written until both are done.
     void randomize(const std::string& data_folder) {
-        set_options(options_, data_folder, find_config_files(settings_.config_dir), random_,
-                    models_, randomizers_, owned_, log_);
-        for (const auto& [key, model] : models_) {
+        plan_ =
+            set_options(options_, data_folder, find_config_files(settings_.config_dir), random_);
+        log_ += plan_.log;
+        for (const auto& [key, model] : plan_.models) {
             model->read_file(path_to_utf8(data_file_path(data_folder, key)));
         }
         Spoiler spoiler;
-        spoiler.snapshot(models_);
-        for (const auto& randomizer : randomizers_) {
+        spoiler.snapshot(plan_.models);
+        for (const auto& randomizer : plan_.randomizers) {
             randomizer->randomize();
         }
-        changes_ = spoiler.compare(models_);
+        changes_ = spoiler.compare(plan_.models);
         log_line("Seed: " + std::to_string(seed()));
     }
 
@@ -77,7 +78,7 @@ class Randomization {
         Job_result result;
         result.seed = seed();
         auto changes = changes_.begin();
-        for (const auto& [key, model] : models_) {
+        for (const auto& [key, model] : plan_.models) {
             Written_file file;
             file.name = model->file_name();
             file.path = where(key);
@@ -94,9 +95,7 @@ class Randomization {
     const Job_settings& settings_;
     Job_random random_;
     std::string log_;
-    Owned_models owned_;
-    Models_map models_;
-    Randomizer_list randomizers_;
+    Job_plan plan_;
     std::vector<File_changes> changes_;
 };
 

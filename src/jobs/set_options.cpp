@@ -7,6 +7,7 @@
 
 #include "image/data_models.h"
 #include "image/paths.h"
+#include "jobs/option_table.h"
 #include "randomizers/data4000_randomizer.h"
 #include "randomizers/exp_multiplier.h"
 #include "randomizers/model.h"
@@ -18,31 +19,168 @@
 
 namespace {
 
-// Builds the model, keeps it for the job's whole run and hands back a plain pointer.
-template <class Model_type>
-Model_type* create_model(Owned_models& owned_models) {
-    auto model = std::make_unique<Model_type>();
-    Model_type* plain = model.get();
-    owned_models.push_back(std::move(model));
-    return plain;
-}
-
-// Loads a model that the randomizers only read and the job never saves.
-template <class Model_type>
-void load_now(Model_type* model, const std::string& data_folder) {
-    model->read_file(path_to_utf8(data_file_path(data_folder, model_key<Model_type>())));
-}
-
-class Option_log {
+// The models and the randomizers of one job as the option groups add them.
+class Plan_builder {
   public:
-    explicit Option_log(std::string& text) : text_(text) {}
-    void line(const std::string& line) {
-        text_ += line;
-        text_ += '\n';
+    Plan_builder(Job_plan& plan, const std::string& data_folder, const Config_files& config,
+                 Job_random& random)
+        : plan_(plan), data_folder_(data_folder), config_(config), random_(random) {
+        vexlings_ = create<Vexling_set_model>();
+        skills_ = create<Skill_set_model>();
+        enemies_ = create<Enemy_set_model>();
+        map(vexlings_);
+        map(enemies_);
+    }
+
+    void models(Model_choice choice) {
+        switch (choice) {
+            case Model_choice::random:
+                add(std::make_unique<Model_randomizer>(enemies_, random_));
+                break;
+            case Model_choice::chaos:
+                add(std::make_unique<Model_chaos>(enemies_, random_, config_.chaos_model));
+                break;
+            case Model_choice::maintain_type:
+                add(std::make_unique<Model_maintain_type>(enemies_, random_));
+                break;
+            case Model_choice::no:
+            case Model_choice::unchecked:
+                break;
+        }
+    }
+
+    void moves(Move_choice choice) {
+        switch (choice) {
+            case Move_choice::rank:
+                add(std::make_unique<Tech_maintain_type>(skills_, enemies_, vexlings_, random_,
+                                                         config_.exception_skill));
+                break;
+            case Move_choice::any:
+                add(std::make_unique<Tech_randomizer>(skills_, enemies_, random_,
+                                                      config_.exception_skill));
+                break;
+            case Move_choice::unchecked:
+                break;
+        }
+    }
+
+    // Story safety and the uncatchable creatures belong to the creature randomizer.
+    void creatures(Creature_choice choice, bool uncatchable, Safety_choice safety) {
+        if (choice == Creature_choice::unchecked) {
+            throw std::runtime_error("Error init Vexling Randomizer");
+        }
+        Vexling_options options;
+        options.safety = story_safety(safety);
+        if (uncatchable) {
+            options.uncatchable_models = create<Modeldt0>();
+            load_now(options.uncatchable_models);
+        }
+        if (choice == Creature_choice::rank) {
+            add(std::make_unique<Vexling_rank_restriction>(vexlings_, enemies_, random_, options));
+        } else {
+            add(std::make_unique<Vexling_randomizer>(vexlings_, enemies_, random_, options));
+        }
+    }
+
+    void innate(Innate_choice choice) {
+        switch (choice) {
+            case Innate_choice::rank:
+                add(std::make_unique<Vexling_skill_restriction>(skills_, vexlings_, random_));
+                break;
+            case Innate_choice::chaos:
+                add(std::make_unique<Vexling_skill_randomizer>(skills_, vexlings_, random_));
+                break;
+            case Innate_choice::no:
+            case Innate_choice::unchecked:
+                break;
+        }
+    }
+
+    void evolutions(Evolution_choice choice) {
+        switch (choice) {
+            case Evolution_choice::rank:
+                add(std::make_unique<Vexling_evolution_restriction>(vexlings_, random_));
+                break;
+            case Evolution_choice::chaos:
+                add(std::make_unique<Vexling_evolution_randomizer>(vexlings_, random_));
+                break;
+            case Evolution_choice::no:
+            case Evolution_choice::unchecked:
+                break;
+        }
+    }
+
+    void multiplier(bool enabled, double spin_value) {
+        if (enabled) {
+            add(std::make_unique<Exp_x_multiplier>(
+                enemies_, static_cast<uint32_t>(multiplier_value(spin_value))));
+        }
+    }
+
+    // Without the effects randomizer the technique table is only read, never saved.
+    void tech_effects(bool on) {
+        if (on) {
+            add(std::make_unique<Tech_particles_randomizer>(skills_, random_,
+                                                            config_.exception_skill));
+            map(skills_);
+        } else {
+            load_now(skills_);
+        }
+    }
+
+    void domain_music(bool on) {
+        if (on) {
+            auto* domains = create<Data4000>();
+            map(domains);
+            add(std::make_unique<Data4000_random_randomizer>(domains, random_));
+        }
     }
 
   private:
-    std::string& text_;
+    static Story_safety story_safety(Safety_choice choice) {
+        switch (choice) {
+            case Safety_choice::alternative:
+                return Story_safety::alternative;
+            case Safety_choice::off:
+                return Story_safety::off;
+            case Safety_choice::vanilla:
+                break;
+        }
+        return Story_safety::vanilla;
+    }
+
+    // Builds the model, keeps it for the job's whole run and hands back a plain pointer.
+    template <class Model_type>
+    Model_type* create() {
+        auto model = std::make_unique<Model_type>();
+        Model_type* plain = model.get();
+        plan_.owned_models.push_back(std::move(model));
+        return plain;
+    }
+
+    // A model the job loads from the folder and saves afterwards.
+    template <class Model_type>
+    void map(Model_type* model) {
+        plan_.models[model_key<Model_type>()] = model;
+    }
+
+    // Loads a model that the randomizers only read and the job never saves.
+    template <class Model_type>
+    void load_now(Model_type* model) {
+        model->read_file(path_to_utf8(data_file_path(data_folder_, model_key<Model_type>())));
+    }
+
+    void add(std::unique_ptr<Randomizer> randomizer) {
+        plan_.randomizers.push_back(std::move(randomizer));
+    }
+
+    Job_plan& plan_;
+    const std::string& data_folder_;
+    const Config_files& config_;
+    Job_random& random_;
+    Vexling_set_model* vexlings_ = nullptr;
+    Skill_set_model* skills_ = nullptr;
+    Enemy_set_model* enemies_ = nullptr;
 };
 
 }  // namespace
@@ -58,152 +196,21 @@ int32_t multiplier_value(double spin_value) {
     return static_cast<int32_t>(std::clamp(std::trunc(spin_value), lowest, highest));
 }
 
-void set_options(const Option_set& options, const std::string& data_folder,
-                 const Config_files& config, Job_random& random, Models_map& models,
-                 Randomizer_list& randomizers, Owned_models& owned_models,
-                 std::string& log_string) {
-    Option_log log(log_string);
-    const std::filesystem::path& chaos_config = config.chaos_model;
-    const std::filesystem::path& exception_config = config.exception_skill;
-
-    auto* vexlings = create_model<Vexling_set_model>(owned_models);
-    auto* skills = create_model<Skill_set_model>(owned_models);
-    auto* enemies = create_model<Enemy_set_model>(owned_models);
-    models[model_key<Vexling_set_model>()] = vexlings;
-    models[model_key<Enemy_set_model>()] = enemies;
-
-    switch (options.models) {
-        case Model_choice::no:
-            log.line("Model Randomize: No");
-            break;
-        case Model_choice::random:
-            randomizers.push_back(std::make_unique<Model_randomizer>(enemies, random));
-            log.line("Model Randomize: Random_Model");
-            break;
-        case Model_choice::chaos:
-            randomizers.push_back(std::make_unique<Model_chaos>(enemies, random, chaos_config));
-            log.line("Model Randomize: Chaos_Model");
-            break;
-        case Model_choice::maintain_type:
-            randomizers.push_back(std::make_unique<Model_maintain_type>(enemies, random));
-            log.line("Model Randomize: Maintain_Type");
-            break;
-        case Model_choice::none:
-            break;
-    }
-
-    switch (options.moves) {
-        case Move_choice::rank:
-            randomizers.push_back(std::make_unique<Tech_maintain_type>(skills, enemies, vexlings,
-                                                                       random, exception_config));
-            log.line("Move Randomize: Move_Restriction");
-            break;
-        case Move_choice::any:
-            randomizers.push_back(
-                std::make_unique<Tech_randomizer>(skills, enemies, random, exception_config));
-            log.line("Move Randomize: No_Restriction");
-            break;
-        case Move_choice::none:
-            break;
-    }
-
-    Vexling* creatures = nullptr;
-    switch (options.creatures) {
-        case Creature_choice::rank: {
-            auto randomizer = std::make_unique<Vexling_rank_restriction>(vexlings, enemies, random);
-            creatures = randomizer.get();
-            randomizers.push_back(std::move(randomizer));
-            log.line("Vexling Randomize: Rank_Restriction");
-            break;
-        }
-        case Creature_choice::any: {
-            auto randomizer = std::make_unique<Vexling_randomizer>(vexlings, enemies, random);
-            creatures = randomizer.get();
-            randomizers.push_back(std::move(randomizer));
-            log.line("Vexling Randomize: No_Restriction");
-            break;
-        }
-        case Creature_choice::none:
-            throw std::runtime_error("Error init Vexling Randomizer");
-    }
-
-    switch (options.innate) {
-        case Innate_choice::no:
-            log.line("Innate Skill Randomize: No");
-            break;
-        case Innate_choice::rank:
-            randomizers.push_back(
-                std::make_unique<Vexling_skill_restriction>(skills, vexlings, random));
-            log.line("Innate Skill Randomize: Rank Restriction");
-            break;
-        case Innate_choice::chaos:
-            randomizers.push_back(
-                std::make_unique<Vexling_skill_randomizer>(skills, vexlings, random));
-            log.line("Innate Skill Randomize: Chaos");
-            break;
-        case Innate_choice::none:
-            break;
-    }
-
-    switch (options.evolutions) {
-        case Evolution_choice::no:
-            log.line("Evolution Randomize: No");
-            break;
-        case Evolution_choice::rank:
-            randomizers.push_back(
-                std::make_unique<Vexling_evolution_restriction>(vexlings, random));
-            log.line("Evolution Randomize: Rank Restriction");
-            break;
-        case Evolution_choice::chaos:
-            randomizers.push_back(std::make_unique<Vexling_evolution_randomizer>(vexlings, random));
-            log.line("Evolution Randomize: Chaos");
-            break;
-        case Evolution_choice::none:
-            break;
-    }
-
-    if (options.uncatchable) {
-        auto* model_table = create_model<Modeldt0>(owned_models);
-        load_now(model_table, data_folder);
-        creatures->uncatchable(model_table);
-        log.line("Other-Options: Uncatchable Vexlin");
-    }
-
-    switch (options.safety) {
-        case Safety_choice::vanilla:
-            log.line("Safety-Option: On");
-            break;
-        case Safety_choice::alternative:
-            creatures->disable_safety_vanilla();
-            log.line("Safety-Option: On");
-            break;
-        case Safety_choice::off:
-            creatures->disable_safety();
-            log.line("Safety-Option: Off");
-            break;
-    }
-
-    if (options.multiplier_enabled) {
-        const int32_t multiplier = multiplier_value(options.multiplier);
-        randomizers.push_back(
-            std::make_unique<Exp_x_multiplier>(enemies, static_cast<uint32_t>(multiplier)));
-        log.line("Other-Options: Exp / Bits Multiplier (" + std::to_string(multiplier) + ")");
-    }
-
-    if (options.tech_effects) {
-        randomizers.push_back(
-            std::make_unique<Tech_particles_randomizer>(skills, random, exception_config));
-        models[model_key<Skill_set_model>()] = skills;
-        log.line("Skill animation: On");
-    } else {
-        log.line("Skill animation: Off");
-        load_now(skills, data_folder);
-    }
-
-    if (options.domain_music) {
-        auto* domains = create_model<Data4000>(owned_models);
-        models[model_key<Data4000>()] = domains;
-        randomizers.push_back(std::make_unique<Data4000_random_randomizer>(domains, random));
-        log.line("Other-Options: Domain Music");
-    }
+Job_plan set_options(const Option_set& options, const std::string& data_folder,
+                     const Config_files& config, Job_random& random) {
+    Job_plan plan;
+    Plan_builder build(plan, data_folder, config, random);
+    // The randomizers run in the order they are added here, and every one draws from the same
+    // job sources: this order is the order of the random draws, so changing it changes every
+    // game made from a seed.
+    build.models(options.models);
+    build.moves(options.moves);
+    build.creatures(options.creatures, options.uncatchable, options.safety);
+    build.innate(options.innate);
+    build.evolutions(options.evolutions);
+    build.multiplier(options.multiplier_enabled, options.multiplier);
+    build.tech_effects(options.tech_effects);
+    build.domain_music(options.domain_music);
+    plan.log = option_log(options);
+    return plan;
 }

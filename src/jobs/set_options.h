@@ -34,17 +34,26 @@ struct Config_files {
     std::filesystem::path exception_skill;
 };
 
-// Both files inside config_dir; with an empty config_dir, each is looked up in Resources/ next
-// to the executable first, then in Resources/ of the working directory.
+// Both files inside config_dir; with an empty config_dir, each is found by the resource lookup
+// (platform/resource_lookup.h).
 Config_files find_config_files(const std::filesystem::path& config_dir);
 
 // The spin button's value truncated toward zero to a signed 32-bit number.
 int32_t multiplier_value(double spin_value);
 
-// Fills models, randomizers and owned_models (all empty on entry) and appends one log line per
-// option group to log_string. Loads the model table (uncatchable on) and the technique table
-// (technique effects off) from data_folder at once. Throws "Error init Vexling Randomizer"
-// when no creature option is chosen, and the load errors of the models.
-void set_options(const Option_set& options, const std::string& data_folder,
-                 const Config_files& config, Job_random& random, Models_map& models,
-                 Randomizer_list& randomizers, Owned_models& owned_models, std::string& log_string);
+// What a randomize or test job does: the models it loads from the folder and saves, the
+// randomizers in the order they run (and so draw), and the option log.
+struct Job_plan {
+    // Declared first so that it outlives the randomizers and the map that point into it.
+    Owned_models owned_models;
+    Models_map models;
+    Randomizer_list randomizers;
+    std::string log;  // one line per option group, each ending in '\n'
+};
+
+// Builds the plan for options. Loads the model table (uncatchable on) and the technique table
+// (technique effects off) from data_folder at once; the mapped models are left for the job to
+// load. Throws "Error init Vexling Randomizer" when no creature option is chosen, and the load
+// errors of the models.
+Job_plan set_options(const Option_set& options, const std::string& data_folder,
+                     const Config_files& config, Job_random& random);

@@ -69,10 +69,6 @@ bool can_differ(const std::vector<uint8_t>& pool, uint8_t id) {
 
 }  // namespace
 
-void Vexling::uncatchable(Modeldt0* model) {
-    model_table = model;
-}
-
 void Vexling::add_uncatchable(std::vector<uint8_t>& pool) {
     std::bitset<256> in_pool = id_set(pool);
     const Model_set* records = model_table->get_data();

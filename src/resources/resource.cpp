@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "resources/resource_path.h"
+#include "platform/resource_lookup.h"
 
 zip_file* Resource::instance = nullptr;
 
@@ -31,7 +31,7 @@ std::filesystem::path Resource::pack_path() {
     if (pack_path_override()) {
         return *pack_path_override();
     }
-    return find_resource(pack_relative_path);
+    return find_resource(pack_file_name);
 }
 
 void Resource::set_pack_path(const std::filesystem::path& path) {

@@ -6,12 +6,13 @@
 #include "resources/pack_cipher.h"
 #include "resources/zip_file.h"
 
-inline constexpr const char* pack_relative_path = "Resources/randomizer.dat";
+// Looked up like every file of Resources/ (platform/resource_lookup.h).
+inline constexpr char pack_file_name[] = "randomizer.dat";
 
 class Resource {
   public:
-    // The pack, deciphered and opened on first use from Resources/randomizer.dat next to
-    // the executable, else in the working directory, and kept until the process ends.
+    // The pack, deciphered and opened on first use from the first randomizer.dat of the
+    // resource lookup, and kept until the process ends.
     // Throws the pack's messages; a failed load leaves nothing behind and the next call
     // tries again. Main thread only.
     static zip_file* get_instane();

@@ -144,8 +144,8 @@ class Window_boxes_test : public QObject {
         QTest::addColumn<QString>("version");
         QTest::newRow("pack as built") << QByteArray() << QByteArray() << "0.8.4";
         QTest::newRow("layout with another text")
-            << QByteArray("<string>0.8.4</string>") << QByteArray("<string>9.9.9</string>")
-            << "0.8.4";
+            << QByteArray("<string>@PROJECT_VERSION@</string>")
+            << QByteArray("<string>9.9.9</string>") << "0.8.4";
         QTest::newRow("layout without the label")
             << QByteArray(R"(name="numeric_version")") << QByteArray(R"(name="other")") << "";
     }

@@ -75,7 +75,7 @@ class Window_paths_test : public QObject {
             }
         } else {
             // One drop with both: the file goes to the image box, the folder to the other.
-            drop(window, *h.overworld_chaos_radio_button, {folder, image});
+            drop(window, *window->gui().findChild<QRadioButton*>("RadioButton7"), {folder, image});
         }
         QCOMPARE(h.krv_bin_edit_box->text(), image);
         QCOMPARE(h.enemyset_bin_edit_box->text(), folder);
@@ -121,7 +121,7 @@ class Window_paths_test : public QObject {
         QCOMPARE(second->handles().enemyset_bin_edit_box->text(), files.path());
         QVERIFY(all_enabled(second));
         // The options start as the layout has them, whatever was chosen before.
-        QVERIFY(second->handles().overworld_random_radio_button->isChecked());
+        QVERIFY(second->gui().findChild<QRadioButton*>("RadioButton8")->isChecked());
         // A path dialog opens where the path is, the file chosen.
         click(second->handles().image_dialog_button);
         auto* dialog = second->gui().findChild<QFileDialog*>();
@@ -131,28 +131,49 @@ class Window_paths_test : public QObject {
 
     void arguments_fill_the_boxes_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("image");
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("none") << QStringList{} << false << false;
-        QTest::newRow("-b alone chooses a layout") << QStringList{"-b"} << false << false;
-        QTest::newRow("image") << QStringList{"image.bin"} << true << false;
-        QTest::newRow("image and folder") << QStringList{"image.bin", "data"} << true << true;
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("folder");
+        const QDir here = QDir::current();
+        QTest::newRow("none") << QStringList{} << ""
+                              << "";
+        QTest::newRow("-b alone chooses a layout") << QStringList{"-b"} << ""
+                                                   << "";
+        QTest::newRow("other dash option") << QStringList{"--help"} << ""
+                                           << "";
+        QTest::newRow("empty") << QStringList{""} << ""
+                               << "";
+        QTest::newRow("image") << QStringList{"image.bin"} << here.absoluteFilePath("image.bin")
+                               << "";
+        QTest::newRow("absolute image")
+            << QStringList{"/home/p/Korvane (E).bin"} << "/home/p/Korvane (E).bin"
+            << "";
+        QTest::newRow("not ASCII") << QStringList{"/tmp/körvane.cue"} << "/tmp/körvane.cue"
+                                   << "";
+        QTest::newRow("image and folder")
+            << QStringList{"image.bin", "data"} << here.absoluteFilePath("image.bin")
+            << here.absoluteFilePath("data");
+        QTest::newRow("-b and paths")
+            << QStringList{"-b", "image.bin", "data"} << here.absoluteFilePath("image.bin")
+            << here.absoluteFilePath("data");
         QTest::newRow("more are ignored")
-            << QStringList{"image.bin", "data", "extra"} << true << true;
+            << QStringList{"image.bin", "data", "extra"} << here.absoluteFilePath("image.bin")
+            << here.absoluteFilePath("data");
     }
     void arguments_fill_the_boxes() {
         QFETCH(QStringList, arguments);
-        QFETCH(bool, image);
-        QFETCH(bool, folder);
-        const Path_arguments paths = path_arguments(arguments);
+        QFETCH(QString, image);
+        QFETCH(QString, folder);
         // Relative paths are made absolute, as a dialog gives them.
-        QCOMPARE(paths.image, image ? QDir::current().absoluteFilePath("image.bin") : QString());
-        QCOMPARE(paths.folder, folder ? QDir::current().absoluteFilePath("data") : QString());
+        const Path_arguments paths = path_arguments(arguments);
+        QCOMPARE(paths.image, image);
+        QCOMPARE(paths.folder, folder);
         Window window;
         window->set_paths(paths.image, paths.folder);
-        QCOMPARE(window->handles().krv_bin_edit_box->text(), paths.image);
-        QCOMPARE(window->handles().enemyset_bin_edit_box->text(), paths.folder);
-        QCOMPARE(all_enabled(window), image && folder);
+        QCOMPARE(window->handles().krv_bin_edit_box->text(), image);
+        QCOMPARE(window->handles().enemyset_bin_edit_box->text(), folder);
+        // The action rule: all three need both paths.
+        QCOMPARE(all_enabled(window), !image.isEmpty() && !folder.isEmpty());
+        QVERIFY(all_enabled(window) || all_disabled(window));
     }
 
     // The real program: relative arguments become the absolute paths in the boxes, which it

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "app/widget_handles.h"
 #include "app_test_support.h"
 
 using namespace app_test;
@@ -92,11 +93,15 @@ class Window_randomize_test : public QObject {
 
         // Every option away from the layout's defaults, chosen with the mouse.
         for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{
-                 h.overworld_chaos_radio_button, h.skill_restriction_radio_button,
-                 h.vexling_no_restriction_radio_button, h.innate_skill_yes_radio_button,
-                 h.vexling_evolution_chaos_radio_button, h.uncatchable_check_box,
-                 h.alternative_yes_radio_button, h.multiplier_check_box, h.tech_animation_check_box,
-                 h.domain_music_check_box}) {
+                 choice_button(h, "models", std::size_t(Model_choice::chaos)),
+                 choice_button(h, "moves", std::size_t(Move_choice::rank)),
+                 choice_button(h, "creatures", std::size_t(Creature_choice::any)),
+                 choice_button(h, "innate", std::size_t(Innate_choice::rank)),
+                 choice_button(h, "evolutions", std::size_t(Evolution_choice::chaos)),
+                 option_check_box(h, "uncatchable"),
+                 choice_button(h, "safety", std::size_t(Safety_choice::alternative)),
+                 h.multiplier_check_box, option_check_box(h, "tech_effects"),
+                 option_check_box(h, "domain_music")}) {
             // On the indicator: a wide button only takes clicks on its indicator and text.
             QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
             QVERIFY2(choice->isChecked(), qPrintable(choice->objectName()));

@@ -16,7 +16,9 @@
 #include "app/startup.h"
 #include "app/startup_failure_box.h"
 #include "app/tool_tips.h"
+#include "app/widget_handles.h"
 #include "app_test_support.h"
+#include "jobs/option_table.h"
 
 using namespace app_test;
 
@@ -71,29 +73,9 @@ class Window_startup_test : public QObject {
             {h.randomize_button, "Button4"},
             {h.krv_bin_edit_box, "EditBox1"},
             {h.enemyset_bin_edit_box, "EditBox2"},
-            {h.vexling_no_restriction_radio_button, "RadioButton2"},
-            {h.vexling_restriction_radio_button, "RadioButton1"},
-            {h.skill_no_restriction_radio_button, "RadioButton3"},
-            {h.skill_restriction_radio_button, "RadioButton4"},
-            {h.overworld_no_radio_button, "RadioButton6"},
-            {h.overworld_random_radio_button, "RadioButton8"},
-            {h.overworld_maintain_radio_button, "RadioButton5"},
-            {h.overworld_chaos_radio_button, "RadioButton7"},
-            {h.innate_skill_no_radio_button, "RadioButton10"},
-            {h.innate_skill_yes_radio_button, "RadioButton12"},
-            {h.innate_skill_chaos_radio_button, "RadioButton11"},
-            {h.vexling_evolution_no_radio_button, "RadioButton13"},
-            {h.vexling_evolution_yes_radio_button, "RadioButton14"},
-            {h.vexling_evolution_chaos_radio_button, "RadioButton15"},
-            {h.domain_music_check_box, "domainMusicCheckBox"},
-            {h.uncatchable_check_box, "uncatchableCheckBox"},
             {h.multiplier_check_box, "multiplierCheckBox"},
             {h.multiplier_edit_box, "multiplierEditBox"},
             {h.multiplier_spin_button, "multiplierSpinButton"},
-            {h.safety_no_radio_button, "safetyNoRadioButton"},
-            {h.vanilla_yes_radio_button, "vanillaYesRadioButton"},
-            {h.alternative_yes_radio_button, "alternativeYesRadioButton"},
-            {h.tech_animation_check_box, "techAnimationCheckBox"},
             {h.image_dialog_button, "Button5"},
             {h.folder_dialog_button, "Button6"},
             {h.menu_bar, "MenuBar"},
@@ -104,6 +86,34 @@ class Window_startup_test : public QObject {
             QVERIFY2(handle != nullptr, name);
             QCOMPARE(handle->objectName(), QString::fromLatin1(name));
         }
+        // Every option widget under the name the option table gives it.
+        QCOMPARE(h.options.size(), option_table().size());
+        int option_widgets = 0;
+        for (const Option_row& row : option_table()) {
+            const Option_widgets& widgets = h.options[row.index];
+            QCOMPARE(widgets.buttons.size(), row.choices.size());
+            for (std::size_t i = 0; i < row.choices.size(); ++i) {
+                const char* name = row.choices[i].widget;
+                QCOMPARE(widgets.buttons[i] != nullptr, name != nullptr);
+                if (name != nullptr) {
+                    QCOMPARE(widgets.buttons[i]->objectName(), QString::fromLatin1(name));
+                    ++option_widgets;
+                }
+            }
+            QCOMPARE(widgets.widget != nullptr, row.widget != nullptr);
+            if (row.widget != nullptr) {
+                QCOMPARE(widgets.widget->objectName(), QString::fromLatin1(row.widget));
+                ++option_widgets;
+            }
+        }
+        // 17 radio buttons, 4 check boxes, the spin button and the seed box.
+        QCOMPARE(option_widgets, 23);
+        QCOMPARE(h.options[option_row("multiplier_enabled").index].widget,
+                 static_cast<QWidget*>(h.multiplier_check_box));
+        QCOMPARE(h.options[option_row("multiplier").index].widget,
+                 static_cast<QWidget*>(h.multiplier_spin_button));
+        QCOMPARE(h.options[option_row("seed").index].widget,
+                 static_cast<QWidget*>(h.seed_edit_box));
         // The types the handles are declared with.
         QCOMPARE(h.randomize_button->metaObject()->className(), "QPushButton");
         QCOMPARE(h.multiplier_spin_button->metaObject()->className(), "QDoubleSpinBox");
@@ -117,18 +127,21 @@ class Window_startup_test : public QObject {
         QFETCH(QString, entry);
         Window window(entry.toStdString());
         const Option_set read = read_options(window->handles());
-        const Option_set defaults;
-        QVERIFY(read.models == defaults.models);
-        QVERIFY(read.moves == defaults.moves);
-        QVERIFY(read.creatures == defaults.creatures);
-        QVERIFY(read.innate == defaults.innate);
-        QVERIFY(read.evolutions == defaults.evolutions);
-        QCOMPARE(read.uncatchable, defaults.uncatchable);
-        QVERIFY(read.safety == defaults.safety);
-        QCOMPARE(read.multiplier_enabled, defaults.multiplier_enabled);
-        QCOMPARE(read.tech_effects, defaults.tech_effects);
-        QCOMPARE(read.domain_music, defaults.domain_music);
-        QVERIFY(!read.seed.has_value());
+        QVERIFY(read == Option_set{});
+        // The `checked` properties themselves: exactly the defaults' buttons and boxes.
+        const Widget_handles& h = window->handles();
+        for (const Option_row& row : option_table()) {
+            const uint64_t initial = default_value(row);
+            const Option_widgets& widgets = h.options[row.index];
+            for (std::size_t i = 0; i < widgets.buttons.size(); ++i) {
+                if (widgets.buttons[i] != nullptr) {
+                    QVERIFY2(widgets.buttons[i]->isChecked() == (i == initial), row.field);
+                }
+            }
+            if (row.kind == Option_kind::flag) {
+                QVERIFY2(option_check_box(h, row.field)->isChecked() == (initial == 1), row.field);
+            }
+        }
     }
 
     void seed_box_data() {

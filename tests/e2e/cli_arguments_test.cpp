@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "jobs/option_set.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ TEST(CliArguments, DefaultsAreTheWindowsInitialSelection) {
     EXPECT_FALSE(o.tech_effects);
     EXPECT_FALSE(o.domain_music);
     EXPECT_FALSE(o.seed.has_value());
+    EXPECT_EQ(o, Option_set{});
     EXPECT_EQ(command.settings.log_file, "krv_randomizer.log");
     EXPECT_TRUE(command.settings.spoiler_file.empty());
     EXPECT_TRUE(command.settings.config_dir.empty());
@@ -49,7 +51,8 @@ TEST(CliArguments, EveryChoiceMapsOntoItsOption) {
          [](const auto& c) { return c.options.models == Model_choice::maintain_type; }},
         {{"--models", "chaos"},
          [](const auto& c) { return c.options.models == Model_choice::chaos; }},
-        {{"--moves", "no"}, [](const auto& c) { return c.options.moves == Move_choice::none; }},
+        {{"--moves", "no"},
+         [](const auto& c) { return c.options.moves == Move_choice::unchecked; }},
         {{"--moves", "rank"}, [](const auto& c) { return c.options.moves == Move_choice::rank; }},
         {{"--creatures", "any"},
          [](const auto& c) { return c.options.creatures == Creature_choice::any; }},
@@ -81,6 +84,28 @@ TEST(CliArguments, EveryChoiceMapsOntoItsOption) {
     for (const auto& mapping : mappings) {
         EXPECT_TRUE(mapping.holds(parse(mapping.arguments))) << mapping.arguments.front();
     }
+}
+
+// Every option at once, compared as a whole: no flag sets another field on the way.
+TEST(CliArguments, AllOptionsTogetherGiveTheWholeSet) {
+    const Cli_command command =
+        parse({"--models", "type", "--moves", "rank", "--creatures", "any", "--innate", "chaos",
+               "--evolutions", "rank", "--uncatchable", "--safety", "off", "--multiplier", "12",
+               "--tech-effects", "--domain-music", "--seed", "99"});
+    Option_set expected;
+    expected.models = Model_choice::maintain_type;
+    expected.moves = Move_choice::rank;
+    expected.creatures = Creature_choice::any;
+    expected.innate = Innate_choice::chaos;
+    expected.evolutions = Evolution_choice::rank;
+    expected.uncatchable = true;
+    expected.safety = Safety_choice::off;
+    expected.multiplier_enabled = true;
+    expected.multiplier = 12.0;
+    expected.tech_effects = true;
+    expected.domain_music = true;
+    expected.seed = 99u;
+    EXPECT_EQ(command.options, expected);
 }
 
 TEST(CliArguments, EachCommandTakesOnlyItsOptions) {

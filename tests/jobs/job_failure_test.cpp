@@ -74,7 +74,7 @@ std::vector<Failure_case> failure_cases() {
          }},
         {"NoCreatureOption", both,
          [](Workspace&, Option_set& options, Job_settings&) {
-             options.creatures = Creature_choice::none;
+             options.creatures = Creature_choice::unchecked;
              return std::string("Error init Vexling Randomizer");
          }},
         {"EncountersMissing", both,
@@ -187,7 +187,7 @@ TEST(Job_failures, FailedJobsLinesNeverReachTheNextLog) {
     Option_set failing;
     failing.seed = 1;
     failing.models = Model_choice::chaos;
-    failing.creatures = Creature_choice::none;
+    failing.creatures = Creature_choice::unchecked;
     Option_set missing_file = failing;
     missing_file.creatures = Creature_choice::rank;
     missing_file.domain_music = true;

@@ -128,7 +128,7 @@ TEST_F(Jobs, WritesOnlyTheMappedFiles) {
     moves_rank.moves = Move_choice::rank;
     Option_set effects_only = seeded(5);
     effects_only.models = Model_choice::no;
-    effects_only.moves = Move_choice::none;
+    effects_only.moves = Move_choice::unchecked;
     effects_only.tech_effects = true;
     const Case cases[] = {
         {moves_rank, {"ENEMYSET.BIN", "VEXLNGDT.BIN"}},

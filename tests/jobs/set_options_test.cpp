@@ -60,25 +60,21 @@ std::string class_name(const Randomizer& randomizer) {
 
 struct Assembly {
     Job_random random{7};
-    Models_map models;
-    Randomizer_list randomizers;
-    Owned_models owned;
-    std::string log;
+    Job_plan plan;
 
     void run(const Option_set& options, const std::string& folder) {
-        set_options(options, folder, find_config_files(folder), random, models, randomizers, owned,
-                    log);
+        plan = set_options(options, folder, find_config_files(folder), random);
     }
     std::vector<std::string> names() const {
         std::vector<std::string> names;
-        for (const auto& randomizer : randomizers) {
+        for (const auto& randomizer : plan.randomizers) {
             names.push_back(class_name(*randomizer));
         }
         return names;
     }
     std::vector<std::string> keys() const {
         std::vector<std::string> keys;
-        for (const auto& [key, model] : models) {
+        for (const auto& [key, model] : plan.models) {
             keys.push_back(key);
         }
         return keys;
@@ -182,10 +178,10 @@ std::vector<Assembly_case> assembly_cases() {
         {"NoRadioCheckedButCreatures",
          with(example_run(),
               [](Option_set& o) {
-                  o.models = Model_choice::none;
-                  o.moves = Move_choice::none;
-                  o.innate = Innate_choice::none;
-                  o.evolutions = Evolution_choice::none;
+                  o.models = Model_choice::unchecked;
+                  o.moves = Move_choice::unchecked;
+                  o.innate = Innate_choice::unchecked;
+                  o.evolutions = Evolution_choice::unchecked;
                   o.safety = Safety_choice::off;
               }),
          {"Vexling_rank_restriction"},
@@ -195,7 +191,7 @@ std::vector<Assembly_case> assembly_cases() {
          with(example_run(),
               [](Option_set& o) {
                   o.models = Model_choice::no;
-                  o.moves = Move_choice::none;
+                  o.moves = Move_choice::unchecked;
                   o.tech_effects = true;
               }),
          {"Vexling_rank_restriction", "Tech_particles_randomizer"},
@@ -226,11 +222,11 @@ TEST_P(Assembly_table, GivesListMapAndLogLines) {
     assembly.run(GetParam().options, workspace.data_folder());
     EXPECT_EQ(assembly.names(), GetParam().randomizers);
     EXPECT_EQ(assembly.keys(), GetParam().keys);
-    EXPECT_EQ(lines_of(assembly.log), GetParam().log);
+    EXPECT_EQ(lines_of(assembly.plan.log), GetParam().log);
     // Every line ends with a line feed.
-    EXPECT_EQ(assembly.log.back(), '\n');
+    EXPECT_EQ(assembly.plan.log.back(), '\n');
     // Nothing mapped is loaded yet: the job loads the map after set_options.
-    for (const auto& [key, model] : assembly.models) {
+    for (const auto& [key, model] : assembly.plan.models) {
         EXPECT_EQ(model->buffer, nullptr) << key;
     }
 }
@@ -238,10 +234,10 @@ TEST_P(Assembly_table, GivesListMapAndLogLines) {
 INSTANTIATE_TEST_SUITE_P(Options, Assembly_table, testing::ValuesIn(assembly_cases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(Set_options, NoCreatureOptionThrowsAfterTheLinesBeforeIt) {
+TEST(Set_options, NoCreatureOptionThrowsAndGivesNoPlan) {
     Workspace workspace;
     Option_set options = example_run();
-    options.creatures = Creature_choice::none;
+    options.creatures = Creature_choice::unchecked;
     Assembly assembly;
     try {
         assembly.run(options, workspace.data_folder());
@@ -249,9 +245,10 @@ TEST(Set_options, NoCreatureOptionThrowsAfterTheLinesBeforeIt) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Error init Vexling Randomizer");
     }
-    // The lines before belong to the failed job; the job drops them with it.
-    EXPECT_EQ(lines_of(assembly.log), (std::vector<std::string>{"Model Randomize: Random_Model",
-                                                                "Move Randomize: No_Restriction"}));
+    // The failed job keeps nothing of the plan: no log line, no randomizer, no model.
+    EXPECT_TRUE(assembly.plan.log.empty());
+    EXPECT_TRUE(assembly.plan.randomizers.empty());
+    EXPECT_TRUE(assembly.plan.owned_models.empty());
 }
 
 // The files that set_options itself loads at once, and when.
@@ -293,7 +290,7 @@ TEST_P(Early_loads, FailOnlyForFilesReadAtOnce) {
     // The loaded but unmapped models: the model table with uncatchable on, the technique table
     // with technique effects off.
     std::set<std::string> loaded;
-    for (const auto& model : assembly.owned) {
+    for (const auto& model : assembly.plan.owned_models) {
         if (model->buffer) {
             loaded.insert(model->file_name());
             EXPECT_EQ(model->size, workspace.files().at(model->file_name()).size());
@@ -305,8 +302,8 @@ TEST_P(Early_loads, FailOnlyForFilesReadAtOnce) {
     if (!param.tech_effects)
         expected.insert("WAZADATA.BIN");
     EXPECT_EQ(loaded, expected);
-    EXPECT_EQ(assembly.models.count("\\MODELDT0.BIN"), 0u);
-    EXPECT_EQ(assembly.models.count("\\WAZADATA.BIN"), param.tech_effects ? 1u : 0u);
+    EXPECT_EQ(assembly.plan.models.count("\\MODELDT0.BIN"), 0u);
+    EXPECT_EQ(assembly.plan.models.count("\\WAZADATA.BIN"), param.tech_effects ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,11 +59,12 @@ std::function<bool(size_t)> slot_ids_of(size_t count) {
 enum class Variant { any, rank };
 
 std::unique_ptr<Vexling> make_vexling(Variant variant, Vexling_set_model* creatures,
-                                      Enemy_set_model* encounters, Job_random& random) {
+                                      Enemy_set_model* encounters, Job_random& random,
+                                      Vexling_options options = {}) {
     if (variant == Variant::any) {
-        return std::make_unique<Vexling_randomizer>(creatures, encounters, random);
+        return std::make_unique<Vexling_randomizer>(creatures, encounters, random, options);
     }
-    return std::make_unique<Vexling_rank_restriction>(creatures, encounters, random);
+    return std::make_unique<Vexling_rank_restriction>(creatures, encounters, random, options);
 }
 
 // The whole job of one randomizer over hand-made tables, with safety off so that only draws
@@ -99,11 +100,9 @@ TEST_P(Vexling_draws, FollowTheRecurrence) {
     fixtures::load(encounters, before);
     Job_random random(seed_one);
 
-    auto randomizer = make_vexling(c.variant, &creatures, &encounters, random);
-    if (!c.model_refs.empty()) {
-        randomizer->uncatchable(&model_table);
-    }
-    randomizer->disable_safety();
+    auto randomizer =
+        make_vexling(c.variant, &creatures, &encounters, random,
+                     {Story_safety::off, c.model_refs.empty() ? nullptr : &model_table});
     randomizer->randomize();
 
     EXPECT_EQ(slot_ids(encounters), c.after);
@@ -184,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         Vexling_case{"rank_empty_pools", Variant::rank, {}, {}, {{5, 6, 7}}, {{5, 6, 7}}, {}}),
     [](const testing::TestParamInfo<Vexling_case>& info) { return info.param.name; });
 
-enum class Safety { off, vanilla, alternative };
+using Safety = Story_safety;
 
 struct Story_entry {
     size_t position;
@@ -211,12 +210,7 @@ Bytes run_with_safety(Variant variant, Safety safety, const Bytes& encounter_byt
     Enemy_set_model encounters;
     fixtures::load(encounters, encounter_bytes);
     Job_random random(1234567);
-    auto randomizer = make_vexling(variant, &creatures, &encounters, random);
-    if (safety == Safety::off) {
-        randomizer->disable_safety();
-    } else if (safety == Safety::alternative) {
-        randomizer->disable_safety_vanilla();
-    }
+    auto randomizer = make_vexling(variant, &creatures, &encounters, random, {safety, nullptr});
     randomizer->randomize();
     return fixtures::bytes_of(encounters);
 }
@@ -314,8 +308,8 @@ TEST(Vexling_draws, SameSeedGivesTheSameBytes) {
             Enemy_set_model encounters;
             fixtures::load(encounters, before);
             Job_random random(1700000000);
-            auto randomizer = make_vexling(variant, &creatures, &encounters, random);
-            randomizer->uncatchable(&model_table);
+            auto randomizer = make_vexling(variant, &creatures, &encounters, random,
+                                           {Story_safety::vanilla, &model_table});
             randomizer->randomize();
             results.push_back(fixtures::bytes_of(encounters));
         }
@@ -335,8 +329,7 @@ TEST(Vexling_draws, RestartTheSequenceAfterAnEarlierRandomizerOfTheJob) {
         encounter_table({{1, 1, 1}, {0, 5, 0}, {3, 3, 0}, {1, 2, 3}, {0, 0, 0}, {2, 2, 2}}));
     Job_random random(seed_one);
     Model_randomizer(&encounters, random).randomize();
-    Vexling_randomizer randomizer(&creatures, &encounters, random);
-    randomizer.disable_safety();
+    Vexling_randomizer randomizer(&creatures, &encounters, random, {Story_safety::off, nullptr});
     randomizer.randomize();
     EXPECT_EQ(slot_ids(encounters),
               (std::vector<Ids>{{2, 4, 3}, {0, 1, 0}, {2, 1, 0}, {3, 1, 2}, {0, 0, 0}, {2, 4, 2}}));
@@ -351,8 +344,8 @@ TEST(Vexling_uncatchable, AddsEachIdOnceAndGetsEveryRecord) {
                                     {model_record(18), model_record(2), model_record(18),
                                      model_record(0x0151), model_record(0x0300), model_record(0)}));
     Job_random random(seed_one);
-    Vexling_randomizer randomizer(&creatures, &encounters, random);
-    randomizer.uncatchable(&model_table);
+    Vexling_randomizer randomizer(&creatures, &encounters, random,
+                                  {Story_safety::vanilla, &model_table});
 
     std::vector<uint8_t> pool{1, 2};
     randomizer.add_uncatchable(pool);

@@ -11,7 +11,6 @@
 #include "resources/pack_builder.h"
 #include "resources/pack_cipher.h"
 #include "resources/picture_loader.h"
-#include "resources/resource_path.h"
 
 namespace {
 
@@ -207,15 +206,11 @@ TEST_F(Resource_pack, ProjectPackSitsNextToTheExecutableWithItsIcon) {
     EXPECT_EQ(icon.rgba.size(), static_cast<std::size_t>(icon.width * icon.height * 4));
 }
 
-TEST(Resource_path, ResourcesBesideTheExecutableComeFirstThenTheWorkingDirectory) {
-    Temp_folder folder;
-    const std::filesystem::path relative = std::filesystem::path("Resources") / "randomizer.dat";
-    const auto beside = folder / "bin";
-    EXPECT_EQ(find_resource(relative, beside), relative);
-    write_file_bytes(beside / relative, {1});
-    EXPECT_EQ(find_resource(relative, beside), beside / relative);
-    EXPECT_EQ(find_resource(relative, std::filesystem::path()), relative);
-    EXPECT_TRUE(std::filesystem::equivalent(executable_dir(), KRV_BIN_DIR));
+// The About layout is built with the project's version in it, the same text the window sets.
+TEST_F(Resource_pack, ProjectPackAboutLayoutCarriesTheVersion) {
+    const std::string about = drain(Resource::get_instane()->open("About.txt"));
+    EXPECT_NE(about.find("<string>0.8.4</string>"), std::string::npos);
+    EXPECT_EQ(about.find('@'), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-#include "resources/resource_path.h"
+#include "platform/executable_dir.h"
 
 #include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <string>
 #elif defined(__APPLE__)
 #include <mach-o/dyld.h>
 
@@ -11,8 +13,10 @@
 #include <vector>
 #endif
 
-std::filesystem::path executable_dir() {
 #if defined(_WIN32)
+
+std::filesystem::path executable_dir() {
+    // Wide characters, so that a folder named outside the ANSI code page still works.
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -24,37 +28,32 @@ std::filesystem::path executable_dir() {
             name.resize(length);
             return std::filesystem::path(name).parent_path();
         }
+        // The name was cut at the buffer's end: try again with more room.
         name.resize(name.size() * 2);
     }
+}
+
 #elif defined(__APPLE__)
+
+std::filesystem::path executable_dir() {
     uint32_t size = 0;
     _NSGetExecutablePath(nullptr, &size);
     std::vector<char> name(size + 1, '\0');
     if (_NSGetExecutablePath(name.data(), &size) != 0) {
         return {};
     }
+    // The call may give a path through symbolic links or with "..": the real folder counts.
     std::error_code error;
     const auto resolved = std::filesystem::canonical(name.data(), error);
     return error ? std::filesystem::path() : resolved.parent_path();
+}
+
 #else
+
+std::filesystem::path executable_dir() {
     std::error_code error;
     const auto resolved = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : resolved.parent_path();
+}
+
 #endif
-}
-
-std::filesystem::path find_resource(const std::filesystem::path& relative,
-                                    const std::filesystem::path& executable_folder) {
-    if (!executable_folder.empty()) {
-        std::error_code error;
-        const auto beside = executable_folder / relative;
-        if (std::filesystem::is_regular_file(beside, error)) {
-            return beside;
-        }
-    }
-    return relative;
-}
-
-std::filesystem::path find_resource(const std::filesystem::path& relative) {
-    return find_resource(relative, executable_dir());
-}
