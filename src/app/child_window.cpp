@@ -1,10 +1,11 @@
 #include "app/child_window.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr char frame_style[] =
@@ -67,21 +68,22 @@ bool Child_window::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-void Child_window::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        emit close_requested();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
 void Child_window::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     centre();
 }
 
+void Child_window::set_offset(QPoint offset) {
+    offset_ = offset;
+    centre();
+}
+
 void Child_window::centre() {
     if (const QWidget* parent = parentWidget()) {
-        move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
+        const QPoint at =
+            QPoint((parent->width() - width()) / 2, (parent->height() - height()) / 2) + offset_;
+        // An offset never pushes the window out of sight.
+        move(std::clamp(at.x(), 0, std::max(0, parent->width() - width())),
+             std::clamp(at.y(), 0, std::max(0, parent->height() - height())));
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPoint>
 
 class QLabel;
 class QVBoxLayout;
@@ -19,6 +20,11 @@ class Child_window : public QFrame {
     QVBoxLayout& content_layout() { return *content_layout_; }
     // Fixes the content area to width × height pixels.
     void set_client_size(int width, int height);
+    // Moves the window this far from the centre, so that stacked windows stay apart.
+    void set_offset(QPoint offset);
+    QPoint offset() const { return offset_; }
+    // As the close button does: whoever opened the window decides what follows.
+    void request_close() { emit close_requested(); }
 
   signals:
     // The title bar's close button or Escape; whoever opened the window decides what follows.
@@ -26,7 +32,6 @@ class Child_window : public QFrame {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -35,4 +40,5 @@ class Child_window : public QFrame {
     QLabel* title_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* content_layout_ = nullptr;
+    QPoint offset_;
 };

@@ -1,15 +1,32 @@
 #include "app/key_filter.h"
 
-#include "app/action_rules.h"
-
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWidget>
+
+#include "app/action_rules.h"
+#include "app/child_window.h"
+#include "app/window_stack.h"
 
 namespace {
 // Scan codes of Right Control: X11 keycode, and Windows' with its extended-key bit.
 constexpr quint32 x11_right_control = 105;
 constexpr quint32 windows_right_control = 0x11D;
+
+bool is_enter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+bool is_menu(const QWidget& widget) {
+    return qobject_cast<const QMenuBar*>(&widget) != nullptr ||
+           qobject_cast<const QMenu*>(&widget) != nullptr;
+}
+
+QPushButton* okay_button(Child_window& box) {
+    return box.findChild<QPushButton*>(QStringLiteral("messageBoxOkay"));
+}
 }  // namespace
 
 bool is_left_control(const QKeyEvent& key) {
@@ -20,10 +37,11 @@ bool is_left_control(const QKeyEvent& key) {
     return code != x11_right_control && code != windows_right_control;
 }
 
-Key_filter::Key_filter(QWidget& window, const QPushButton& randomize_button, Action_rules& rules,
-                       std::function<void()> randomize_action)
+Key_filter::Key_filter(QWidget& window, QWidget& gui, const QPushButton& randomize_button,
+                       Action_rules& rules, std::function<void()> randomize_action)
     : QObject(&window),
       window_(window),
+      gui_(gui),
       randomize_button_(randomize_button),
       rules_(rules),
       randomize_action_(std::move(randomize_action)) {}
@@ -48,21 +66,20 @@ bool Key_filter::eventFilter(QObject* watched, QEvent* event) {
     }
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (type == QEvent::KeyPress) {
-        return key_pressed(key);
+        return key_pressed(*static_cast<QWidget*>(watched), key);
     }
     key_released(key);
     return false;
 }
 
-bool Key_filter::key_pressed(const QKeyEvent& key) {
+bool Key_filter::key_pressed(QWidget& receiver, const QKeyEvent& key) {
     if (key.key() == Qt::Key_Escape) {
-        // The whole program, even over a dialog.
-        window_.close();
+        escape();
         return true;
     }
-    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
-        randomize_button_.isEnabled()) {
-        randomize_action_();
+    bool used = false;
+    if (is_enter(key)) {
+        used = enter(receiver);
     }
     // The job above ran in the mode in force before this key; test mode follows it.
     if (is_left_control(key)) {
@@ -73,7 +90,7 @@ bool Key_filter::key_pressed(const QKeyEvent& key) {
     if (left_control_down_) {
         rules_.enter_test_mode();
     }
-    return false;
+    return used;
 }
 
 void Key_filter::key_released(const QKeyEvent& key) {
@@ -81,4 +98,34 @@ void Key_filter::key_released(const QKeyEvent& key) {
         left_control_down_ = false;
         rules_.leave_test_mode();
     }
+}
+
+void Key_filter::escape() {
+    if (Child_window* topmost = topmost_child_window(gui_)) {
+        topmost->request_close();
+    } else {
+        window_.close();
+    }
+}
+
+bool Key_filter::enter(QWidget& receiver) {
+    if (has_focused_window(gui_) || is_menu(receiver)) {
+        return false;  // the dialog, About or the menu acts on it
+    }
+    if (auto* button = qobject_cast<QPushButton*>(&receiver)) {
+        if (button->isEnabled()) {
+            button->click();
+        }
+        return true;
+    }
+    if (Child_window* topmost = topmost_child_window(gui_)) {
+        if (QPushButton* okay = okay_button(*topmost)) {
+            okay->click();
+        }
+        return true;
+    }
+    if (randomize_button_.isEnabled()) {
+        randomize_action_();
+    }
+    return false;
 }

@@ -13,9 +13,10 @@ class QWidget;
 class Key_filter : public QObject {
     Q_OBJECT
   public:
-    // Install on the application so that it sees keys over every widget and dialog.
-    Key_filter(QWidget& window, const QPushButton& randomize_button, Action_rules& rules,
-               std::function<void()> randomize_action);
+    // Install on the application so that it sees keys over every widget and dialog. gui holds
+    // the child windows (dialogs, About, message boxes).
+    Key_filter(QWidget& window, QWidget& gui, const QPushButton& randomize_button,
+               Action_rules& rules, std::function<void()> randomize_action);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -23,10 +24,18 @@ class Key_filter : public QObject {
   private:
     // A key event ignored by a widget is offered to its parents; only the first offer counts.
     bool first_delivery(QObject* watched, const QEvent* event);
-    bool key_pressed(const QKeyEvent& key);
+    bool key_pressed(QWidget& receiver, const QKeyEvent& key);
     void key_released(const QKeyEvent& key);
+    // Escape: the topmost child window closes (a file dialog as if cancelled); with none
+    // open, the program.
+    void escape();
+    // Enter acts on what has the keyboard: a focused button is pressed, a file dialog or the
+    // menu takes the key, an open message box is dismissed; only the main window itself runs
+    // Randomize. Returns whether the key was used up here.
+    bool enter(QWidget& receiver);
 
     QWidget& window_;
+    QWidget& gui_;
     const QPushButton& randomize_button_;
     Action_rules& rules_;
     std::function<void()> randomize_action_;

@@ -1,32 +1,49 @@
-// krv-randomizer: the window.
+// krv-randomizer [IMAGE [FOLDER]]: the window.
 #include <QApplication>
+#include <QMessageBox>
 #include <chrono>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/image_argument.h"
 #include "app/layout_choice.h"
 #include "app/main_window.h"
+#include "app/path_arguments.h"
 #include "app/probes.h"
 #include "app/startup.h"
+#include "app/startup_failure_box.h"
 #include "app/texture_loader.h"
 
 int main(int argc, char* argv[]) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const std::string layout =
-        choose_layout(arguments, std::chrono::duration_cast<std::chrono::seconds>(now).count());
-
     QApplication application(argc, argv);
+    // Qt has taken its own options out by now.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    std::vector<std::string> words;
+    for (const QString& argument : arguments) {
+        words.push_back(argument.toStdString());
+    }
+    const std::string layout = probed_layout(
+        choose_layout(words, std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+
     // Installed before any layout loads, so every picture comes from the pack.
     Texture_loader textures;
-    const auto window = start_up(layout, textures, std::cout);
+    std::ostringstream failure;
+    const auto window = start_up(layout, textures, failure);
     if (!window) {
+        std::cout << failure.str() << std::flush;
+        const std::unique_ptr<QMessageBox> box(
+            show_startup_failure_box(QString::fromStdString(failure.str())));
+        install_probes(*box);
+        QApplication::exec();
         return 1;
     }
-    preset_image(window->handles(), arguments);
+    const Path_arguments paths = path_arguments(arguments);
+    window->set_paths(paths.image, paths.folder);
     install_probes(*window);
+    stage_scene(*window);
     window->show();
-    return application.exec();
+    return QApplication::exec();
 }

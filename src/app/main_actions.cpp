@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/action_rules.h"
 #include "app/chd_progress_dialog.h"
 #include "app/guard.h"
+#include "app/multiplier_field.h"
 #include "app/option_reader.h"
 #include "app/widget_handles.h"
 #include "app/window_stack.h"
@@ -21,6 +23,25 @@ constexpr char error_title[] = "Error";
 
 std::string text_of(const QLineEdit* box) {
     return box->text().toStdString();
+}
+
+QString path_text(const std::filesystem::path& path) {
+    return QString::fromStdU16String(path.u16string());
+}
+
+// The success line, then where the test files went, then the option log.
+QString randomize_report(const Job_result& result, bool is_test, const std::string& folder,
+                         const Job_settings& settings) {
+    QStringList lines{QString::fromLatin1(randomize_success_message)};
+    if (is_test) {
+        const std::filesystem::path test_folder = result.files.empty()
+                                                      ? std::filesystem::path(folder + "_test")
+                                                      : result.files.front().path.parent_path();
+        lines.append(QString::fromLatin1(test_folder_line).arg(path_text(test_folder)));
+    }
+    lines.append(QString::fromLatin1(option_log_line)
+                     .arg(path_text(std::filesystem::absolute(settings.log_file))));
+    return lines.join(u'\n');
 }
 
 void show_error(QWidget& gui, const std::exception& error) {
@@ -61,19 +82,21 @@ void run_transfer(QWidget& gui, Job job, const char* success) {
 
 void Main_actions::randomize() {
     try {
+        commit_multiplier(*handles_.multiplier_edit_box, *handles_.multiplier_spin_button);
         const Option_set options = read_options(handles_);
         const std::string folder = text_of(handles_.enemyset_bin_edit_box);
-        const bool test = rules_.is_randomized_test();
-        if (!test) {
+        const bool is_test = rules_.is_randomized_test();
+        if (!is_test) {
             put_back_interrupted_job(gui_, text_of(handles_.krv_bin_edit_box));
         }
         Chd_progress_dialog progress(gui_);
-        const Job_result result = test ? test_job(folder, options, settings_)
-                                       : randomize_job(text_of(handles_.krv_bin_edit_box), folder,
-                                                       options, settings_, progress.hook());
+        const Job_result result = is_test
+                                      ? test_job(folder, options, settings_)
+                                      : randomize_job(text_of(handles_.krv_bin_edit_box), folder,
+                                                      options, settings_, progress.hook());
         handles_.seed_label->setText(QStringLiteral("Last seed: %1").arg(result.seed));
         show_message_box(gui_, QString::fromLatin1(info_title),
-                         QString::fromLatin1(randomize_success_message));
+                         randomize_report(result, is_test, folder, settings_));
     } catch (const std::exception& error) {
         show_error(gui_, error);
     }

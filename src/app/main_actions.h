@@ -8,6 +8,10 @@ class QWidget;
 struct Widget_handles;
 
 inline constexpr char randomize_success_message[] = "Randomizing has been done Successfully";
+// Further lines of the "Info" box after a job: FOLDER is the test folder, LOG the option log's
+// full path.
+inline constexpr char test_folder_line[] = "The files are in \"%1\"; the image was not changed.";
+inline constexpr char option_log_line[] = "The option log is \"%1\".";
 
 class Main_actions {
   public:
@@ -15,8 +19,10 @@ class Main_actions {
                  Job_settings settings)
         : gui_(gui), handles_(handles), rules_(rules), settings_(std::move(settings)) {}
 
-    // The test job in test mode, the randomize job otherwise. Every failure goes into an
-    // "Error" box with its message unchanged; a success shows its seed in the seed label.
+    // The test job in test mode, the randomize job otherwise, with the multiplier as typed.
+    // Every failure goes into an "Error" box with its message unchanged; a success shows its
+    // seed in the seed label and an "Info" box that names the test folder (test job) and the
+    // option log.
     void randomize();
     // Import and export show a std::runtime_error in an "Error" box; anything else ends the
     // program through the guard.

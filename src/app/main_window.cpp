@@ -4,17 +4,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/about_window.h"
 #include "app/guard.h"
 #include "app/key_filter.h"
 #include "app/layout_loader.h"
+#include "app/multiplier_field.h"
+#include "app/panel_tool_tips.h"
 #include "app/tool_tips.h"
 #include "app/window_icon.h"
 #include "app/window_stack.h"
@@ -24,6 +31,18 @@ namespace {
 constexpr char window_title[] = "KRV Randomizer";
 constexpr char about_item[] = "About";
 const QColor window_background(230, 230, 230);
+
+// The box's own path when it exists, else its folder when that exists, else the last folder.
+QString dialog_start(const QString& current, const QString& last_folder) {
+    if (current.isEmpty()) {
+        return last_folder;
+    }
+    if (QFileInfo::exists(current)) {
+        return current;
+    }
+    const QString folder = QFileInfo(current).absolutePath();
+    return QFileInfo(folder).isDir() ? folder : last_folder;
+}
 
 bool is_about(const QAction& action) {
     return QString(action.text()).remove(u'&') == QLatin1String(about_item);
@@ -44,16 +63,19 @@ Main_window::Main_window(const std::string& layout_entry, Texture_loader& textur
 
     set_window_icon(*this);
     handles_ = find_handles(*form, layout_entry);
-    // It only shows the spin button's value.
-    handles_.multiplier_edit_box->setReadOnly(true);
+    make_multiplier_editable(*handles_.multiplier_edit_box, *handles_.multiplier_spin_button);
     if (dynamic_cast<Tool_tip_style*>(QApplication::style()) == nullptr) {
         QApplication::setStyle(new Tool_tip_style);
     }
     setStyleSheet(QString::fromLatin1(tool_tip_style_sheet));
     attach_tool_tips(*form, layout_entry);
+    attach_panel_tool_tips(*form);
     actions_ = std::make_unique<Main_actions>(*gui_, handles_, rules_, std::move(settings));
     connect_widgets();
+    connect_path_boxes();
     connect_about_menu();
+    set_paths(remembered_.image(), remembered_.folder());
+    handles_.krv_bin_edit_box->setFocus(Qt::OtherFocusReason);
 }
 
 Main_window::~Main_window() = default;
@@ -68,6 +90,7 @@ void Main_window::set_up_frame() {
     background.setColor(QPalette::Window, window_background);
     setPalette(background);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 }
 
 void Main_window::connect_widgets() {
@@ -84,8 +107,66 @@ void Main_window::connect_widgets() {
     connect(h.multiplier_spin_button, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         handles_.multiplier_edit_box->setText(QString::number(multiplier_value(value)));
     });
-    qApp->installEventFilter(
-        new Key_filter(*this, *h.randomize_button, rules_, [this] { actions_->randomize(); }));
+    qApp->installEventFilter(new Key_filter(*this, *gui_, *h.randomize_button, rules_,
+                                            [this] { actions_->randomize(); }));
+}
+
+void Main_window::connect_path_boxes() {
+    for (QLineEdit* box : {handles_.krv_bin_edit_box, handles_.enemyset_bin_edit_box}) {
+        box->setReadOnly(false);
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->setClearButtonEnabled(true);
+        // Drops go to the window, which tells a file from a folder.
+        box->setAcceptDrops(false);
+        // Typed, pasted, dropped or chosen: the buttons follow every change.
+        connect(box, &QLineEdit::textChanged, this, [this] { rules_.after_dialog(); });
+    }
+    connect(handles_.krv_bin_edit_box, &QLineEdit::textChanged, this,
+            [this](const QString& path) { remembered_.set_image(path); });
+    connect(handles_.enemyset_bin_edit_box, &QLineEdit::textChanged, this,
+            [this](const QString& path) { remembered_.set_folder(path); });
+}
+
+void Main_window::set_paths(const QString& image, const QString& folder) {
+    if (!image.isEmpty()) {
+        handles_.krv_bin_edit_box->setText(image);
+    }
+    if (!folder.isEmpty()) {
+        handles_.enemyset_bin_edit_box->setText(folder);
+    }
+}
+
+QStringList dropped_paths(const QMimeData& data) {
+    QStringList paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) {
+            paths.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
+        }
+    }
+    return paths;
+}
+
+void Main_window::dragEnterEvent(QDragEnterEvent* event) {
+    // Behind a dialog or About the window takes nothing, as with clicks.
+    if (!has_focused_window(*gui_) && !dropped_paths(*event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Main_window::dropEvent(QDropEvent* event) {
+    if (has_focused_window(*gui_)) {
+        return;
+    }
+    QString image;
+    QString folder;
+    for (const QString& path : dropped_paths(*event->mimeData())) {
+        QString& slot = QFileInfo(path).isDir() ? folder : image;
+        if (slot.isEmpty()) {
+            slot = path;
+        }
+    }
+    set_paths(image, folder);
+    event->acceptProposedAction();
 }
 
 void Main_window::connect_about_menu() {
@@ -119,7 +200,9 @@ void Main_window::switch_multiplier(bool checked) {
 
 void Main_window::open_path_dialog(const QString& title, bool choose_file) {
     QLineEdit& target = choose_file ? *handles_.krv_bin_edit_box : *handles_.enemyset_bin_edit_box;
-    show_load_file_window(*gui_, title, target, choose_file, [this] { rules_.after_dialog(); });
+    const QString start = dialog_start(target.text().trimmed(), remembered_.last_folder());
+    show_load_file_window(*gui_, title, target, choose_file, start,
+                          [this] { rules_.after_dialog(); });
 }
 
 void Main_window::open_about() {

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/first_frame_hook.h"
+#include "app/main_window.h"
 
 void install_probes(QWidget& window) {
     if (qEnvironmentVariableIsSet(first_frame_variable)) {
@@ -29,5 +30,20 @@ void install_probes(QWidget& window) {
                 QCoreApplication::exit(1);
             }
         });
+    }
+}
+
+std::string probed_layout(const std::string& chosen) {
+    return qEnvironmentVariableIsSet(layout_variable)
+               ? qEnvironmentVariable(layout_variable).toStdString()
+               : chosen;
+}
+
+void stage_scene(Main_window& window) {
+    const QString scene = qEnvironmentVariable(scene_variable);
+    if (scene == QLatin1String("about")) {
+        window.open_about();
+    } else if (scene == QLatin1String("randomize")) {
+        window.run_randomize_action();
     }
 }

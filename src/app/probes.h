@@ -1,6 +1,9 @@
 // Hooks for measurements and screenshots, switched on by environment variables.
 #pragma once
 
+#include <string>
+
+class Main_window;
 class QWidget;
 
 // Prints "first-frame-epoch-ns " and the wall clock in nanoseconds, then quits.
@@ -8,6 +11,17 @@ inline constexpr char first_frame_variable[] = "KRV_FIRST_FRAME_EXIT";
 // Saves a picture of the whole window to the named file and quits; status 1 when the file
 // cannot be written.
 inline constexpr char screenshot_variable[] = "KRV_SCREENSHOT";
+// A layout entry shown in place of the one the clock picks, so pictures of each can be made.
+inline constexpr char layout_variable[] = "KRV_LAYOUT";
+// What the window shows before its first frame: "about" opens About, "randomize" runs the
+// Randomize action on the paths given.
+inline constexpr char scene_variable[] = "KRV_SCENE";
 
 // Installs what the environment asks for on the window, before it is shown.
 void install_probes(QWidget& window);
+
+// The layout entry the environment asks for, else chosen.
+std::string probed_layout(const std::string& chosen);
+
+// Sets up the scene the environment asks for, before the window is shown.
+void stage_scene(Main_window& window);

@@ -18,6 +18,10 @@ int Tool_tip_style::styleHint(StyleHint hint, const QStyleOption* option, const 
     if (hint == QStyle::SH_ToolTip_WakeUpDelay) {
         return tool_tip_delay_ms;
     }
+    // Alt reaches the menu from the keyboard on every platform.
+    if (hint == QStyle::SH_MenuBar_AltKeyNavigation) {
+        return 1;
+    }
     return QProxyStyle::styleHint(hint, option, widget, return_data);
 }
 

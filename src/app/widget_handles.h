@@ -29,7 +29,7 @@ struct Widget_handles {
     QLineEdit* enemyset_bin_edit_box = nullptr;
     // The widgets the window drives itself besides reading them through options below.
     QCheckBox* multiplier_check_box = nullptr;
-    QLineEdit* multiplier_edit_box = nullptr;  // shows the multiplier; never read
+    QLineEdit* multiplier_edit_box = nullptr;  // typed into; committed to the spin button
     QDoubleSpinBox* multiplier_spin_button = nullptr;
     // Beyond the options: the two path dialog buttons, the menu bar and the seed.
     QPushButton* image_dialog_button = nullptr;

@@ -1,11 +1,19 @@
 #include "app/window_stack.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app/child_window.h"
 #include "app/overlay.h"
@@ -13,8 +21,21 @@
 namespace {
 constexpr int file_dialog_width = 400;
 constexpr int file_dialog_height = 450;
-constexpr int message_min_width = 260;
-constexpr int message_max_width = 560;
+constexpr char file_dialog_name[] = "fileDialogWindow";
+constexpr char message_box_name[] = "messageBox";
+constexpr char message_property[] = "message";
+constexpr char kind_property[] = "kind";
+constexpr char error_title[] = "Error";
+// Room between a message box and the window's edges, and around its text.
+constexpr int message_outer_margin = 12;
+constexpr int message_text_margin = 10;
+constexpr int message_min_text_width = 220;
+constexpr int message_icon_size = 32;
+// Stacked boxes move this far right and down, and start over after this many steps.
+constexpr int stack_step = 24;
+constexpr int stack_steps = 8;
+// Lets the line breaker break after a path separator as it does after a space.
+constexpr char16_t break_opportunity = u'\u200B';
 
 // Removal happens inside the handlers of the removed widgets, so deletion waits for the loop.
 void remove(QWidget* widget) {
@@ -23,18 +44,88 @@ void remove(QWidget* widget) {
         widget->deleteLater();
     }
 }
+
+QWidget* focus_inside(QWidget& gui) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && gui.window()->isAncestorOf(focus) ? focus : nullptr;
+}
+
+// After the closing handlers: a dialog's own hiding moves the focus around first.
+void give_focus_back(const QPointer<QWidget>& before) {
+    QTimer::singleShot(0, before, [before] {
+        if (before && before->isVisible() && before->isEnabled()) {
+            before->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+// Takes every other child of gui out of the keyboard's reach; returns those to give back.
+std::vector<QPointer<QWidget>> disable_siblings(QWidget& gui, const QWidget& keep_a,
+                                                const QWidget& keep_b) {
+    std::vector<QPointer<QWidget>> disabled;
+    for (QWidget* child : gui.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != &keep_a && child != &keep_b && child->isEnabled()) {
+            child->setEnabled(false);
+            disabled.emplace_back(child);
+        }
+    }
+    return disabled;
+}
+
+QString with_break_opportunities(const QString& text) {
+    QString shown;
+    shown.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        shown.append(c);
+        if (c == u'/' || c == u'\\') {
+            shown.append(QChar(break_opportunity));
+        }
+    }
+    return shown;
+}
+
+int widest_line(const QLabel& label, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(u'\n')) {
+        widest = std::max(widest, label.fontMetrics().horizontalAdvance(line));
+    }
+    return widest + 2;  // rounding of the advances
+}
+
+// The smallest step that no shown box uses, so every stacked box stays in sight.
+int free_stack_step(QWidget& gui) {
+    std::vector<bool> used(stack_steps, false);
+    for (Child_window* window : gui.findChildren<Child_window*>(Qt::FindDirectChildrenOnly)) {
+        if (window->isVisible() && is_message_box(*window)) {
+            used[static_cast<std::size_t>(window->offset().x() / stack_step) % stack_steps] = true;
+        }
+    }
+    const auto free = std::find(used.begin(), used.end(), false);
+    return free == used.end() ? 0 : static_cast<int>(free - used.begin());
+}
 }  // namespace
 
 std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window) {
+    const QPointer<QWidget> focus_before = focus_inside(gui);
     auto* overlay = new Overlay(gui);
+    auto disabled =
+        std::make_shared<std::vector<QPointer<QWidget>>>(disable_siblings(gui, *overlay, window));
     overlay->show();
     overlay->raise();
     window.show();
     window.raise();
     window.setFocus();
-    auto close = [window = QPointer<Child_window>(&window), overlay = QPointer<Overlay>(overlay)] {
+    auto close = [window = QPointer<Child_window>(&window), overlay = QPointer<Overlay>(overlay),
+                  disabled, focus_before] {
         remove(window);
         remove(overlay);
+        for (const QPointer<QWidget>& widget : *disabled) {
+            if (widget) {
+                widget->setEnabled(true);
+            }
+        }
+        disabled->clear();
+        give_focus_back(focus_before);
     };
     QObject::connect(overlay, &Overlay::clicked, &window, close);
     QObject::connect(&window, &Child_window::close_requested, &window, close);
@@ -42,8 +133,10 @@ std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window)
 }
 
 Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdit& target,
-                                    bool choose_file, std::function<void()> on_closing) {
+                                    bool choose_file, const QString& start_path,
+                                    std::function<void()> on_closing) {
     auto* window = new Child_window(gui);
+    window->setObjectName(file_dialog_name);
     window->set_title(title);
     auto* dialog = new QFileDialog(&window->content());
     dialog->setWindowFlags(Qt::Widget);
@@ -56,11 +149,24 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
     }
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
     dialog->setSizeGripEnabled(false);
+    const QFileInfo start(start_path);
+    if (!start_path.isEmpty() && start.exists()) {
+        if (start.isDir()) {
+            dialog->setDirectory(start.absoluteFilePath());
+        } else {
+            dialog->setDirectory(start.absolutePath());
+            dialog->selectFile(start.fileName());
+        }
+    }
     window->content_layout().addWidget(dialog);
-    dialog->show();
 
+    // Shown only now: showing it takes the focus, which must be given back afterwards.
     const auto close = open_window_with_focus(gui, *window);
+    dialog->show();
     window->set_client_size(file_dialog_width, file_dialog_height);
+    if (auto* name_box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name_box->setFocus(Qt::OtherFocusReason);
+    }
 
     QObject::connect(dialog, &QFileDialog::filesSelected, window,
                      [target = QPointer<QLineEdit>(&target)](const QStringList& paths) {
@@ -77,27 +183,84 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
 }
 
 Child_window& show_message_box(QWidget& gui, const QString& title, const QString& text) {
+    const QPointer<QWidget> focus_before = focus_inside(gui);
+    const bool is_error = title == QLatin1String(error_title);
     auto* box = new Child_window(gui);
-    box->setObjectName("messageBox");
+    box->setObjectName(message_box_name);
+    box->setProperty(message_property, text);
+    box->setProperty(kind_property, is_error ? "error" : "info");
     box->set_title(title);
-    auto* label = new QLabel(text, &box->content());
+
+    auto* body = new QWidget(&box->content());
+    auto* body_layout = new QHBoxLayout(body);
+    body_layout->setContentsMargins(message_text_margin, message_text_margin, message_text_margin,
+                                    4);
+    auto* icon = new QLabel(body);
+    icon->setObjectName("messageBoxIcon");
+    icon->setPixmap(box->style()
+                        ->standardIcon(is_error ? QStyle::SP_MessageBoxCritical
+                                                : QStyle::SP_MessageBoxInformation)
+                        .pixmap(message_icon_size, message_icon_size));
+    icon->setAlignment(Qt::AlignTop);
+    auto* label = new QLabel(with_break_opportunities(text), body);
     label->setObjectName("messageBoxText");
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(message_min_width);
-    label->setMaximumWidth(message_max_width);
-    label->setContentsMargins(10, 10, 10, 4);
+    const int room = gui.width() - 2 * message_outer_margin - 2 * message_text_margin -
+                     message_icon_size - body_layout->spacing() - 2;
+    label->setFixedWidth(std::clamp(widest_line(*label, text), message_min_text_width,
+                                    std::max(room, message_min_text_width)));
+    body_layout->addWidget(icon, 0, Qt::AlignTop);
+    body_layout->addWidget(label, 1);
+
     auto* okay = new QPushButton(QStringLiteral("Okay"), &box->content());
     okay->setObjectName("messageBoxOkay");
-    box->content_layout().addWidget(label);
+    box->content_layout().addWidget(body);
     box->content_layout().addWidget(okay, 0, Qt::AlignHCenter);
     box->content_layout().setContentsMargins(0, 0, 0, 8);
 
-    const auto close = [box = QPointer<Child_window>(box)] { remove(box); };
+    const auto close = [box = QPointer<Child_window>(box), focus_before] {
+        const bool had_focus = box && box->isAncestorOf(QApplication::focusWidget());
+        remove(box);
+        if (had_focus) {
+            give_focus_back(focus_before);
+        }
+    };
     QObject::connect(okay, &QPushButton::clicked, box, close);
     QObject::connect(box, &Child_window::close_requested, box, close);
+    const int step = free_stack_step(gui);
     box->adjustSize();
+    box->set_offset(QPoint(step * stack_step, step * stack_step));
     box->show();
     box->raise();
+    okay->setFocus(Qt::OtherFocusReason);
     return *box;
+}
+
+QString message_box_text(const Child_window& box) {
+    return box.property(message_property).toString();
+}
+
+Child_window* topmost_child_window(QWidget& gui) {
+    // Children are kept in stacking order, the topmost last.
+    const auto windows = gui.findChildren<Child_window*>(Qt::FindDirectChildrenOnly);
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if ((*window)->isVisible()) {
+            return *window;
+        }
+    }
+    return nullptr;
+}
+
+bool has_focused_window(QWidget& gui) {
+    for (Overlay* overlay : gui.findChildren<Overlay*>(Qt::FindDirectChildrenOnly)) {
+        if (overlay->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_message_box(const Child_window& window) {
+    return window.objectName() == QLatin1String(message_box_name);
 }

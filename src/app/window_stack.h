@@ -9,18 +9,36 @@ class Child_window;
 class QLineEdit;
 class QWidget;
 
-// Shows window centred in gui above a new overlay and gives it the focus. A click on the
-// overlay, the close button or Escape removes the window and then the overlay. Returns that
-// close action.
+// Shows window centred in gui above a new overlay and gives it the focus. While it is open the
+// keyboard cannot reach the widgets behind the overlay, as the mouse cannot. A click on the
+// overlay, the close button or Escape removes the window and then the overlay, and gives the
+// focus back to where it was. Returns that close action.
 std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window);
 
 // A file dialog titled title, 400 × 450, confirm text "Open". choose_file picks an existing
-// file, otherwise a folder. A confirmed choice goes into target. on_closing runs after a
-// confirmed choice, on Cancel and on the close button, but not when a click outside dismisses
-// the dialog.
+// file, otherwise a folder. It opens at start_path: a file is shown selected in its folder, a
+// folder is opened; anything else leaves the dialog's usual start. The name box has the focus.
+// A confirmed choice goes into target. on_closing runs after a confirmed choice, on Cancel, on
+// the close button and on Escape, but not when a click outside dismisses the dialog.
 Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdit& target,
-                                    bool choose_file, std::function<void()> on_closing);
+                                    bool choose_file, const QString& start_path,
+                                    std::function<void()> on_closing);
 
-// A box with title, text and one button "Okay" that removes it. No overlay: the main window
-// stays usable and several boxes can stack.
+// A box with title, text and one button "Okay" that removes it; "Error" boxes show the error
+// icon, all others the information icon. No overlay: the main window stays usable and several
+// boxes can stack, each a step away from the ones still shown. The box is as wide as its text
+// needs, up to gui's width, and wraps at spaces and path separators. Okay has the focus, so
+// Enter dismisses the box.
 Child_window& show_message_box(QWidget& gui, const QString& title, const QString& text);
+
+// The text a message box shows, exactly as it was given.
+QString message_box_text(const Child_window& box);
+
+// The child window drawn on top of all others in gui, or null.
+Child_window* topmost_child_window(QWidget& gui);
+
+// Whether a window opened by open_window_with_focus is shown in gui.
+bool has_focused_window(QWidget& gui);
+
+// Whether box is a message box of show_message_box.
+bool is_message_box(const Child_window& window);

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -17,10 +20,25 @@
 #include "app/child_window.h"
 #include "app/main_window.h"
 #include "app/texture_loader.h"
+#include "app/window_stack.h"
 #include "resources/pack_builder.h"
 #include "resources/resource.h"
 
 namespace app_test {
+
+// The window remembers its paths with QSettings; tests never touch the user's settings. Set
+// before the first QSettings is made, and per window below.
+inline const QTemporaryDir settings_home;
+inline const bool settings_isolated = [] {
+    qputenv("XDG_CONFIG_HOME", settings_home.path().toUtf8());
+    return true;
+}();
+
+// Points QSettings at folder for the windows made from now on.
+inline void use_settings_folder(const QString& folder) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
 
 inline const std::filesystem::path pack_source =
     std::filesystem::path(KRV_SOURCE_DIR) / "assets/pack";
@@ -66,9 +84,13 @@ inline void use_real_pack() {
     use_pack(bin_dir / "Resources/randomizer.dat");
 }
 
-// A shown main window over the real pack, its log in a temporary folder.
+// A shown main window over the real pack, its log in a temporary folder, its settings in
+// settings_folder (by default a fresh one of its own).
 struct Window {
-    explicit Window(const std::string& entry = "randomizer.txt") {
+    explicit Window(const std::string& entry = "randomizer.txt",
+                    const QString& settings_folder = QString()) {
+        use_settings_folder(settings_folder.isEmpty() ? temp.filePath("settings")
+                                                      : settings_folder);
         use_real_pack();
         Job_settings settings;
         settings.log_file = std::filesystem::path(temp.path().toStdString()) / "krv_randomizer.log";
@@ -99,11 +121,41 @@ inline QList<Child_window*> shown_windows(QWidget& gui) {
 }
 
 inline QString box_text(Child_window& box) {
-    return box.findChild<QLabel*>("messageBoxText")->text();
+    return message_box_text(box);
 }
 
 inline void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// Runs a built tool of the project; its exit status, or -1 when it did not end normally.
+inline int run_tool(const std::string& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(QString::fromStdString((bin_dir / tool).string()), arguments);
+    process.waitForFinished(120000);
+    if (process.exitCode() != 0) {
+        qWarning() << tool.c_str() << arguments << process.readAllStandardError();
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+inline QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A sample image "image.bin" in folder and its five data files exported into "data".
+inline bool make_sample(const QString& folder) {
+    const QString image = folder + "/image.bin";
+    const QString data = folder + "/data";
+    return QDir().mkpath(data) && run_tool("krv-sample", {image}) == 0 &&
+           run_tool("krvrand", {"export", "--image", image, "--data", data}) == 0;
+}
+
+// Where the platform delivers a key: the window's focus widget, else the window.
+inline QWidget* keyboard_target(Window& window) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && window->isAncestorOf(focus) ? focus : window.window.get();
 }
 
 // Lets removed widgets go.

@@ -80,8 +80,8 @@ class Window_boxes_test : public QObject {
 
     void dialog_dismissal_data() {
         QTest::addColumn<bool>("outside");
-        QTest::newRow("click outside: no dialog rule") << true;
-        QTest::newRow("close button: dialog rule") << false;
+        QTest::newRow("click outside") << true;
+        QTest::newRow("close button") << false;
     }
     void dialog_dismissal() {
         QFETCH(bool, outside);
@@ -89,8 +89,9 @@ class Window_boxes_test : public QObject {
         const Widget_handles& h = window->handles();
         fill_paths(window, window.temp.filePath("image.bin"), window.temp.path());
         QVERIFY(h.export_button->isEnabled());
-        // Emptied without a dialog: the buttons still show the last rule.
+        // Emptied by hand: the buttons follow every change of a path box.
         h.krv_bin_edit_box->clear();
+        QVERIFY(!h.export_button->isEnabled());
 
         click(h.folder_dialog_button);
         QCOMPARE(shown_windows(window->gui()).size(), 1);
@@ -111,7 +112,7 @@ class Window_boxes_test : public QObject {
         }
         QVERIFY(shown_windows(window->gui()).isEmpty());
         QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
-        QCOMPARE(h.export_button->isEnabled(), outside);
+        QVERIFY(!h.export_button->isEnabled());
         QCOMPARE(h.enemyset_bin_edit_box->text(), window.temp.path());
     }
 
@@ -123,7 +124,9 @@ class Window_boxes_test : public QObject {
         QVERIFY(dialog != nullptr);
         QVERIFY(dialog->fileMode() == QFileDialog::Directory);
         dialog->setDirectory(window.temp.path());
-        dialog->selectFile(window.temp.filePath("data"));
+        // The name box has the keyboard.
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("fileNameEdit"));
+        QTest::keyClicks(QApplication::focusWidget(), "data");
         QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
         QVERIFY(open != nullptr);
         QCOMPARE(open->text(), QString("Open"));

@@ -11,6 +11,7 @@
 
 #include "app/action_rules.h"
 #include "app/key_filter.h"
+#include "app/overlay.h"
 #include "app_test_support.h"
 #include "jobs/jobs.h"
 
@@ -89,10 +90,11 @@ class Window_keys_test : public QObject {
         release_left_control(window);
         expect(window, normal);
 
-        // Image only: leaving test mode needs the folder.
+        // Image only: the buttons go off with the folder, and Left Control finds no folder.
         h.enemyset_bin_edit_box->clear();
+        expect(window, all_disabled);
         press_left_control(window);
-        expect(window, normal);
+        expect(window, all_disabled);
         cancel_dialog(window, h.folder_dialog_button);
         expect(window, all_disabled);
         release_left_control(window);
@@ -162,30 +164,53 @@ class Window_keys_test : public QObject {
         expect(window, test_mode);
     }
 
-    void escape_closes_the_program_data() {
+    // Escape closes the topmost child window only; with none open, the program.
+    void escape_closes_the_topmost_window_data() {
         QTest::addColumn<QString>("over");
         QTest::newRow("main window") << "";
         QTest::newRow("file dialog") << "Button5";
         QTest::newRow("about window") << "About";
+        QTest::newRow("two message boxes") << "boxes";
     }
-    void escape_closes_the_program() {
+    void escape_closes_the_topmost_window() {
         QFETCH(QString, over);
         Window window;
         const Widget_handles& h = window->handles();
+        int children = 0;
         if (over == "Button5") {
+            h.krv_bin_edit_box->setText(window.temp.filePath("image.bin"));
+            h.enemyset_bin_edit_box->setText(window.temp.path());
+            h.randomize_button->setEnabled(false);  // the dialog rule must turn it on again
             click(h.image_dialog_button);
+            children = 1;
         } else if (over == "About") {
             QAction* about = h.menu_bar->actions().first();
             QTest::mouseClick(h.menu_bar, Qt::LeftButton, {},
                               h.menu_bar->actionGeometry(about).center());
+            children = 1;
+        } else if (over == "boxes") {
+            h.krv_bin_edit_box->setText(window.temp.filePath("missing.bin"));
+            h.enemyset_bin_edit_box->setText(window.temp.path());
+            click(h.import_button);
+            click(h.import_button);
+            children = 2;
         }
-        QWidget* target = window.window.get();
-        if (!over.isEmpty()) {
+        QCOMPARE(shown_windows(window->gui()).size(), children);
+        for (; children > 0; --children) {
             const auto shown = shown_windows(window->gui());
-            QCOMPARE(shown.size(), 1);
-            target = shown.first()->focusWidget() ? shown.first()->focusWidget() : shown.first();
+            const QPointer<Child_window> top = shown.last();
+            QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
+            settle();
+            QVERIFY(window->isVisible());
+            QVERIFY(top == nullptr || !top->isVisible());
+            QCOMPARE(shown_windows(window->gui()).size(), children - 1);
         }
-        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
+        if (over == "Button5") {
+            // As if cancelled: the dialog rule ran.
+            QVERIFY(h.randomize_button->isEnabled());
+        }
+        QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
     }
 

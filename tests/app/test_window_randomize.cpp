@@ -81,6 +81,11 @@ class Window_randomize_test : public QObject {
         apply_dialog_rule(window);
         click(h.export_button);
         QCOMPARE(last_box_text(window), QString("The file has been exported Successfully"));
+        // Enter dismisses the box: it never starts a job while a box is open.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+        QVERIFY(bytes_of(window_image) == untouched);
         QCOMPARE(run(cli_tool, {"export", "--image", cli_image, "--data", cli_data}), 0);
         for (const QString& name : data_files) {
             QVERIFY2(!bytes_of(data + "/" + name).isEmpty(), qPrintable(name));
@@ -102,11 +107,22 @@ class Window_randomize_test : public QObject {
             QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
             QVERIFY2(choice->isChecked(), qPrintable(choice->objectName()));
         }
-        h.multiplier_spin_button->setValue(3.7);
+        // The multiplier typed over the 1 that checking the box put there.
+        QTest::mouseClick(h.multiplier_edit_box, Qt::LeftButton);
+        QTest::keyClick(h.multiplier_edit_box, Qt::Key_End);
+        QTest::keyClick(h.multiplier_edit_box, Qt::Key_Backspace);
+        QTest::keyClicks(h.multiplier_edit_box, "3");
         QTest::keyClicks(h.seed_edit_box, "1234");
         QTest::keyClick(h.seed_edit_box, Qt::Key_Return);
-        QCOMPARE(last_box_text(window), QString("Randomizing has been done Successfully"));
+        const QString log_path = temp.filePath("krv_randomizer.log");
+        QCOMPARE(last_box_text(window).split('\n'),
+                 QStringList({"Randomizing has been done Successfully",
+                              "The option log is \"" + log_path + "\"."}));
         QCOMPARE(h.seed_label->text(), QString("Last seed: 1234"));
+        QVERIFY(
+            log_without_image_line(log_path).contains("Other-Options: Exp / Bits Multiplier (3)"));
+        click(shown_windows(window->gui()).last()->findChild<QPushButton*>("messageBoxOkay"));
+        settle();
 
         const QStringList options{"--models",
                                   "chaos",
@@ -143,7 +159,10 @@ class Window_randomize_test : public QObject {
         QCOMPARE(h.randomize_button->text(), QString("Test"));
         click(h.randomize_button);
         QTest::keyRelease(window.window.get(), Qt::Key_Control);
-        QCOMPARE(last_box_text(window), QString("Randomizing has been done Successfully"));
+        QCOMPARE(last_box_text(window).split('\n'),
+                 QStringList({"Randomizing has been done Successfully",
+                              "The files are in \"" + data + "_test\"; the image was not changed.",
+                              "The option log is \"" + log_path + "\"."}));
         QCOMPARE(run(cli_tool, QStringList{"test", "--data", cli_data, "--log", cli_log} + options),
                  0);
         for (const char* name : {"ENEMYSET.BIN", "VEXLNGDT.BIN", "WAZADATA.BIN", "DATA4000.BIN"}) {

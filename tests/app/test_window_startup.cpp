@@ -4,6 +4,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStyle>
 #include <QtTest>
@@ -12,6 +14,7 @@
 #include "app/layout_choice.h"
 #include "app/option_reader.h"
 #include "app/startup.h"
+#include "app/startup_failure_box.h"
 #include "app/tool_tips.h"
 #include "app/widget_handles.h"
 #include "app_test_support.h"
@@ -248,6 +251,54 @@ class Window_startup_test : public QObject {
         const auto window = start_up(main_layout, textures, out);
         QCOMPARE(QString::fromStdString(out.str()), message);
         QCOMPARE(window != nullptr, message.isEmpty());
+    }
+
+    // A player who starts the program from a desktop has no console: the message is shown.
+    void a_startup_failure_shows_a_box() {
+        const std::unique_ptr<QMessageBox> box(show_startup_failure_box("not found\n"));
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QString("not found"));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QApplication::setActiveWindow(box.get());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.get(),
+                        Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+    }
+
+    // The real program with a damaged pack beside it: the message on standard output, status
+    // 1, and a box on screen (its picture, taken by the program itself).
+    void the_program_shows_its_startup_failure() {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("krv-randomizer");
+        QVERIFY(
+            QFile::copy(QString::fromStdString((bin_dir / "krv-randomizer").string()), program));
+        QVERIFY(QDir(dir.path()).mkdir("Resources"));
+        QFile pack(dir.filePath("Resources/randomizer.dat"));
+        QVERIFY(pack.open(QIODevice::WriteOnly));
+        pack.write("not a pack at all");
+        pack.close();
+        use_pack(pack.fileName().toStdString());
+        Texture_loader textures;
+        std::ostringstream expected;
+        QVERIFY(start_up(main_layout, textures, expected) == nullptr);
+        QVERIFY(!expected.str().empty());
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", dir.path());
+        environment.insert("KRV_LAYOUT", main_layout);
+        environment.insert("KRV_SCREENSHOT", dir.filePath("box.png"));
+        process.setProcessEnvironment(environment);
+        process.start(program, {});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+                 QString::fromStdString(expected.str()));
+        const QImage box(dir.filePath("box.png"));
+        QVERIFY(!box.isNull());
+        QVERIFY(box.width() < 775);  // the box, not a main window
     }
 
     void pictures_come_from_the_pack() {

@@ -1,0 +1,47 @@
+#include "app/panel_tool_tips.h"
+
+#include <QWidget>
+#include <array>
+
+namespace {
+struct Tip {
+    const char* name;
+    const char* text;
+};
+
+constexpr std::array tips{
+    Tip{"safetyNoRadioButton",
+        "Don't put the vexlings needed for progression back on their original locations"},
+    Tip{"safetyHeadingLabel",
+        "Make sure the vexlings needed for progression appear on their original locations?"},
+    Tip{"extrasHeadingLabel", "Further changes, each one switched on by itself"},
+    Tip{"seedHeadingLabel", "The same seed, options and data files always give the same game"},
+    Tip{"seedEditBox",
+        "A whole number from 0 to 4294967295; leave it empty for a new seed from the clock"},
+    Tip{"seedLabel", "The seed of the last job: type it in again to make the same game"},
+    Tip{"EditBox1",
+        "The raw CD image: type or paste its path, drop the file on the window, or Browse"},
+    Tip{"EditBox2",
+        "The DATAFILE folder: Export writes the five data files into it, Randomize and Import "
+        "read them from it"},
+    Tip{"Button5", "Choose the CD image"},
+    Tip{"Button6", "Choose the DATAFILE folder"},
+    Tip{"multiplierEditBox",
+        "The factor for the Exp/Bits of every encounter: a whole number from 0 to 2147483647"},
+    Tip{"multiplierSpinButton", "One step up or down (also Up and Down in the field)"},
+    Tip{"Button1", "Copy the five data files out of the image into the DATAFILE folder"},
+    Tip{"Button2", "Write the five data files of the DATAFILE folder back into the image"},
+    Tip{"Button4",
+        "Randomize the data files into the image (Enter); hold Left Ctrl to Test into the "
+        "DATAFILE_test folder instead"},
+};
+}  // namespace
+
+void attach_panel_tool_tips(QWidget& root) {
+    for (const Tip& tip : tips) {
+        auto* widget = root.findChild<QWidget*>(QString::fromLatin1(tip.name));
+        if (widget != nullptr && widget->toolTip().isEmpty()) {
+            widget->setToolTip(QString::fromUtf8(tip.text));
+        }
+    }
+}
