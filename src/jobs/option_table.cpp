@@ -76,6 +76,7 @@ constexpr Option_choice safety_choices[] = {
 
 constexpr Option_choice uncatchable_values[] = {
     {nullptr, nullptr, nullptr, nullptr},
+    // "Vexlin" (cut short) is the log text that players' tools already read; kept on purpose.
     {nullptr, nullptr, nullptr, "Other-Options: Uncatchable Vexlin"},
 };
 constexpr Option_choice multiplier_enabled_values[] = {

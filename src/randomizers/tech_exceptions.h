@@ -12,11 +12,12 @@
 // Technique ids (widened to 16 bits) that are never handed out to encounter creatures.
 using Exception_skill_set = std::set<uint16_t>;
 
-// Reads one hexadecimal id per line. A missing file gives an empty set; a line without a
-// number at its start throws std::invalid_argument("stoi"), a number beyond int throws
-// std::out_of_range("stoi").
+// Reads one hexadecimal id per line. A missing file gives an empty set; blank lines are
+// skipped; a line without a number at its start, or one beyond int, throws
+// `Bad line N in PATH: "TEXT"`.
 Exception_skill_set get_exception_skill_set(const std::filesystem::path& config_file);
-// The same list, read for the visual-effect randomizer.
+// The same list, read for the visual-effect randomizer. The "2" is the game tools' own name for
+// the second reader; kept so that both readers are found under the names players' notes use.
 Exception_skill_set get_exception_skill_set2(const std::filesystem::path& config_file);
 
 bool is_exception(const Exception_skill_set& exceptions, uint8_t id);

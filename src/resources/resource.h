@@ -14,7 +14,8 @@ class Resource {
     // The pack, deciphered and opened on first use from the first randomizer.dat of the
     // resource lookup, and kept until the process ends.
     // Throws the pack's messages; a failed load leaves nothing behind and the next call
-    // tries again. Main thread only.
+    // tries again. Main thread only. The misspelt name is the established one and is kept on
+    // purpose (see docs/DEVELOPING.md).
     static zip_file* get_instane();
     // The file the pack is read from: the test override, else the lookup above.
     static std::filesystem::path pack_path();
