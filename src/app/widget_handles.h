@@ -25,8 +25,8 @@ struct Widget_handles {
     QPushButton* export_button = nullptr;
     QPushButton* import_button = nullptr;
     QPushButton* randomize_button = nullptr;
-    // The image box and the DATAFILE folder box. The names come from the game's own file
-    // names (the image was KRV.BIN, the folder holds ENEMYSET.BIN); kept on purpose.
+    // The image box (named after the image stream krv_bin) and the DATAFILE folder box (named
+    // after ENEMYSET.BIN, the first file it must hold); established names, kept on purpose.
     QLineEdit* krv_bin_edit_box = nullptr;
     QLineEdit* enemyset_bin_edit_box = nullptr;
     // The widgets the window drives itself besides reading them through options below.
