@@ -47,6 +47,11 @@ class Fault_injection : public Sample_fixture {
   protected:
     void SetUp() override {
         Sample_fixture::SetUp();
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's runtime makes write calls of its own (to probe memory), so the N-th
+        // write is no longer the job's; the normal build runs these cases.
+        GTEST_SKIP() << "the sanitizer runtime's own writes would take the injected faults";
+#endif
         // Without strace, or where tracing is not allowed (a container without ptrace).
         if (krv_test::run_command("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "strace is not installed or may not trace here";
