@@ -98,6 +98,12 @@ class Window_settings_test : public QObject {
             QCOMPARE(box.apply_button()->text(), QString("Apply"));
             QCOMPARE(box.spoiler_check_box()->text(), QString("Write spoiler"));
             QVERIFY(!box.spoiler_check_box()->isChecked());
+            for (QWidget* widget : {static_cast<QWidget*>(box.code_edit_box()),
+                                    static_cast<QWidget*>(box.copy_button()),
+                                    static_cast<QWidget*>(box.apply_button()),
+                                    static_cast<QWidget*>(box.spoiler_check_box())}) {
+                QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+            }
             const QRect frame(0, 0, Main_window::width_px, Main_window::height_px);
             for (QWidget* widget : ours) {
                 QVERIFY2(widget->isVisible(), layout);
