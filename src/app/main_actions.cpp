@@ -11,6 +11,7 @@
 #include "app/guard.h"
 #include "app/multiplier_field.h"
 #include "app/option_reader.h"
+#include "app/settings_box.h"
 #include "app/widget_handles.h"
 #include "app/window_stack.h"
 #include "image/image_session.h"
@@ -89,14 +90,15 @@ void Main_actions::randomize() {
         if (!is_test) {
             put_back_interrupted_job(gui_, text_of(handles_.krv_bin_edit_box));
         }
+        const Job_settings settings = settings_box_.job_settings(settings_);
         Chd_progress_dialog progress(gui_);
         const Job_result result = is_test
-                                      ? test_job(folder, options, settings_)
+                                      ? test_job(folder, options, settings)
                                       : randomize_job(text_of(handles_.krv_bin_edit_box), folder,
-                                                      options, settings_, progress.hook());
-        handles_.seed_label->setText(QStringLiteral("Last seed: %1").arg(result.seed));
+                                                      options, settings, progress.hook());
+        settings_box_.show_job(result);
         show_message_box(gui_, QString::fromLatin1(info_title),
-                         randomize_report(result, is_test, folder, settings_));
+                         randomize_report(result, is_test, folder, settings));
     } catch (const std::exception& error) {
         show_error(gui_, error);
     }

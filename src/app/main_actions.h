@@ -4,6 +4,7 @@
 #include "jobs/jobs.h"
 
 class Action_rules;
+class Settings_box;
 class QWidget;
 struct Widget_handles;
 
@@ -16,13 +17,17 @@ inline constexpr char option_log_line[] = "The option log is \"%1\".";
 class Main_actions {
   public:
     Main_actions(QWidget& gui, const Widget_handles& handles, const Action_rules& rules,
-                 Job_settings settings)
-        : gui_(gui), handles_(handles), rules_(rules), settings_(std::move(settings)) {}
+                 Job_settings settings, Settings_box& settings_box)
+        : gui_(gui),
+          handles_(handles),
+          rules_(rules),
+          settings_(std::move(settings)),
+          settings_box_(settings_box) {}
 
     // The test job in test mode, the randomize job otherwise, with the multiplier as typed.
     // Every failure goes into an "Error" box with its message unchanged; a success shows its
-    // seed in the seed label and an "Info" box that names the test folder (test job) and the
-    // option log.
+    // seed, settings code and checksum in the seed label and an "Info" box that names the test
+    // folder (test job) and the option log.
     void randomize();
     // Import and export show a std::runtime_error in an "Error" box; anything else ends the
     // program through the guard.
@@ -34,4 +39,5 @@ class Main_actions {
     const Widget_handles& handles_;
     const Action_rules& rules_;
     Job_settings settings_;
+    Settings_box& settings_box_;
 };

@@ -22,6 +22,7 @@
 #include "app/layout_loader.h"
 #include "app/multiplier_field.h"
 #include "app/panel_tool_tips.h"
+#include "app/settings_box.h"
 #include "app/tool_tips.h"
 #include "app/window_icon.h"
 #include "app/window_stack.h"
@@ -70,7 +71,9 @@ Main_window::Main_window(const std::string& layout_entry, Texture_loader& textur
     setStyleSheet(QString::fromLatin1(tool_tip_style_sheet));
     attach_tool_tips(*form, layout_entry);
     attach_panel_tool_tips(*form);
-    actions_ = std::make_unique<Main_actions>(*gui_, handles_, rules_, std::move(settings));
+    settings_box_ = new Settings_box(*form, layout_entry, *gui_, handles_);
+    actions_ = std::make_unique<Main_actions>(*gui_, handles_, rules_, std::move(settings),
+                                              *settings_box_);
     connect_widgets();
     connect_path_boxes();
     connect_about_menu();

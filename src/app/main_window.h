@@ -12,6 +12,7 @@
 #include "jobs/jobs.h"
 
 class QMimeData;
+class Settings_box;
 class Texture_loader;
 
 class Main_window : public QWidget {
@@ -31,6 +32,7 @@ class Main_window : public QWidget {
     QWidget& gui() { return *gui_; }
     const Widget_handles& handles() const { return handles_; }
     const Action_rules& rules() const { return rules_; }
+    Settings_box& settings_box() { return *settings_box_; }
     // Runs the test or the randomize job, as the Randomize button and Enter do.
     void run_randomize_action() { actions_->randomize(); }
     // Opens the About window, as its menu entry does.
@@ -55,6 +57,7 @@ class Main_window : public QWidget {
     QWidget* gui_ = nullptr;
     Widget_handles handles_;
     Action_rules rules_;
+    Settings_box* settings_box_ = nullptr;  // owned by the layout's form
     std::unique_ptr<Main_actions> actions_;
     Remembered_paths remembered_;
 };

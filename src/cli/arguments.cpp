@@ -1,11 +1,15 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 #include <set>
+#include <string_view>
 
+#include "jobs/option_code.h"
 #include "jobs/option_table.h"
+#include "jobs/settings_code.h"
 
 namespace {
 
@@ -15,11 +19,10 @@ struct Named {
     Choice value;
 };
 
-constexpr Named<Command> commands[] = {{"info", Command::info},
-                                       {"export", Command::export_files},
-                                       {"import", Command::import_files},
-                                       {"randomize", Command::randomize},
-                                       {"test", Command::test}};
+constexpr Named<Command> commands[] = {
+    {"info", Command::info},           {"export", Command::export_files},
+    {"import", Command::import_files}, {"randomize", Command::randomize},
+    {"test", Command::test},           {"settings", Command::settings}};
 
 // Decimal digits only, at most highest; anything else is refused with the option's range.
 uint64_t parse_whole(const std::string& option, const std::string& text, uint64_t highest) {
@@ -52,6 +55,8 @@ constexpr unsigned image_commands = bit(Command::info) | bit(Command::export_fil
 constexpr unsigned data_commands = bit(Command::export_files) | bit(Command::import_files) |
                                    bit(Command::randomize) | bit(Command::test);
 constexpr unsigned job_commands = bit(Command::randomize) | bit(Command::test);
+// The options a settings code holds: `krvrand settings [options] --seed S` takes them too.
+constexpr unsigned coded_commands = job_commands | bit(Command::settings);
 
 struct Option_rule {
     const char* name;
@@ -72,7 +77,33 @@ constexpr Option_rule option_rules[] = {
      [](Cli_command& c, const std::string&, const std::string& v) { c.settings.spoiler_file = v; }},
     {"--config-dir", true, job_commands,
      [](Cli_command& c, const std::string&, const std::string& v) { c.settings.config_dir = v; }},
+    {"--settings", true, job_commands,
+     [](Cli_command& c, const std::string&, const std::string& v) { c.settings_code = v; }},
 };
+
+// The options that may go with --settings: where the job reads and writes, never what it does.
+constexpr const char* beside_settings[] = {"--image",   "--data",       "--log",
+                                           "--spoiler", "--config-dir", "--settings"};
+
+Option_set read_settings_code(const std::string& text) {
+    try {
+        return options_from_code(text);
+    } catch (const Settings_code_error& error) {
+        throw Usage_error(error.what());
+    }
+}
+
+// `krvrand settings CODE`: the code alone.
+Cli_command parse_settings_code(const std::vector<std::string>& arguments) {
+    if (arguments.size() > 2) {
+        throw Usage_error("settings CODE takes nothing after the code");
+    }
+    Cli_command result;
+    result.command = Command::settings;
+    result.settings_code = arguments[1];
+    result.options = read_settings_code(arguments[1]);
+    return result;
+}
 
 Command parse_command(const std::string& word) {
     for (const auto& command : commands) {
@@ -97,7 +128,7 @@ Found_option find_option(const std::string& name, Command command,
             return {&rule, nullptr};
         }
     }
-    if ((job_commands & bit(command)) != 0) {
+    if ((coded_commands & bit(command)) != 0) {
         for (const Option_row& row : option_table()) {
             if (row.flag != nullptr && name == row.flag) {
                 return {nullptr, &row};
@@ -146,7 +177,92 @@ void apply_row(Option_set& options, const Option_row& row, const std::string& va
     }
 }
 
+// The title of each option in `krvrand settings CODE`.
+struct Option_title {
+    const char* field;
+    const char* title;
+};
+constexpr Option_title option_titles[] = {
+    {"models", "Models"},
+    {"moves", "Moves"},
+    {"creatures", "Creatures"},
+    {"innate", "Innate techniques"},
+    {"evolutions", "Vexolutions"},
+    {"uncatchable", "Uncatchable creatures"},
+    {"safety", "Safety"},
+    {"multiplier", "Multiplier"},
+    {"tech_effects", "Technique effects"},
+    {"domain_music", "Domain music"},
+    {"seed", "Seed"},
+};
+
+std::string title_of(const Option_row& row) {
+    for (const auto& title : option_titles) {
+        if (std::string_view(title.field) == row.field) {
+            return title.title;
+        }
+    }
+    return row.field;
+}
+
+// A radio group in words. A value the command line has no word for (no button checked) is
+// given by the choice "no", which likewise adds no randomizer of the group; a group without
+// such a choice cannot be given at all.
+Option_description describe_choice(const Option_row& row, uint64_t value) {
+    Option_description description{title_of(row), "", {}, true};
+    const char* word = row.choices[value].word;
+    description.words = word != nullptr ? word : "unchecked";
+    for (std::size_t i = 0; word == nullptr && i < row.choices.size(); ++i) {
+        if (row.choices[i].word != nullptr && std::string_view(row.choices[i].word) == "no") {
+            word = row.choices[i].word;
+        }
+    }
+    if (word != nullptr) {
+        description.arguments = {row.flag, word};
+    } else {
+        description.reachable = false;
+    }
+    return description;
+}
+
 }  // namespace
+
+std::vector<Option_description> describe_options(const Option_set& options) {
+    std::vector<Option_description> result;
+    for (const Option_row& row : option_table()) {
+        const uint64_t value = row.get(options);
+        switch (row.kind) {
+            case Option_kind::choice:
+                result.push_back(describe_choice(row, value));
+                break;
+            case Option_kind::flag:
+                // A flag without its own option is given by the row it enables with.
+                if (row.flag != nullptr) {
+                    result.push_back({title_of(row), value != 0 ? "on" : "off", {}, true});
+                    if (value != 0) {
+                        result.back().arguments = {row.flag};
+                    }
+                }
+                break;
+            case Option_kind::whole: {
+                Option_description description{title_of(row), "off", {}, true};
+                if (row.enables == no_row || option_table()[row.enables].get(options) != 0) {
+                    description.words = std::to_string(value);
+                    description.arguments = {row.flag, description.words};
+                }
+                result.push_back(description);
+                break;
+            }
+            case Option_kind::seed:
+                if (value != 0) {
+                    const std::string seed = std::to_string(value - 1);
+                    result.push_back({title_of(row), seed, {row.flag, seed}, true});
+                }
+                break;
+        }
+    }
+    return result;
+}
 
 uint32_t parse_seed(const std::string& text) {
     return static_cast<uint32_t>(parse_whole("--seed", text, std::numeric_limits<uint32_t>::max()));
@@ -171,6 +287,10 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
         return result;
     }
     result.command = parse_command(first);
+    if (result.command == Command::settings && arguments.size() > 1 &&
+        !arguments[1].starts_with("--")) {
+        return parse_settings_code(arguments);
+    }
 
     std::set<std::string> given;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -200,6 +320,19 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
     }
     if ((data_commands & bit(result.command)) && !given.contains("--data")) {
         throw Usage_error(first + " needs --data DIR");
+    }
+    if (result.command == Command::settings && !given.contains("--seed")) {
+        throw Usage_error("settings needs CODE, or --seed S after the options");
+    }
+    if (given.contains("--settings")) {
+        for (const auto& name : given) {
+            if (std::find(std::begin(beside_settings), std::end(beside_settings), name) ==
+                std::end(beside_settings)) {
+                throw Usage_error("--settings holds every option and the seed; " + name +
+                                  " cannot go with it");
+            }
+        }
+        result.options = read_settings_code(result.settings_code);
     }
     return result;
 }

@@ -8,14 +8,15 @@
 #include "jobs/jobs.h"
 #include "jobs/option_set.h"
 
-enum class Command { help, version, info, export_files, import_files, randomize, test };
+enum class Command { help, version, info, export_files, import_files, randomize, test, settings };
 
 struct Cli_command {
     Command command = Command::help;
-    std::string image;  // --image, UTF-8 as given
-    std::string data;   // --data, UTF-8 as given
-    Option_set options;
+    std::string image;   // --image, UTF-8 as given
+    std::string data;    // --data, UTF-8 as given
+    Option_set options;  // with --settings or `settings CODE`: what the code holds
     Job_settings settings;
+    std::string settings_code;  // --settings or `settings CODE`, as given; empty for none
 };
 
 // A command line that names no valid command: the text says what is wrong.
@@ -25,10 +26,22 @@ class Usage_error : public std::runtime_error {
 };
 
 // arguments excludes the program name. Throws Usage_error for an unknown command or option, a
-// missing --image or --data, an option given twice or without its value, and a value outside
-// its choices or range.
+// missing --image or --data, an option given twice or without its value, a value outside
+// its choices or range, --settings beside an option of the code, and a code that does not read
+// back ("Not a valid settings code: CODE").
 Cli_command parse_arguments(const std::vector<std::string>& arguments);
 
 // Strict numbers: decimal digits only, no sign, no spaces, within range. Throw Usage_error.
 uint32_t parse_seed(const std::string& text);
 uint32_t parse_multiplier(const std::string& text);
+
+// One option of a job in words, and the arguments that give the same game.
+struct Option_description {
+    std::string title;                   // "Models"
+    std::string words;                   // "random", "unchecked", "on", "off", "3"
+    std::vector<std::string> arguments;  // {"--models", "random"}; none for a check box off
+    bool reachable = true;               // false: no argument gives this value (no creature option)
+};
+
+// Every option of options in the order of the usage text, then the seed when it is set.
+std::vector<Option_description> describe_options(const Option_set& options);

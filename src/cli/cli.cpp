@@ -9,6 +9,7 @@
 #include "image/paths.h"
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
+#include "jobs/option_code.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
         out << replaced_files_message(path_to_utf8(result.replaced_folder)) << "\n";
     }
     if (with_seed) {
+        out << "Settings: " << result.settings_code << "\n";
+        out << "Checksum: " << result.checksum << "\n";
         out << "Seed: " << result.seed << "\n";
     }
 }
@@ -43,6 +46,26 @@ void report(std::ostream& out, std::ostream& err, const Job_result& result) {
 bool takes_image(Command command) {
     return command == Command::info || command == Command::export_files ||
            command == Command::import_files || command == Command::randomize;
+}
+
+// `krvrand settings CODE`: the code, each option in words, and the options of the same game.
+void print_code_description(std::ostream& out, const Option_set& options) {
+    out << "Settings: " << option_code(options, *options.seed) << "\n";
+    std::string arguments;
+    bool reachable = true;
+    for (const auto& option : describe_options(options)) {
+        out << option.title << ": " << option.words << "\n";
+        reachable = reachable && option.reachable;
+        for (const auto& argument : option.arguments) {
+            arguments += (arguments.empty() ? "" : " ") + argument;
+        }
+    }
+    if (reachable) {
+        out << "Options: " << arguments << "\n";
+    } else {
+        out << "Options: none give this game: with no creature option the job stops with "
+               "\"Error init Vexling Randomizer\"\n";
+    }
 }
 
 }  // namespace
@@ -72,6 +95,13 @@ void run_command(const Cli_command& command, std::ostream& out, std::ostream& er
             break;
         case Command::test:
             report(out, err, test_job(command.data, command.options, command.settings));
+            break;
+        case Command::settings:
+            if (command.settings_code.empty()) {
+                out << option_code(command.options, *command.options.seed) << "\n";
+            } else {
+                print_code_description(out, command.options);
+            }
             break;
     }
 }

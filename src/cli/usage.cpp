@@ -12,6 +12,7 @@ constexpr char commands_text[] = R"(usage:
   krvrand import    --image IMAGE --data DIR
   krvrand randomize --image IMAGE --data DIR [options]
   krvrand test      --data DIR [options]            # writes DIR_test, never the image
+  krvrand settings CODE | [options] --seed S         # a code in words, or the code of options
   krvrand --help | --version
 options:
 )";
@@ -20,6 +21,7 @@ constexpr char job_settings_text[] =
     R"(  --log FILE                         default krv_randomizer.log in the working directory
   --spoiler FILE                     write every changed field, before and after
   --config-dir DIR                   where chaos_model.config and exception_skill.config are
+  --settings CODE                    every option and the seed from a settings code
 )";
 
 // Width of the column of flags and their values, the two leading spaces included.

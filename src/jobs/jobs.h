@@ -34,6 +34,9 @@ struct Written_file {
 
 struct Job_result {
     uint32_t seed = 0;
+    // Randomize and test only: the job's settings code and the checksum of the written files.
+    std::string settings_code;
+    std::string checksum;
     std::vector<Written_file> files;
     // Where an export moved the folder's earlier, differing files; empty when none.
     std::filesystem::path replaced_folder;

@@ -10,9 +10,11 @@
 #include "image/image_writer.h"
 #include "image/paths.h"
 #include "image/sector.h"
+#include "jobs/data_checksum.h"
 #include "jobs/data_file_models.h"
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
+#include "jobs/option_code.h"
 #include "jobs/output_guard.h"
 #include "jobs/set_options.h"
 #include "jobs/spoiler.h"
@@ -79,6 +81,12 @@ class Randomization {
             randomizer->randomize();
         }
         changes_ = spoiler.compare(plan_.models, reach);
+        // Both jobs write every mapped buffer whole (the image gets the same bytes), so the
+        // checksum is the same for randomize and test.
+        settings_code_ = option_code(options_, seed());
+        checksum_ = checksum_text(models_checksum(plan_.models));
+        log_line("Settings: " + settings_code_);
+        log_line("Checksum: " + checksum_);
         log_line("Seed: " + std::to_string(seed()));
     }
 
@@ -114,6 +122,8 @@ class Randomization {
     Job_result result(Where where) const {
         Job_result result;
         result.seed = seed();
+        result.settings_code = settings_code_;
+        result.checksum = checksum_;
         auto changes = changes_.begin();
         for (const auto& [key, model] : plan_.models) {
             Written_file file;
@@ -135,6 +145,8 @@ class Randomization {
     std::string log_;
     Job_plan plan_;
     std::vector<File_changes> changes_;
+    std::string settings_code_;
+    std::string checksum_;
 };
 
 bool is_separator(char c) {

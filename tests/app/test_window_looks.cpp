@@ -140,16 +140,20 @@ const QString safety = "safetyNoRadioButton";
 const QStringList extras{"domainMusicCheckBox", "techAnimationCheckBox", "uncatchableCheckBox",
                          "multiplierCheckBox"};
 const QStringList actions{"Button1", "Button2", "Button4"};
+const QStringList settings_code{"settingsCodeEditBox", "settingsCopyButton", "settingsApplyButton"};
+const QString spoiler = "spoilerCheckBox";
 const std::map<QString, QStringList> reading_order{
     {"randomizer.txt",
      paths + QStringList{model, creatures, techniques, innate, evolutions, "seedEditBox", safety} +
-         extras + actions},
-    {"randomizer1.txt", QStringList{"Button4", "Button1", "Button2", "seedEditBox"} + paths +
+         extras + QStringList{spoiler, "Button1", "Button2"} + settings_code +
+         QStringList{"Button4"}},
+    {"randomizer1.txt", QStringList{"Button4", "Button1", "Button2"} + settings_code +
+                            QStringList{"seedEditBox"} + paths +
                             QStringList{model, creatures, techniques, innate, evolutions, safety} +
-                            extras},
+                            extras + QStringList{spoiler}},
     {"randomizer2.txt", actions + paths +
                             QStringList{creatures, techniques, innate, model, safety, evolutions} +
-                            extras + QStringList{"seedEditBox"}},
+                            extras + QStringList{spoiler, "seedEditBox"} + settings_code},
 };
 }  // namespace
 

@@ -118,7 +118,8 @@ class Window_randomize_test : public QObject {
         QCOMPARE(last_box_text(window).split('\n'),
                  QStringList({"Randomizing has been done Successfully",
                               "The option log is \"" + log_path + "\"."}));
-        QCOMPARE(h.seed_label->text(), QString("Last seed: 1234"));
+        QVERIFY2(h.seed_label->text().startsWith(QString("Seed:\u00A01234   Checksum:\u00A0")),
+                 qPrintable(h.seed_label->text()));
         QVERIFY(
             log_without_image_line(log_path).contains("Other-Options: Exp / Bits Multiplier (3)"));
         click(shown_windows(window->gui()).last()->findChild<QPushButton*>("messageBoxOkay"));

@@ -21,11 +21,13 @@ TEST_F(Randomize, SummaryNamesTheWrittenFilesAndTheSeed) {
     EXPECT_EQ(result.err, "");
     const auto lines = lines_of(result.out);
     // Technique effects and domain music off: only these two extents are written.
-    ASSERT_EQ(lines.size(), 3u) << result.out;
+    ASSERT_EQ(lines.size(), 5u) << result.out;
     EXPECT_TRUE(lines[0].starts_with("ENEMYSET.BIN: ")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(" records changed -> " + image())) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("VEXLNGDT.BIN: ")) << lines[1];
-    EXPECT_EQ(lines[2], "Seed: 42");
+    EXPECT_TRUE(lines[2].starts_with("Settings: KRV1-")) << lines[2];
+    EXPECT_TRUE(lines[3].starts_with("Checksum: ")) << lines[3];
+    EXPECT_EQ(lines[4], "Seed: 42");
     EXPECT_NE(krv_test::read_file_bytes(image_), original_image_);
 }
 
@@ -38,7 +40,7 @@ TEST_F(Randomize, EveryOptionReachesTheJob) {
                                 "--tech-effects", "--domain-music", "--seed",       "9"});
     ASSERT_EQ(result.status, 0) << result.err;
     const auto lines = lines_of(result.out);
-    ASSERT_EQ(lines.size(), 5u) << result.out;
+    ASSERT_EQ(lines.size(), 7u) << result.out;
     EXPECT_TRUE(lines[0].starts_with("DATA4000.BIN: "));
     EXPECT_TRUE(lines[3].starts_with("WAZADATA.BIN: "));
     EXPECT_EQ(read_file_text(work_ / "krv_randomizer.log"),
@@ -47,7 +49,8 @@ TEST_F(Randomize, EveryOptionReachesTheJob) {
                   "Vexling Randomize: No_Restriction\nInnate Skill Randomize: Chaos\n"
                   "Evolution Randomize: Rank Restriction\nOther-Options: Uncatchable Vexlin\n"
                   "Safety-Option: On\nOther-Options: Exp / Bits Multiplier (3)\n"
-                  "Skill animation: On\nOther-Options: Domain Music\nSeed: 9\n");
+                  "Skill animation: On\nOther-Options: Domain Music\n" +
+                  lines[4] + "\n" + lines[5] + "\nSeed: 9\n");
 }
 
 TEST_F(Randomize, SameSeedGivesTheSameImageAndLog) {

@@ -8,6 +8,7 @@
 
 #include "job_fixtures.h"
 #include "jobs/jobs.h"
+#include "jobs/option_code.h"
 
 namespace {
 
@@ -202,12 +203,13 @@ TEST(Job_failures, FailedJobsLinesNeverReachTheNextLog) {
     Option_set good;
     good.seed = 2;
     good.models = Model_choice::no;
-    test_job(workspace.data_folder(), good, settings);
+    const Job_result result = test_job(workspace.data_folder(), good, settings);
     EXPECT_EQ(lines_of(read_file_text(workspace.log_file())),
-              (std::vector<std::string>{"Model Randomize: No", "Move Randomize: No_Restriction",
-                                        "Vexling Randomize: Rank_Restriction",
-                                        "Innate Skill Randomize: No", "Evolution Randomize: No",
-                                        "Safety-Option: On", "Skill animation: Off", "Seed: 2"}));
+              (std::vector<std::string>{
+                  "Model Randomize: No", "Move Randomize: No_Restriction",
+                  "Vexling Randomize: Rank_Restriction", "Innate Skill Randomize: No",
+                  "Evolution Randomize: No", "Safety-Option: On", "Skill animation: Off",
+                  "Settings: " + option_code(good, 2), "Checksum: " + result.checksum, "Seed: 2"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "job_fixtures.h"
 #include "jobs/jobs.h"
+#include "jobs/option_code.h"
 
 namespace {
 
@@ -42,23 +43,26 @@ class Jobs : public testing::Test {
 };
 
 TEST_F(Jobs, LogOfTheExampleRunHoldsExactlyItsLines) {
-    randomize(seeded(42));
-    EXPECT_EQ(log(), (std::vector<std::string>{
-                         "Image: " + workspace.image(), "Model Randomize: Random_Model",
-                         "Move Randomize: No_Restriction", "Vexling Randomize: Rank_Restriction",
-                         "Innate Skill Randomize: No", "Evolution Randomize: No",
-                         "Safety-Option: On", "Skill animation: Off", "Seed: 42"}));
+    const Job_result result = randomize(seeded(42));
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{
+                  "Image: " + workspace.image(), "Model Randomize: Random_Model",
+                  "Move Randomize: No_Restriction", "Vexling Randomize: Rank_Restriction",
+                  "Innate Skill Randomize: No", "Evolution Randomize: No", "Safety-Option: On",
+                  "Skill animation: Off", "Settings: " + option_code(seeded(42), 42),
+                  "Checksum: " + result.checksum, "Seed: 42"}));
     const std::string text = read_file_text(workspace.log_file());
     EXPECT_EQ(text.back(), '\n');
 }
 
 TEST_F(Jobs, TestJobLogHasNoImageLine) {
-    test(seeded(4294967295u));
+    const Job_result result = test(seeded(4294967295u));
     EXPECT_EQ(log(), (std::vector<std::string>{
                          "Model Randomize: Random_Model", "Move Randomize: No_Restriction",
                          "Vexling Randomize: Rank_Restriction", "Innate Skill Randomize: No",
                          "Evolution Randomize: No", "Safety-Option: On", "Skill animation: Off",
-                         "Seed: 4294967295"}));
+                         "Settings: " + option_code(seeded(4294967295u), 4294967295u),
+                         "Checksum: " + result.checksum, "Seed: 4294967295"}));
 }
 
 TEST_F(Jobs, SameSeedGivesSameBytes) {

@@ -6,6 +6,7 @@
 
 #include "job_fixtures.h"
 #include "jobs/jobs.h"
+#include "jobs/option_code.h"
 #include "support/ecma130_verifier.h"
 #include "support/test_image.h"
 
@@ -74,7 +75,8 @@ TEST_F(Sample_jobs, ExampleRunLogsExactlyItsOptionLinesAndTheSeed) {
                   "Image: " + image(), "Model Randomize: Random_Model",
                   "Move Randomize: No_Restriction", "Vexling Randomize: Rank_Restriction",
                   "Innate Skill Randomize: No", "Evolution Randomize: No", "Safety-Option: On",
-                  "Skill animation: Off", "Seed: 123456789"}));
+                  "Skill animation: Off", "Settings: " + option_code(seeded(123456789), 123456789),
+                  "Checksum: " + result.checksum, "Seed: 123456789"}));
     EXPECT_EQ(result.seed, 123456789u);
     ASSERT_EQ(result.files.size(), 2u);
     EXPECT_EQ(result.files[0].name, "ENEMYSET.BIN");

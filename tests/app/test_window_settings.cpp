@@ -1,0 +1,252 @@
+// The settings-code box, the seed label after a job and "Write spoiler", in every layout.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/option_reader.h"
+#include "app/settings_box.h"
+#include "app_test_support.h"
+#include "jobs/option_code.h"
+#include "jobs/option_table.h"
+
+using namespace app_test;
+
+namespace {
+const QString sample_tool = QString::fromStdString((bin_dir / "krv-sample").string());
+const QString cli_tool = QString::fromStdString((bin_dir / "krvrand").string());
+const char* const layouts[] = {"randomizer.txt", "randomizer1.txt", "randomizer2.txt"};
+
+int run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString last_box_text(Window& window) {
+    const auto shown = shown_windows(window->gui());
+    return shown.isEmpty() ? QString() : box_text(*shown.last());
+}
+
+// Types text into the code box as a player pastes it, then presses a button with the mouse.
+void type_code(Settings_box& box, const QString& text) {
+    box.code_edit_box()->clear();
+    QTest::keyClicks(box.code_edit_box(), text);
+}
+
+QString lower_without_dashes(const std::string& code) {
+    return QString::fromStdString(code).remove('-').toLower();
+}
+
+// Options away from every default, unchecked groups and the highest multiplier included.
+Option_set unusual_options() {
+    Option_set options;
+    options.models = Model_choice::unchecked;
+    options.moves = Move_choice::unchecked;
+    options.creatures = Creature_choice::any;
+    options.innate = Innate_choice::unchecked;
+    options.evolutions = Evolution_choice::chaos;
+    options.uncatchable = true;
+    options.safety = Safety_choice::off;
+    options.multiplier_enabled = true;
+    options.multiplier = 2147483647;
+    options.tech_effects = true;
+    options.domain_music = false;
+    options.seed = 4294967295u;
+    return options;
+}
+
+bool any_checked(const Widget_handles& h, const std::string& field) {
+    for (QRadioButton* button : h.options.at(option_row(field).index).buttons) {
+        if (button != nullptr && button->isChecked()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rectangle of widget in the main window's coordinates.
+QRect window_rect(QWidget& window, QWidget* widget) {
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+}  // namespace
+
+class Window_settings_test : public QObject {
+    Q_OBJECT
+  private slots:
+    // Every layout has the box, its buttons and the check box, visible, inside the window and
+    // clear of every other visible control.
+    void widgets_sit_in_free_space_of_every_layout() {
+        for (const char* layout : layouts) {
+            Window window(layout);
+            Settings_box& box = window->settings_box();
+            const QList<QWidget*> ours = {box.code_edit_box(), box.copy_button(),
+                                          box.apply_button(), box.spoiler_check_box(),
+                                          window->handles().seed_label};
+            QCOMPARE(box.copy_button()->text(), QString("Copy"));
+            QCOMPARE(box.apply_button()->text(), QString("Apply"));
+            QCOMPARE(box.spoiler_check_box()->text(), QString("Write spoiler"));
+            QVERIFY(!box.spoiler_check_box()->isChecked());
+            for (QWidget* widget : {static_cast<QWidget*>(box.code_edit_box()),
+                                    static_cast<QWidget*>(box.copy_button()),
+                                    static_cast<QWidget*>(box.apply_button()),
+                                    static_cast<QWidget*>(box.spoiler_check_box())}) {
+                QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+            }
+            const QRect frame(0, 0, Main_window::width_px, Main_window::height_px);
+            for (QWidget* widget : ours) {
+                QVERIFY2(widget->isVisible(), layout);
+                QVERIFY2(frame.contains(window_rect(*window, widget)),
+                         qPrintable(QString(layout) + " " + widget->objectName()));
+            }
+            for (QWidget* other : window->gui().findChildren<QWidget*>()) {
+                const bool control =
+                    qobject_cast<QAbstractButton*>(other) || qobject_cast<QLineEdit*>(other) ||
+                    qobject_cast<QLabel*>(other) || qobject_cast<QAbstractSpinBox*>(other);
+                if (!control || !other->isVisible() || ours.contains(other) ||
+                    other->objectName().isEmpty() || other->objectName() == "bannerLabel" ||
+                    other->objectName().startsWith("qt_")) {
+                    continue;
+                }
+                for (QWidget* widget : ours) {
+                    QVERIFY2(!window_rect(*window, widget).intersects(window_rect(*window, other)),
+                             qPrintable(QString(layout) + ": " + widget->objectName() +
+                                        " overlaps " + other->objectName()));
+                }
+            }
+        }
+    }
+
+    // Apply sets every widget from the code, Copy gives that code back, in canonical form.
+    void apply_then_copy_gives_the_pasted_code_back() {
+        for (const char* layout : layouts) {
+            Window window(layout);
+            Settings_box& box = window->settings_box();
+            const Widget_handles& h = window->handles();
+            const std::string code = option_code(unusual_options(), 4294967295u);
+            type_code(box, lower_without_dashes(code));
+            click(box.apply_button());
+            QVERIFY(shown_windows(window->gui()).isEmpty());
+            QCOMPARE(box.code_edit_box()->text(), QString::fromStdString(code));
+            QVERIFY(!any_checked(h, "models"));
+            QVERIFY(!any_checked(h, "moves"));
+            QVERIFY(!any_checked(h, "innate"));
+            QVERIFY(choice_button(h, "safety", std::size_t(Safety_choice::off))->isChecked());
+            QCOMPARE(h.multiplier_edit_box->text(), QString("2147483647"));
+            QCOMPARE(h.seed_edit_box->text(), QString("4294967295"));
+            QCOMPARE(option_code(read_options(h), 4294967295u), code);
+
+            box.code_edit_box()->clear();
+            click(box.copy_button());
+            QCOMPARE(box.code_edit_box()->text(), QString::fromStdString(code));
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(code));
+
+            // Back to the defaults by a second code, then Copy again.
+            Option_set defaults;
+            const std::string second = option_code(defaults, 0);
+            type_code(box, QString::fromStdString(second));
+            click(box.apply_button());
+            QVERIFY(choice_button(h, "models", std::size_t(Model_choice::random))->isChecked());
+            QVERIFY(choice_button(h, "safety", std::size_t(Safety_choice::vanilla))->isChecked());
+            QVERIFY(!h.multiplier_check_box->isChecked());
+            QVERIFY(!h.multiplier_spin_button->isEnabled());
+            click(box.copy_button());
+            QCOMPARE(box.code_edit_box()->text(), QString::fromStdString(second));
+        }
+    }
+
+    void a_bad_code_changes_nothing() {
+        Window window;
+        Settings_box& box = window->settings_box();
+        const Widget_handles& h = window->handles();
+        QTest::keyClicks(h.seed_edit_box, "77");
+        const std::string before = option_code(read_options(h), 77);
+        std::string typo = option_code(unusual_options(), 5);
+        typo[9] = typo[9] == 'A' ? 'B' : 'A';
+        type_code(box, QString::fromStdString(typo));
+        click(box.apply_button());
+        QCOMPARE(last_box_text(window),
+                 QString::fromStdString("Not a valid settings code: " + typo));
+        QCOMPARE(option_code(read_options(h), 77), before);
+        QCOMPARE(h.seed_edit_box->text(), QString("77"));
+    }
+
+    void copy_needs_a_seed_or_a_job() {
+        Window window;
+        click(window->settings_box().copy_button());
+        QCOMPARE(last_box_text(window), QString::fromLatin1(bad_seed_message));
+        QVERIFY(window->settings_box().code_edit_box()->text().isEmpty());
+    }
+
+    // A code pasted in the window and the same code on the command line give the same image;
+    // after the job the label shows seed, checksum and code, Copy gives the job's code, and
+    // "Write spoiler" puts the spoiler next to the log.
+    void pasted_code_gives_the_image_of_the_command_line() {
+        if (!QFile::exists(sample_tool) || !QFile::exists(cli_tool)) {
+            QSKIP("krv-sample or krvrand not built");
+        }
+        Window window;
+        const QDir temp(window.temp.path());
+        const QString window_image = temp.filePath("window.bin");
+        const QString cli_image = temp.filePath("cli.bin");
+        const QString data = temp.filePath("data");
+        QCOMPARE(run(sample_tool, {window_image}), 0);
+        QVERIFY(temp.mkdir("data"));
+        QCOMPARE(run(cli_tool, {"export", "--image", window_image, "--data", data}), 0);
+        QVERIFY(QFile::copy(window_image, cli_image));
+
+        const Widget_handles& h = window->handles();
+        Settings_box& box = window->settings_box();
+        Option_set options = unusual_options();
+        options.multiplier = 3;
+        const std::string code = option_code(options, 99);
+        h.krv_bin_edit_box->setText(window_image);
+        h.enemyset_bin_edit_box->setText(data);
+        type_code(box, QString::fromStdString(code));
+        click(box.apply_button());
+        QTest::mouseClick(box.spoiler_check_box(), Qt::LeftButton, {},
+                          QPoint(8, box.spoiler_check_box()->height() / 2));
+        QVERIFY(box.spoiler_check_box()->isChecked());
+        window->run_randomize_action();
+        QVERIFY(last_box_text(window).startsWith("Randomizing has been done Successfully"));
+
+        const QString cli_log = temp.filePath("cli.log");
+        QCOMPARE(run(cli_tool, {"randomize", "--image", cli_image, "--data", data, "--log", cli_log,
+                                "--settings", QString::fromStdString(code)}),
+                 0);
+        QVERIFY(bytes_of(window_image) == bytes_of(cli_image));
+        const QStringList cli_lines = QString::fromUtf8(bytes_of(cli_log)).split('\n');
+        const QString checksum = cli_lines.filter("Checksum: ").value(0).mid(10);
+        QCOMPARE(checksum.size(), 8);
+        QCOMPARE(h.seed_label->text(), QString("Seed:\u00A099   Checksum:\u00A0%1\n%2")
+                                           .arg(checksum, QString::fromStdString(code)));
+        QCOMPARE(h.seed_label->textInteractionFlags() & Qt::TextSelectableByMouse,
+                 Qt::TextSelectableByMouse);
+        QVERIFY(!bytes_of(temp.filePath(spoiler_file_name)).isEmpty());
+
+        // With an empty seed box the clock gives the seed; Copy gives that job's code.
+        h.seed_edit_box->clear();
+        window->run_randomize_action();
+        const QString label = h.seed_label->text();
+        box.code_edit_box()->clear();
+        click(box.copy_button());
+        const QString job_code = box.code_edit_box()->text();
+        QVERIFY2(label.endsWith("\n" + job_code), qPrintable(label + " / " + job_code));
+        const uint32_t seed = label.section(' ', 0, 0).mid(6).toUInt();
+        QCOMPARE(job_code.toStdString(), option_code(options, seed));
+    }
+};
+
+QTEST_MAIN(Window_settings_test)
+#include "test_window_settings.moc"
