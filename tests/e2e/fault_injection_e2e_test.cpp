@@ -58,7 +58,9 @@ class Fault_injection : public Sample_fixture {
         }
     }
 
-    fs::path journal() const { return fs::path(image() + ".krv-undo"); }
+    fs::path journal() const {
+        return fs::path(image() + ".krv-undo");
+    }
 
     void reset_image() {
         krv_test::write_file_bytes(image_, original_image_);
