@@ -28,7 +28,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   if "${as_nobody[@]}" test -x "$bin/test_e2e"; then
     for suite in test_image test_e2e; do
       (cd /tmp && "${as_nobody[@]}" "$bin/$suite" --gtest_brief=1 \
-        --gtest_filter='*unreadable*:*read_only*:*ReadOnly*:*unwritable*')
+        --gtest_filter='*unreadable*:*read_only*:*unwritable*')
     done
   else
     echo "Permission cases not run again: the build is not reachable for an unprivileged user."

@@ -16,7 +16,7 @@ Cli_command parse(std::vector<std::string> extra) {
     return parse_arguments(arguments);
 }
 
-TEST(CliArguments, DefaultsAreTheWindowsInitialSelection) {
+TEST(Cli_arguments, defaults_are_the_windows_initial_selection) {
     const Cli_command command = parse({});
     EXPECT_EQ(command.command, Command::randomize);
     EXPECT_EQ(command.image, "game.bin");
@@ -44,7 +44,7 @@ struct Mapping {
     std::function<bool(const Cli_command&)> holds;
 };
 
-TEST(CliArguments, EveryChoiceMapsOntoItsOption) {
+TEST(Cli_arguments, every_choice_maps_onto_its_option) {
     const Mapping mappings[] = {
         {{"--models", "no"}, [](const auto& c) { return c.options.models == Model_choice::no; }},
         {{"--models", "type"},
@@ -87,7 +87,7 @@ TEST(CliArguments, EveryChoiceMapsOntoItsOption) {
 }
 
 // Every option at once, compared as a whole: no flag sets another field on the way.
-TEST(CliArguments, AllOptionsTogetherGiveTheWholeSet) {
+TEST(Cli_arguments, all_options_together_give_the_whole_set) {
     const Cli_command command =
         parse({"--models", "type", "--moves", "rank", "--creatures", "any", "--innate", "chaos",
                "--evolutions", "rank", "--uncatchable", "--safety", "off", "--multiplier", "12",
@@ -108,7 +108,7 @@ TEST(CliArguments, AllOptionsTogetherGiveTheWholeSet) {
     EXPECT_EQ(command.options, expected);
 }
 
-TEST(CliArguments, EachCommandTakesOnlyItsOptions) {
+TEST(Cli_arguments, each_command_takes_only_its_options) {
     EXPECT_EQ(parse_arguments({"info", "--image", "a"}).command, Command::info);
     EXPECT_EQ(parse_arguments({"export", "--data", "d", "--image", "a"}).command,
               Command::export_files);
@@ -127,7 +127,7 @@ TEST(CliArguments, EachCommandTakesOnlyItsOptions) {
     EXPECT_THROW(parse_arguments({"info", "--image=a"}), Usage_error);
 }
 
-TEST(CliArguments, NumbersAreStrict) {
+TEST(Cli_arguments, numbers_are_strict) {
     const std::pair<const char*, bool> seeds[] = {
         {"0", true},   {"4294967295", true}, {"4294967296", false}, {"99999999999999999999", false},
         {"", false},   {"-1", false},        {"+1", false},         {" 1", false},
@@ -145,7 +145,7 @@ TEST(CliArguments, NumbersAreStrict) {
     }
 }
 
-TEST(CliArguments, UsageErrorsExitWithTwoBeforeAnyJob) {
+TEST(Cli_arguments, usage_errors_exit_with_two_before_any_job) {
     std::ostringstream out;
     std::ostringstream err;
     // The image does not exist: a usage error must win before anything is opened.
@@ -154,7 +154,7 @@ TEST(CliArguments, UsageErrorsExitWithTwoBeforeAnyJob) {
     EXPECT_TRUE(err.str().starts_with("krvrand: import needs --data DIR\n\nusage:\n"));
 }
 
-TEST(CliArguments, JobFailuresExitWithOneAndTheMessage) {
+TEST(Cli_arguments, job_failures_exit_with_one_and_the_message) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(run_cli({"info", "--image", "/nonexistent/x.bin"}, out, err), exit_code::job_failed);

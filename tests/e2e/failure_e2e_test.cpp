@@ -256,7 +256,7 @@ std::vector<Failure_case> failure_cases() {
 
 class Failure : public Sample_fixture, public ::testing::WithParamInterface<Failure_case> {};
 
-TEST_P(Failure, ReportsTheMessageAndChangesNothing) {
+TEST_P(Failure, reports_the_message_and_changes_nothing) {
     const Failure_case& failure = GetParam();
     if (failure.needs_non_root && running_as_root()) {
         GTEST_SKIP() << "file rights do not bind root";

@@ -161,14 +161,14 @@ class Fault_injection : public Sample_fixture {
     }
 };
 
-TEST_F(Fault_injection, RandomizeLeavesTheOriginalOrTheResult) {
+TEST_F(Fault_injection, randomize_leaves_the_original_or_the_result) {
     inject_everywhere({krvrand_path().string(), "randomize", "--image", image(), "--data", data(),
                        "--seed", "12", "--innate", "rank", "--domain-music", "--log",
                        (root_ / "option.log").string(), "--spoiler",
                        (root_ / "spoiler.txt").string()});
 }
 
-TEST_F(Fault_injection, ImportLeavesTheOriginalOrTheResult) {
+TEST_F(Fault_injection, import_leaves_the_original_or_the_result) {
     // A folder of other bytes to import: the test job's results beside the untouched files.
     const Cli_run made = run({"test", "--data", data(), "--seed", "13", "--domain-music"});
     ASSERT_EQ(made.status, 0) << made.err;

@@ -229,7 +229,7 @@ class Image_forms : public ::testing::TestWithParam<Form> {
     fs::path picked_;
 };
 
-TEST_P(Image_forms, InfoSaysTheFormat) {
+TEST_P(Image_forms, info_says_the_format) {
     const Cli_run info = run({"info", "--image", picked_.string()});
     ASSERT_EQ(info.status, 0) << info.err;
     const auto lines = lines_of(info.out);
@@ -237,7 +237,7 @@ TEST_P(Image_forms, InfoSaysTheFormat) {
     EXPECT_EQ(lines[1].rfind(std::string("Format: ") + GetParam().format_line, 0), 0u) << lines[1];
 }
 
-TEST_P(Image_forms, ExportGivesThePlainImagesFiles) {
+TEST_P(Image_forms, export_gives_the_plain_images_files) {
     const krv_test::Tree before = krv_test::snapshot(images_.path());
     const Cli_run exported = run({"export", "--image", picked_.string(), "--data", data()});
     ASSERT_EQ(exported.status, 0) << exported.err;
@@ -248,7 +248,7 @@ TEST_P(Image_forms, ExportGivesThePlainImagesFiles) {
     EXPECT_EQ(krv_test::snapshot(images_.path()), before);
 }
 
-TEST_P(Image_forms, RandomizeChangesTheDataTrackAsOnThePlainImage) {
+TEST_P(Image_forms, randomize_changes_the_data_track_as_on_the_plain_image) {
     const Cli_run exported = run({"export", "--image", picked_.string(), "--data", data()});
     ASSERT_EQ(exported.status, 0) << exported.err;
     const Bytes untouched = GetParam().untouched(images_.path());
@@ -267,7 +267,7 @@ TEST_P(Image_forms, RandomizeChangesTheDataTrackAsOnThePlainImage) {
 INSTANTIATE_TEST_SUITE_P(Every, Image_forms, ::testing::ValuesIn(forms()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Chd_image, RandomizedChdPassesChdmansVerify) {
+TEST(Chd_image, randomized_chd_passes_chdmans_verify) {
     if (!have_chdman()) {
         GTEST_SKIP() << "chdman is not installed";
     }
@@ -288,7 +288,7 @@ TEST(Chd_image, RandomizedChdPassesChdmansVerify) {
               0);
 }
 
-TEST(Chd_image, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
+TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
     if (!have_chdman() || krv_test::run_command("command -v script > /dev/null 2>&1") != 0) {
         GTEST_SKIP() << "chdman or script is not installed";
     }

@@ -221,7 +221,7 @@ std::vector<Unsupported> cases() {
 
 class Unsupported_images : public ::testing::TestWithParam<Unsupported> {};
 
-TEST_P(Unsupported_images, EveryCommandGetsTheMessageAndNothingChanges) {
+TEST_P(Unsupported_images, every_command_gets_the_message_and_nothing_changes) {
     krv_test::Temp_folder images("krv-unsupported");
     krv_test::Temp_folder root("krv-unsupported-data");
     const fs::path picked = GetParam().make(images.path());
@@ -308,7 +308,7 @@ class Chd_failure : public ::testing::Test {
     Bytes original_;
 };
 
-TEST_F(Chd_failure, ChdmanKilledWhileCompressing) {
+TEST_F(Chd_failure, chdman_killed_while_compressing) {
     const std::string path = stand_in("  " + krv_test::shell_quote(real_chdman_) +
                                       " \"$@\" > /dev/null 2>&1 &\n  sleep 0.2\n  kill -9 $!\n"
                                       "  kill -9 $$");
@@ -318,7 +318,7 @@ TEST_F(Chd_failure, ChdmanKilledWhileCompressing) {
     expect_original_alone();
 }
 
-TEST_F(Chd_failure, DiskFullWhileCompressing) {
+TEST_F(Chd_failure, disk_full_while_compressing) {
     if (!have_tool("strace")) {
         GTEST_SKIP() << "strace is not installed";
     }
@@ -334,7 +334,7 @@ TEST_F(Chd_failure, DiskFullWhileCompressing) {
     expect_original_alone();
 }
 
-TEST_F(Chd_failure, KrvrandKilledWhileCompressing) {
+TEST_F(Chd_failure, krvrand_killed_while_compressing) {
     const fs::path started = root_ / "compressing";
     const std::string path =
         stand_in("  : > " + krv_test::shell_quote(started.string()) + "\n  exec sleep 60");
@@ -362,7 +362,7 @@ TEST_F(Chd_failure, KrvrandKilledWhileCompressing) {
     expect_original_alone();
 }
 
-TEST_F(Chd_failure, LeftoversOfAKilledRunGoAtTheNextUse) {
+TEST_F(Chd_failure, leftovers_of_a_killed_run_go_at_the_next_use) {
     // No process has this id, so the folder is a killed run's.
     const fs::path leftover = images_ / ".krv-chd-999999999-0";
     fs::create_directories(leftover);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Progress_line, OnATerminalRewritesOneLineAndEndsIt) {
+TEST(Progress_line, on_a_terminal_rewrites_one_line_and_ends_it) {
     std::ostringstream err;
     {
         Progress_line line(err, true);
@@ -23,7 +23,7 @@ TEST(Progress_line, OnATerminalRewritesOneLineAndEndsIt) {
               "\rchdman: Verifying 100.0% \n");
 }
 
-TEST(Progress_line, ElsewhereWritesNothing) {
+TEST(Progress_line, elsewhere_writes_nothing) {
     std::ostringstream err;
     {
         Progress_line line(err, false);

@@ -15,7 +15,7 @@ std::vector<std::string> randomize_arguments(const std::string& image, const std
     return {"randomize", "--image", image, "--data", data, "--seed", seed};
 }
 
-TEST_F(Randomize, SummaryNamesTheWrittenFilesAndTheSeed) {
+TEST_F(Randomize, summary_names_the_written_files_and_the_seed) {
     const Cli_run result = run(randomize_arguments(image(), data(), "42"));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -31,7 +31,7 @@ TEST_F(Randomize, SummaryNamesTheWrittenFilesAndTheSeed) {
     EXPECT_NE(krv_test::read_file_bytes(image_), original_image_);
 }
 
-TEST_F(Randomize, EveryOptionReachesTheJob) {
+TEST_F(Randomize, every_option_reaches_the_job) {
     const Cli_run result = run({"randomize",      "--image",        image(),        "--data",
                                 data(),           "--models",       "chaos",        "--moves",
                                 "rank",           "--creatures",    "any",          "--innate",
@@ -53,7 +53,7 @@ TEST_F(Randomize, EveryOptionReachesTheJob) {
                   lines[4] + "\n" + lines[5] + "\nSeed: 9\n");
 }
 
-TEST_F(Randomize, SameSeedGivesTheSameImageAndLog) {
+TEST_F(Randomize, same_seed_gives_the_same_image_and_log) {
     ASSERT_EQ(run(randomize_arguments(image(), data(), "1234")).status, 0);
     const krv_test::Bytes first_image = krv_test::read_file_bytes(image_);
     const std::string first_log = read_file_text(work_ / "krv_randomizer.log");
@@ -66,14 +66,14 @@ TEST_F(Randomize, SameSeedGivesTheSameImageAndLog) {
     EXPECT_TRUE(first_log.ends_with("\nSeed: 1234\n"));
 }
 
-TEST_F(Randomize, RandomizingTwiceStartsFromTheFolderAgain) {
+TEST_F(Randomize, randomizing_twice_starts_from_the_folder_again) {
     ASSERT_EQ(run(randomize_arguments(image(), data(), "77")).status, 0);
     const krv_test::Bytes once = krv_test::read_file_bytes(image_);
     ASSERT_EQ(run(randomize_arguments(image(), data(), "77")).status, 0);
     EXPECT_EQ(krv_test::read_file_bytes(image_), once);
 }
 
-TEST_F(Randomize, DifferentSeedsGiveDifferentImages) {
+TEST_F(Randomize, different_seeds_give_different_images) {
     ASSERT_EQ(run(randomize_arguments(image(), data(), "1")).status, 0);
     const krv_test::Bytes first = krv_test::read_file_bytes(image_);
     krv_test::write_file_bytes(image_, original_image_);
@@ -81,7 +81,7 @@ TEST_F(Randomize, DifferentSeedsGiveDifferentImages) {
     EXPECT_NE(krv_test::read_file_bytes(image_), first);
 }
 
-TEST_F(Randomize, WithoutASeedTheClockGivesOne) {
+TEST_F(Randomize, without_a_seed_the_clock_gives_one) {
     const auto now = [] {
         return std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
@@ -100,7 +100,7 @@ TEST_F(Randomize, WithoutASeedTheClockGivesOne) {
 }
 
 // The test job writes the same bytes into DIR_test that randomize writes into the extents.
-TEST_F(Randomize, TestJobGivesTheBytesOfTheRandomizedExtents) {
+TEST_F(Randomize, test_job_gives_the_bytes_of_the_randomized_extents) {
     const std::vector<std::string> options = {"--seed", "555", "--tech-effects", "--domain-music"};
     std::vector<std::string> test_arguments = {"test", "--data", data()};
     test_arguments.insert(test_arguments.end(), options.begin(), options.end());
@@ -132,7 +132,7 @@ TEST_F(Randomize, TestJobGivesTheBytesOfTheRandomizedExtents) {
     EXPECT_FALSE(fs::exists(fs::path(data() + "_test") / "MODELDT0.BIN"));
 }
 
-TEST_F(Randomize, SpoilerAndLogGoWhereTheyAreToldTo) {
+TEST_F(Randomize, spoiler_and_log_go_where_they_are_told_to) {
     const fs::path spoiler = root_ / "spoiler.txt";
     const fs::path log = root_ / "logs" / "my.log";
     fs::create_directory(root_ / "logs");
@@ -148,7 +148,7 @@ TEST_F(Randomize, SpoilerAndLogGoWhereTheyAreToldTo) {
     EXPECT_NE(spoiler_text.find("== ENEMYSET.BIN: "), std::string::npos);
 }
 
-TEST_F(Randomize, TestJobReusesItsFolder) {
+TEST_F(Randomize, test_job_reuses_its_folder) {
     ASSERT_EQ(run({"test", "--data", data(), "--seed", "5"}).status, 0);
     const Tree first = snapshot(data() + "_test");
     ASSERT_EQ(run({"test", "--data", data(), "--seed", "5"}).status, 0);

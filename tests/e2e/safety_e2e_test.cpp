@@ -269,7 +269,7 @@ Cli_run run_with_timeout(const std::vector<std::string>& arguments, const fs::pa
     return run;
 }
 
-TEST_P(Refused, BeforeAnythingIsWritten) {
+TEST_P(Refused, before_anything_is_written) {
     const Refusal& refusal = GetParam();
     const Paths paths{image(), data(), root_.path()};
     refusal.setup(paths);
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, Refused, ::testing::ValuesIn(refusals()),
 
 class Safety : public Sample_fixture {};
 
-TEST_F(Safety, EmptyExtentIsSkipped) {
+TEST_F(Safety, empty_extent_is_skipped) {
     krv_test::set_file_table_entry(image_, enemy_set_index, 0, 0);
     const krv_test::Bytes before = krv_test::read_file_bytes(image_);
     const Cli_run result = run({"import", "--image", image(), "--data", data()});
@@ -298,7 +298,7 @@ TEST_F(Safety, EmptyExtentIsSkipped) {
     EXPECT_EQ(krv_test::read_file_bytes(image_), before);
 }
 
-TEST_F(Safety, DevNullAndPipesTakeTheLogAndTheSpoiler) {
+TEST_F(Safety, dev_null_and_pipes_take_the_log_and_the_spoiler) {
     Cli_run result = run({"randomize", "--image", image(), "--data", data(), "--seed", "4", "--log",
                           "/dev/null", "--spoiler", "/dev/null"});
     EXPECT_EQ(result.status, 0) << result.err;
@@ -323,7 +323,7 @@ TEST_F(Safety, DevNullAndPipesTakeTheLogAndTheSpoiler) {
     EXPECT_NE(spoiler.find("\nSeed: 4\n"), std::string::npos);
 }
 
-TEST_F(Safety, AFifoWithoutReaderAsTheLogIsOnlyAWarning) {
+TEST_F(Safety, a_fifo_without_reader_as_the_log_is_only_a_warning) {
     const fs::path fifo = root_ / "log.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const Cli_run result =
@@ -333,7 +333,7 @@ TEST_F(Safety, AFifoWithoutReaderAsTheLogIsOnlyAWarning) {
               "Warning: the option log \"" + fifo.string() + "\" could not be written.\n");
 }
 
-TEST_F(Safety, ALogPipeWithoutReaderIsOnlyAWarning) {
+TEST_F(Safety, a_log_pipe_without_reader_is_only_a_warning) {
     // The reader of standard output is gone before krvrand starts: writing the log there fails
     // (no SIGPIPE end half-way), the job ends normally with the warning.
     const fs::path status = root_ / "status.txt";
@@ -351,7 +351,7 @@ TEST_F(Safety, ALogPipeWithoutReaderIsOnlyAWarning) {
     EXPECT_NE(krv_test::read_file_bytes(image_), original_image_);
 }
 
-TEST_F(Safety, ASecondJobOnALockedImageFailsAtOnce) {
+TEST_F(Safety, a_second_job_on_a_locked_image_fails_at_once) {
     const int held = ::open(image_.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -366,7 +366,7 @@ TEST_F(Safety, ASecondJobOnALockedImageFailsAtOnce) {
     EXPECT_EQ(run({"randomize", "--image", image(), "--data", data(), "--seed", "1"}).status, 0);
 }
 
-TEST_F(Safety, ReExportKeepsTheCleanCopy) {
+TEST_F(Safety, re_export_keeps_the_clean_copy) {
     const krv_test::Tree clean = snapshot(data_);
     ASSERT_EQ(run({"randomize", "--image", image(), "--data", data(), "--seed", "9"}).status, 0);
     const Cli_run result = run({"export", "--image", image(), "--data", data()});
@@ -401,7 +401,7 @@ TEST_F(Safety, ReExportKeepsTheCleanCopy) {
     EXPECT_EQ(lines_of(again.out).size(), 5u) << again.out;
 }
 
-TEST_F(Safety, ExportIntoAFolderWithoutEarlierFilesSaysWritten) {
+TEST_F(Safety, export_into_a_folder_without_earlier_files_says_written) {
     const fs::path fresh = root_ / "fresh";
     fs::create_directory(fresh);
     const Cli_run result = run({"export", "--image", image(), "--data", fresh.string()});
@@ -413,7 +413,7 @@ TEST_F(Safety, ExportIntoAFolderWithoutEarlierFilesSaysWritten) {
                             " records written -> " + (fresh / "ENEMYSET.BIN").string());
 }
 
-TEST_F(Safety, ADataFileLongerThanItsExtentCountsOnlyWhatReachesTheImage) {
+TEST_F(Safety, a_data_file_longer_than_its_extent_counts_only_what_reaches_the_image) {
     krv_test::Bytes enemies = krv_test::read_file_bytes(data_file("ENEMYSET.BIN"));
     enemies.insert(enemies.end(), 4096, 0x77);
     krv_test::write_file_bytes(data_file("ENEMYSET.BIN"), enemies);
@@ -461,7 +461,7 @@ class Journal : public Sample_fixture {
     fs::path journal_path() const { return fs::path(image() + ".krv-undo"); }
 };
 
-TEST_F(Journal, CompleteJournalIsPlayedBackByTheNextCommand) {
+TEST_F(Journal, complete_journal_is_played_back_by_the_next_command) {
     const krv_test::Bytes journal = journal_for_original();
     ASSERT_EQ(run({"randomize", "--image", image(), "--data", data(), "--seed", "2"}).status, 0);
     ASSERT_NE(krv_test::read_file_bytes(image_), original_image_);
@@ -478,7 +478,7 @@ TEST_F(Journal, CompleteJournalIsPlayedBackByTheNextCommand) {
     EXPECT_EQ(run({"info", "--image", image()}).err, "");
 }
 
-TEST_F(Journal, IncompleteJournalIsDeletedSilently) {
+TEST_F(Journal, incomplete_journal_is_deleted_silently) {
     krv_test::Bytes journal = journal_for_original();
     journal.resize(journal.size() / 2);
     krv_test::write_file_bytes(journal_path(), journal);
@@ -488,7 +488,7 @@ TEST_F(Journal, IncompleteJournalIsDeletedSilently) {
     EXPECT_FALSE(fs::exists(journal_path()));
 }
 
-TEST_F(Journal, JournalOfAnotherSizeIsLeftAlone) {
+TEST_F(Journal, journal_of_another_size_is_left_alone) {
     krv_test::Bytes journal = journal_for_original();
     Undo_journal other = *decode_undo_journal(journal);
     other.image_size += 2352;
@@ -508,7 +508,7 @@ TEST_F(Journal, JournalOfAnotherSizeIsLeftAlone) {
     EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_);
 }
 
-TEST_F(Journal, ReadOnlyImageWithAJournalAsksToBeMadeWritable) {
+TEST_F(Journal, read_only_image_with_a_journal_asks_to_be_made_writable) {
     if (running_as_root()) {
         GTEST_SKIP() << "file rights do not bind root";
     }
@@ -524,7 +524,7 @@ TEST_F(Journal, ReadOnlyImageWithAJournalAsksToBeMadeWritable) {
     EXPECT_TRUE(fs::exists(journal_path()));
 }
 
-TEST_F(Journal, FinishedJobsLeaveNoJournalAndSoundSectors) {
+TEST_F(Journal, finished_jobs_leave_no_journal_and_sound_sectors) {
     ASSERT_EQ(run({"randomize", "--image", image(), "--data", data(), "--seed", "6"}).status, 0);
     EXPECT_FALSE(fs::exists(journal_path()));
     EXPECT_EQ(ecma130::check_image(krv_test::read_file_bytes(image_)), std::vector<std::string>{});

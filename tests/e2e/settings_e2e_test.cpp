@@ -44,7 +44,7 @@ std::string lower_without_dashes(const std::string& code) {
     return typed;
 }
 
-TEST_F(Settings, CodeOfOptionsReadsBackInWordsAndOptions) {
+TEST_F(Settings, code_of_options_reads_back_in_words_and_options) {
     const Cli_run code_run = run(joined({"settings"}, spelled_out));
     ASSERT_EQ(code_run.status, 0) << code_run.err;
     const auto code_lines = lines_of(code_run.out);
@@ -66,7 +66,7 @@ TEST_F(Settings, CodeOfOptionsReadsBackInWordsAndOptions) {
                              "--domain-music --seed 4294967295\n");
 }
 
-TEST_F(Settings, DefaultsSpellEveryOptionOut) {
+TEST_F(Settings, defaults_spell_every_option_out) {
     const std::string code = lines_of(run({"settings", "--seed", "0"}).out).at(0);
     const Cli_run words = run({"settings", code});
     ASSERT_EQ(words.status, 0) << words.err;
@@ -77,7 +77,7 @@ TEST_F(Settings, DefaultsSpellEveryOptionOut) {
 }
 
 // The same game from the code as from the options it holds: image, log and summary alike.
-TEST_F(Settings, CodeGivesTheBytesOfTheSpelledOutOptions) {
+TEST_F(Settings, code_gives_the_bytes_of_the_spelled_out_options) {
     const std::string code = lines_of(run(joined({"settings"}, spelled_out)).out).at(0);
     for (const std::string command : {"randomize", "test"}) {
         std::vector<std::string> base = {command, "--data", data()};
@@ -122,7 +122,7 @@ std::string crc_of_test_folder(const fs::path& folder) {
     return text;
 }
 
-TEST_F(Settings, ChecksumIsTheSameForRandomizeAndTestAndFollowsTheData) {
+TEST_F(Settings, checksum_is_the_same_for_randomize_and_test_and_follows_the_data) {
     const std::string code = lines_of(run(joined({"settings"}, spelled_out)).out).at(0);
     const Cli_run test_run = run({"test", "--data", data(), "--settings", code});
     ASSERT_EQ(test_run.status, 0) << test_run.err;
@@ -145,7 +145,7 @@ TEST_F(Settings, ChecksumIsTheSameForRandomizeAndTestAndFollowsTheData) {
     EXPECT_EQ(line_value(changed.out, "Checksum"), crc_of_test_folder(data() + "_test"));
 }
 
-TEST_F(Settings, BadCodesAndMixedOptionsAreUsageErrors) {
+TEST_F(Settings, bad_codes_and_mixed_options_are_usage_errors) {
     const std::string code = lines_of(run({"settings", "--seed", "5"}).out).at(0);
     std::string typo = code;
     typo[7] = typo[7] == 'A' ? 'B' : 'A';

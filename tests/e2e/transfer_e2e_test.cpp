@@ -19,7 +19,7 @@ const char* const data_files[] = {"DATA4000.BIN", "ENEMYSET.BIN", "MODELDT0.BIN"
 
 using Transfer = Sample_fixture;
 
-TEST_F(Transfer, InfoReportsTheCheckAndEveryFile) {
+TEST_F(Transfer, info_reports_the_check_and_every_file) {
     const Cli_run info = run({"info", "--image", image()});
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_EQ(info.err, "");
@@ -42,7 +42,7 @@ TEST_F(Transfer, InfoReportsTheCheckAndEveryFile) {
     EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_);
 }
 
-TEST_F(Transfer, ExportSummaryNamesEveryFile) {
+TEST_F(Transfer, export_summary_names_every_file) {
     const Cli_run again = run({"export", "--image", image(), "--data", data()});
     ASSERT_EQ(again.status, 0) << again.err;
     const auto extents = extents_from_info(run({"info", "--image", image()}).out);
@@ -56,7 +56,7 @@ TEST_F(Transfer, ExportSummaryNamesEveryFile) {
     }
 }
 
-TEST_F(Transfer, ExportIntoAnEmptyFolderSaysWritten) {
+TEST_F(Transfer, export_into_an_empty_folder_says_written) {
     const fs::path fresh = root_ / "fresh";
     fs::create_directory(fresh);
     const Cli_run export_run = run({"export", "--image", image(), "--data", fresh.string()});
@@ -69,7 +69,7 @@ TEST_F(Transfer, ExportIntoAnEmptyFolderSaysWritten) {
         << export_run.out;
 }
 
-TEST_F(Transfer, ExportThenImportLeavesTheImageByteIdentical) {
+TEST_F(Transfer, export_then_import_leaves_the_image_byte_identical) {
     const Cli_run import_run = run({"import", "--image", image(), "--data", data()});
     ASSERT_EQ(import_run.status, 0) << import_run.err;
     EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_);
@@ -81,7 +81,7 @@ TEST_F(Transfer, ExportThenImportLeavesTheImageByteIdentical) {
     }
 }
 
-TEST_F(Transfer, PathsOutsideAsciiWork) {
+TEST_F(Transfer, paths_outside_ascii_work) {
     const fs::path folder = root_ / fs::path(u8"Données ü");
     fs::create_directory(folder);
     const fs::path copy = folder / fs::path(u8"Korvane é.bin");
@@ -100,7 +100,7 @@ TEST_F(Transfer, PathsOutsideAsciiWork) {
     EXPECT_EQ(krv_test::read_file_bytes(copy), original_image_);
 }
 
-TEST_F(Transfer, ExportWorksOnAReadOnlyImage) {
+TEST_F(Transfer, export_works_on_a_read_only_image) {
     fs::permissions(image_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const fs::path fresh = root_ / "fresh";
     fs::create_directory(fresh);
@@ -115,7 +115,7 @@ TEST_F(Transfer, ExportWorksOnAReadOnlyImage) {
 
 // One changed byte in one record: only that sector of that extent changes, in its user byte
 // and its EDC/ECC; every sector of the image stays sound.
-TEST_F(Transfer, ImportOfAChangedFileRewritesOnlyTheChangedSector) {
+TEST_F(Transfer, import_of_a_changed_file_rewrites_only_the_changed_sector) {
     const auto extents = extents_from_info(run({"info", "--image", image()}).out);
     const Extent enemies = extents.at("ENEMYSET.BIN");
     ASSERT_GE(enemies.sectors, 2u);
@@ -154,7 +154,7 @@ TEST_F(Transfer, ImportOfAChangedFileRewritesOnlyTheChangedSector) {
     EXPECT_EQ(ecma130::check_image(after), std::vector<std::string>{});
 }
 
-TEST_F(Transfer, ImportOfALongerFileWritesOnlyTheExtent) {
+TEST_F(Transfer, import_of_a_longer_file_writes_only_the_extent) {
     krv_test::Bytes file = krv_test::read_file_bytes(data_ / "VEXLNGDT.BIN");
     file.insert(file.end(), 5000, 0xEE);
     krv_test::write_file_bytes(data_ / "VEXLNGDT.BIN", file);
@@ -163,7 +163,7 @@ TEST_F(Transfer, ImportOfALongerFileWritesOnlyTheExtent) {
     EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_);
 }
 
-TEST_F(Transfer, ImportOfAShortFileKeepsTheRestOfTheExtent) {
+TEST_F(Transfer, import_of_a_short_file_keeps_the_rest_of_the_extent) {
     const auto extents = extents_from_info(run({"info", "--image", image()}).out);
     const Extent enemies = extents.at("ENEMYSET.BIN");
     krv_test::Bytes file = krv_test::read_file_bytes(data_ / "ENEMYSET.BIN");

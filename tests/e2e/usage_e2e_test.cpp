@@ -61,7 +61,7 @@ const Usage_case usage_cases[] = {
 
 class Usage : public Sample_fixture, public ::testing::WithParamInterface<Usage_case> {};
 
-TEST_P(Usage, ExitsWithTwoAndTouchesNothing) {
+TEST_P(Usage, exits_with_two_and_touches_nothing) {
     std::vector<std::string> arguments;
     for (const auto& argument : GetParam().arguments) {
         arguments.push_back(argument == "IMAGE" ? image() : argument == "DIR" ? data() : argument);
@@ -79,7 +79,7 @@ TEST_P(Usage, ExitsWithTwoAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cli, Usage, ::testing::ValuesIn(usage_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Cli, HelpAndVersionGoToStandardOutput) {
+TEST(Cli, help_and_version_go_to_standard_output) {
     const krv_test::Temp_folder work("krv-e2e-help");
     const Cli_run help = run_krvrand({"--help"}, work.path());
     EXPECT_EQ(help.status, 0);

@@ -22,7 +22,7 @@ std::string not_regular(const fs::path& path) {
 
 const std::vector<uint8_t> three = {1, 2, 3};
 
-TEST(Whole_file, ReadsOnlyRegularFiles) {
+TEST(Whole_file, reads_only_regular_files) {
     Temp_folder folder;
     const fs::path fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -44,7 +44,7 @@ TEST(Whole_file, ReadsOnlyRegularFiles) {
     EXPECT_EQ(read_whole_file(folder / "three"), three);
 }
 
-TEST(Whole_file, ReplacesKeepingRightsAndLinks) {
+TEST(Whole_file, replaces_keeping_rights_and_links) {
     Temp_folder folder;
     const fs::path file = folder / "data.bin";
     krv_test::write_file_bytes(file, std::vector<uint8_t>(50, 9));
@@ -61,7 +61,7 @@ TEST(Whole_file, ReplacesKeepingRightsAndLinks) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
 }
 
-TEST(Whole_file, StreamsOnlyWhereAllowed) {
+TEST(Whole_file, streams_only_where_allowed) {
     Temp_folder folder;
     const fs::path fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);

@@ -34,7 +34,7 @@ TEST(Records, encounter_fields_sit_at_their_offsets) {
     EXPECT_EQ(slot.ai[3].target, 68 + 29);
 }
 
-TEST(Records, fixed_encounters_are_kinds_0x37_and_0x1A) {
+TEST(Records, fixed_encounters_are_kinds_0x37_and_0x1_a) {
     Enemy_set record{};
     for (unsigned kind = 0; kind < 256; ++kind) {
         record.kind = static_cast<uint8_t>(kind);

@@ -13,7 +13,7 @@ Undo_journal two_runs() {
     return journal;
 }
 
-TEST(Undo_journal, ReadsBackWhatItWrote) {
+TEST(Undo_journal, reads_back_what_it_wrote) {
     const std::vector<uint8_t> bytes = encode_undo_journal(two_runs());
     const auto journal = decode_undo_journal(bytes);
     ASSERT_TRUE(journal);
@@ -23,7 +23,7 @@ TEST(Undo_journal, ReadsBackWhatItWrote) {
     EXPECT_EQ(journal->runs[1].bytes, std::vector<uint8_t>(4704, 0x5A));
 }
 
-TEST(Undo_journal, ACutOrDamagedJournalIsNone) {
+TEST(Undo_journal, a_cut_or_damaged_journal_is_none) {
     const std::vector<uint8_t> whole = encode_undo_journal(two_runs());
     for (std::size_t size :
          {std::size_t{0}, std::size_t{7}, std::size_t{24}, whole.size() / 2, whole.size() - 1}) {
@@ -37,7 +37,7 @@ TEST(Undo_journal, ACutOrDamagedJournalIsNone) {
     EXPECT_FALSE(decode_undo_journal(longer));
 }
 
-TEST(Undo_journal, LiesBesideTheImage) {
+TEST(Undo_journal, lies_beside_the_image) {
     EXPECT_EQ(undo_journal_path("/games/Korvane (Disc 1).bin").string(),
               "/games/Korvane (Disc 1).bin.krv-undo");
 }

@@ -61,7 +61,7 @@ class Chd_job : public ::testing::Test {
     std::set<std::string> stages_;
 };
 
-TEST_F(Chd_job, CancelAtEachStepOfARandomizeChangesNothing) {
+TEST_F(Chd_job, cancel_at_each_step_of_a_randomize_changes_nothing) {
     for (const char* stage : {"Extracting", "Compressing", "Verifying"}) {
         stages_.clear();
         Option_set options;
@@ -75,7 +75,7 @@ TEST_F(Chd_job, CancelAtEachStepOfARandomizeChangesNothing) {
     }
 }
 
-TEST_F(Chd_job, ProgressRunsThroughEveryStepOfARandomize) {
+TEST_F(Chd_job, progress_runs_through_every_step_of_a_randomize) {
     Option_set options;
     options.seed = 5;
     Image_progress progress;

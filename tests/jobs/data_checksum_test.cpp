@@ -12,7 +12,7 @@ std::span<const uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-TEST(DataChecksum, IsZlibsCrc32InNameOrder) {
+TEST(Data_checksum, is_zlibs_crc32_in_name_order) {
     const std::string check = "123456789";
     // The standard check value of CRC-32.
     EXPECT_EQ(data_checksum({{"A.BIN", bytes_of(check)}}), 0xCBF43926u);
@@ -25,7 +25,7 @@ TEST(DataChecksum, IsZlibsCrc32InNameOrder) {
     EXPECT_EQ(data_checksum({}), 0u);
 }
 
-TEST(DataChecksum, TextIsEightUpperCaseHexDigits) {
+TEST(Data_checksum, text_is_eight_upper_case_hex_digits) {
     EXPECT_EQ(checksum_text(0xCBF43926u), "CBF43926");
     EXPECT_EQ(checksum_text(0x0000ABCDu), "0000ABCD");
     EXPECT_EQ(checksum_text(0u), "00000000");

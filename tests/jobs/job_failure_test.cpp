@@ -154,7 +154,7 @@ std::vector<Failure_run> failure_runs() {
 
 class Job_failures : public testing::TestWithParam<Failure_run> {};
 
-TEST_P(Job_failures, ReportExactMessageAndLeaveEveryByte) {
+TEST_P(Job_failures, report_exact_message_and_leave_every_byte) {
     Workspace workspace;
     Option_set options;
     options.seed = 17;
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Job_failures, testing::ValuesIn(failure_runs()),
                                     (info.param.job == Job::randomize ? "_Randomize" : "_Test");
                          });
 
-TEST(Job_failures, FailedJobsLinesNeverReachTheNextLog) {
+TEST(Job_failures, failed_jobs_lines_never_reach_the_next_log) {
     Workspace workspace;
     const Job_settings settings = workspace.settings();
     Option_set failing;
@@ -216,7 +216,7 @@ TEST(Job_failures, FailedJobsLinesNeverReachTheNextLog) {
 
 namespace {
 
-TEST(Job_failures, TestResultThatCannotBeCreatedKeepsTheFilesBeforeIt) {
+TEST(Job_failures, test_result_that_cannot_be_created_keeps_the_files_before_it) {
     Workspace workspace;
     const Job_settings settings = workspace.settings();
     // A folder where the creature file should go: the encounter file before it is written.

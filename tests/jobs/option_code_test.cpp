@@ -22,7 +22,7 @@ bool same_game(const Option_set& a, const Option_set& b) {
 
 // Every value of every option, unchecked radio groups included, with the edge multipliers and
 // seeds.
-TEST(OptionCode, EveryCombinationRoundTrips) {
+TEST(Option_code, every_combination_round_trips) {
     const std::vector<std::optional<uint32_t>> multipliers = {std::nullopt, 0u, 1u, 65537u,
                                                               2147483647u};
     const std::vector<uint32_t> seeds = {0u, 4294967295u};
@@ -59,7 +59,7 @@ TEST(OptionCode, EveryCombinationRoundTrips) {
     EXPECT_EQ(combinations, 5u * 3 * 3 * 4 * 4 * 3 * 8 * 5 * 2);
 }
 
-TEST(OptionCode, SpinValueCountsAsTheJobUsesIt) {
+TEST(Option_code, spin_value_counts_as_the_job_uses_it) {
     Option_set options;
     options.multiplier_enabled = true;
     options.multiplier = 2.9;
@@ -70,13 +70,13 @@ TEST(OptionCode, SpinValueCountsAsTheJobUsesIt) {
     EXPECT_THROW(option_code(options, 7), std::invalid_argument);
 }
 
-TEST(OptionCode, OptionsSeedIsNotRead) {
+TEST(Option_code, options_seed_is_not_read) {
     Option_set options;
     options.seed = 5;
     EXPECT_EQ(options_from_code(option_code(options, 6)).seed, 6u);
 }
 
-TEST(OptionCode, RefusesCodesOfLaterVersionsAndOtherShapes) {
+TEST(Option_code, refuses_codes_of_later_versions_and_other_shapes) {
     const std::string code = option_code(Option_set{}, 42);
     const auto read = read_code_text(code);
     ASSERT_TRUE(read);
@@ -98,7 +98,7 @@ TEST(OptionCode, RefusesCodesOfLaterVersionsAndOtherShapes) {
 
 // Every row of the option table reaches the code and comes back: a row added to the table
 // without a place in the code fails here.
-TEST(OptionCode, EveryOptionOfTheTableRoundTrips) {
+TEST(Option_code, every_option_of_the_table_round_trips) {
     for (const Option_row& row : option_table()) {
         std::vector<uint64_t> values;
         if (row.kind == Option_kind::whole) {
@@ -124,7 +124,7 @@ TEST(OptionCode, EveryOptionOfTheTableRoundTrips) {
 }
 
 // The version 1 layout is frozen: these codes must read the same way in every later release.
-TEST(OptionCode, VersionOneCodesKeepTheirMeaning) {
+TEST(Option_code, version_one_codes_keep_their_meaning) {
     Option_set defaults;
     EXPECT_EQ(option_code(defaults, 42), "KRV1-9JG000-000000-001AGC");
 

@@ -35,7 +35,7 @@ const std::vector<Field_case>& field_cases() {
     return cases;
 }
 
-TEST(Option_table, HasOneRowPerFieldOfTheOptionSet) {
+TEST(Option_table, has_one_row_per_field_of_the_option_set) {
     static_assert(option_fields::count<Option_set>() == 12);
     EXPECT_EQ(option_table().size(), option_fields::count<Option_set>());
     EXPECT_EQ(field_cases().size(), option_table().size());
@@ -47,7 +47,7 @@ TEST(Option_table, HasOneRowPerFieldOfTheOptionSet) {
     EXPECT_EQ(fields.size(), option_table().size());
 }
 
-TEST(Option_table, EachRowWritesItsOwnFieldOnly) {
+TEST(Option_table, each_row_writes_its_own_field_only) {
     for (const Field_case& c : field_cases()) {
         SCOPED_TRACE(c.field);
         const Option_row& row = option_row(c.field);
@@ -63,7 +63,7 @@ TEST(Option_table, EachRowWritesItsOwnFieldOnly) {
     }
 }
 
-TEST(Option_table, EveryValueOfEveryChoiceReadsBack) {
+TEST(Option_table, every_value_of_every_choice_reads_back) {
     for (const Option_row& row : option_table()) {
         SCOPED_TRACE(row.field);
         EXPECT_EQ(row.choices.empty(),
@@ -77,7 +77,7 @@ TEST(Option_table, EveryValueOfEveryChoiceReadsBack) {
     }
 }
 
-TEST(Option_table, DefaultsAreTheWindowsInitialSelection) {
+TEST(Option_table, defaults_are_the_windows_initial_selection) {
     const std::vector<std::pair<const char*, const char*>> words{
         {"models", "random"}, {"moves", "any"},     {"creatures", "rank"},
         {"innate", "no"},     {"evolutions", "no"}, {"safety", "vanilla"}};
@@ -89,7 +89,7 @@ TEST(Option_table, DefaultsAreTheWindowsInitialSelection) {
     EXPECT_EQ(default_value(option_row("multiplier")), 1u);
 }
 
-TEST(Option_table, LogHasOneLinePerGroupInTheJobsOrder) {
+TEST(Option_table, log_has_one_line_per_group_in_the_jobs_order) {
     Option_set options;
     options.models = Model_choice::maintain_type;
     options.moves = Move_choice::unchecked;
@@ -110,7 +110,7 @@ TEST(Option_table, LogHasOneLinePerGroupInTheJobsOrder) {
               "Other-Options: Domain Music\n");
 }
 
-TEST(Option_table, UnknownFieldIsRefused) {
+TEST(Option_table, unknown_field_is_refused) {
     EXPECT_THROW(option_row("colour"), std::out_of_range);
 }
 

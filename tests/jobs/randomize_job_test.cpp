@@ -42,7 +42,7 @@ class Jobs : public testing::Test {
     Workspace workspace;
 };
 
-TEST_F(Jobs, LogOfTheExampleRunHoldsExactlyItsLines) {
+TEST_F(Jobs, log_of_the_example_run_holds_exactly_its_lines) {
     const Job_result result = randomize(seeded(42));
     EXPECT_EQ(log(),
               (std::vector<std::string>{
@@ -55,7 +55,7 @@ TEST_F(Jobs, LogOfTheExampleRunHoldsExactlyItsLines) {
     EXPECT_EQ(text.back(), '\n');
 }
 
-TEST_F(Jobs, TestJobLogHasNoImageLine) {
+TEST_F(Jobs, test_job_log_has_no_image_line) {
     const Job_result result = test(seeded(4294967295u));
     EXPECT_EQ(log(), (std::vector<std::string>{
                          "Model Randomize: Random_Model", "Move Randomize: No_Restriction",
@@ -65,7 +65,7 @@ TEST_F(Jobs, TestJobLogHasNoImageLine) {
                          "Checksum: " + result.checksum, "Seed: 4294967295"}));
 }
 
-TEST_F(Jobs, SameSeedGivesSameBytes) {
+TEST_F(Jobs, same_seed_gives_same_bytes) {
     const Bytes original = image();
     const auto folder = snapshot(workspace.data_folder_path());
     for (const Option_set& options : {seeded(7), everything(7)}) {
@@ -90,7 +90,7 @@ TEST_F(Jobs, SameSeedGivesSameBytes) {
     EXPECT_EQ(snapshot(workspace.data_folder_path()), folder);
 }
 
-TEST_F(Jobs, DifferentSeedsDiffer) {
+TEST_F(Jobs, different_seeds_differ) {
     const Bytes original = image();
     randomize(everything(1));
     const Bytes first = image();
@@ -104,7 +104,7 @@ TEST_F(Jobs, DifferentSeedsDiffer) {
     }
 }
 
-TEST_F(Jobs, TestJobWritesTheBytesTheRandomizeJobWritesIntoTheImage) {
+TEST_F(Jobs, test_job_writes_the_bytes_the_randomize_job_writes_into_the_image) {
     for (const Option_set& options : {seeded(99), everything(99)}) {
         const Bytes original = image();
         const Job_result randomized = randomize(options);
@@ -123,7 +123,7 @@ TEST_F(Jobs, TestJobWritesTheBytesTheRandomizeJobWritesIntoTheImage) {
     }
 }
 
-TEST_F(Jobs, WritesOnlyTheMappedFiles) {
+TEST_F(Jobs, writes_only_the_mapped_files) {
     struct Case {
         Option_set options;
         std::vector<std::string> written;
@@ -165,7 +165,7 @@ TEST_F(Jobs, WritesOnlyTheMappedFiles) {
     }
 }
 
-TEST_F(Jobs, ChangedRecordCountsMatchTheRecordsThatDiffer) {
+TEST_F(Jobs, changed_record_counts_match_the_records_that_differ) {
     const Job_result result = randomize(everything(11));
     const struct {
         std::string name;
@@ -190,14 +190,14 @@ TEST_F(Jobs, ChangedRecordCountsMatchTheRecordsThatDiffer) {
     }
 }
 
-TEST_F(Jobs, RandomizingTwiceStartsFromTheFolderAgain) {
+TEST_F(Jobs, randomizing_twice_starts_from_the_folder_again) {
     randomize(everything(3));
     const Bytes first = image();
     randomize(everything(3));
     EXPECT_EQ(image(), first);
 }
 
-TEST_F(Jobs, TestJobReusesItsFolderAndOverwritesItsFiles) {
+TEST_F(Jobs, test_job_reuses_its_folder_and_overwrites_its_files) {
     fs::create_directory(workspace.test_folder_path());
     write_file_bytes(workspace.test_folder_path() / "ENEMYSET.BIN", Bytes(10, 0xEE));
     write_file_bytes(workspace.test_folder_path() / "other.txt", Bytes(3, 1));
@@ -210,13 +210,13 @@ TEST_F(Jobs, TestJobReusesItsFolderAndOverwritesItsFiles) {
     EXPECT_EQ(read_file_bytes(workspace.test_folder_path() / "other.txt"), Bytes(3, 1));
 }
 
-TEST_F(Jobs, TestFolderIsTheSiblingEvenWithATrailingSeparator) {
+TEST_F(Jobs, test_folder_is_the_sibling_even_with_a_trailing_separator) {
     test_job(workspace.data_folder() + "/", seeded(8), settings());
     EXPECT_TRUE(fs::is_regular_file(workspace.test_folder_path() / "ENEMYSET.BIN"));
     EXPECT_FALSE(fs::exists(workspace.data_folder_path() / "_test"));
 }
 
-TEST_F(Jobs, UnwritableLogIsNoFailure) {
+TEST_F(Jobs, unwritable_log_is_no_failure) {
     Job_settings unwritable = settings();
     unwritable.log_file = workspace.root() / "missing" / "krv_randomizer.log";
     EXPECT_NO_THROW(
@@ -224,7 +224,7 @@ TEST_F(Jobs, UnwritableLogIsNoFailure) {
     EXPECT_FALSE(fs::exists(unwritable.log_file));
 }
 
-TEST_F(Jobs, WithoutSeedTheClockGivesIt) {
+TEST_F(Jobs, without_seed_the_clock_gives_it) {
     const auto before = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();

@@ -68,7 +68,7 @@ Option_set everything(uint32_t seed) {
     return options;
 }
 
-TEST_F(Sample_jobs, ExampleRunLogsExactlyItsOptionLinesAndTheSeed) {
+TEST_F(Sample_jobs, example_run_logs_exactly_its_option_lines_and_the_seed) {
     const Job_result result = randomize(seeded(123456789));
     EXPECT_EQ(lines_of(read_file_text(settings.log_file)),
               (std::vector<std::string>{
@@ -84,7 +84,7 @@ TEST_F(Sample_jobs, ExampleRunLogsExactlyItsOptionLinesAndTheSeed) {
     EXPECT_GT(result.files[0].changed_records, 0u);
 }
 
-TEST_F(Sample_jobs, SameSeedSameBytesOtherSeedOtherBytes) {
+TEST_F(Sample_jobs, same_seed_same_bytes_other_seed_other_bytes) {
     for (const Option_set& options : {seeded(5), everything(5)}) {
         write_file_bytes(image_path, original);
         randomize(options);
@@ -104,7 +104,7 @@ TEST_F(Sample_jobs, SameSeedSameBytesOtherSeedOtherBytes) {
     }
 }
 
-TEST_F(Sample_jobs, TestJobGivesTheDataTheRandomizeJobWrites) {
+TEST_F(Sample_jobs, test_job_gives_the_data_the_randomize_job_writes) {
     for (const Option_set& options : {seeded(77), everything(77)}) {
         write_file_bytes(image_path, original);
         fs::remove_all(test_folder());
@@ -124,7 +124,7 @@ TEST_F(Sample_jobs, TestJobGivesTheDataTheRandomizeJobWrites) {
     }
 }
 
-TEST_F(Sample_jobs, WrittenSectorsStaySoundAndOthersUntouched) {
+TEST_F(Sample_jobs, written_sectors_stay_sound_and_others_untouched) {
     randomize(everything(31));
     const Bytes after = read_file_bytes(image_path);
     ASSERT_EQ(after.size(), original.size());
@@ -144,7 +144,7 @@ TEST_F(Sample_jobs, WrittenSectorsStaySoundAndOthersUntouched) {
     }
 }
 
-TEST_F(Sample_jobs, FailedJobLeavesImageAndFoldersAsTheyWere) {
+TEST_F(Sample_jobs, failed_job_leaves_image_and_folders_as_they_were) {
     fs::remove(folder / "data" / "VEXLNGDT.BIN");
     const auto before = snapshot(folder.path());
     for (bool test : {false, true}) {

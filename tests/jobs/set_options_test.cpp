@@ -94,7 +94,7 @@ Option_set example_run() {
     return options;
 }
 
-TEST(Option_set, DefaultsAreTheWindowsInitialSelection) {
+TEST(Option_set, defaults_are_the_windows_initial_selection) {
     const Option_set options;
     EXPECT_EQ(options.models, Model_choice::random);
     EXPECT_EQ(options.moves, Move_choice::any);
@@ -216,7 +216,7 @@ std::vector<Assembly_case> assembly_cases() {
 
 class Assembly_table : public testing::TestWithParam<Assembly_case> {};
 
-TEST_P(Assembly_table, GivesListMapAndLogLines) {
+TEST_P(Assembly_table, gives_list_map_and_log_lines) {
     Workspace workspace;
     Assembly assembly;
     assembly.run(GetParam().options, workspace.data_folder());
@@ -234,7 +234,7 @@ TEST_P(Assembly_table, GivesListMapAndLogLines) {
 INSTANTIATE_TEST_SUITE_P(Options, Assembly_table, testing::ValuesIn(assembly_cases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(Set_options, NoCreatureOptionThrowsAndGivesNoPlan) {
+TEST(Set_options, no_creature_option_throws_and_gives_no_plan) {
     Workspace workspace;
     Option_set options = example_run();
     options.creatures = Creature_choice::unchecked;
@@ -266,7 +266,7 @@ void PrintTo(const Early_load_case& c, std::ostream* out) {
 
 class Early_loads : public testing::TestWithParam<Early_load_case> {};
 
-TEST_P(Early_loads, FailOnlyForFilesReadAtOnce) {
+TEST_P(Early_loads, fail_only_for_files_read_at_once) {
     const auto& param = GetParam();
     Workspace workspace;
     if (!param.missing.empty()) {
@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         Early_load_case{"EncountersMissingAreTheJobsLoad", false, false, "ENEMYSET.BIN", false}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Multiplier_value, TruncatesTowardZero) {
+TEST(Multiplier_value, truncates_toward_zero) {
     const struct {
         double spin;
         int32_t value;
@@ -336,13 +336,13 @@ TEST(Multiplier_value, TruncatesTowardZero) {
     }
 }
 
-TEST(Config_files, GivenFolderIsUsedExactly) {
+TEST(Config_files, given_folder_is_used_exactly) {
     const Config_files files = find_config_files("/some/where");
     EXPECT_EQ(files.chaos_model, fs::path("/some/where/chaos_model.config"));
     EXPECT_EQ(files.exception_skill, fs::path("/some/where/exception_skill.config"));
 }
 
-TEST(Config_files, WithoutFolderTheyAreInResources) {
+TEST(Config_files, without_folder_they_are_in_resources) {
     const Config_files files = find_config_files({});
     EXPECT_EQ(files.chaos_model.filename(), "chaos_model.config");
     EXPECT_EQ(files.chaos_model.parent_path().filename(), "Resources");

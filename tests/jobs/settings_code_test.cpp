@@ -86,7 +86,7 @@ std::vector<Code_payload> sample_payloads(std::size_t n) {
     return payloads;
 }
 
-TEST(SettingsCodePayload, EdgeValuesRoundTrip) {
+TEST(Settings_code_payload, edge_values_round_trip) {
     const std::vector<std::optional<uint32_t>> multipliers = {std::nullopt, 0u, 1u, 65537u,
                                                               2147483647u};
     const std::vector<uint32_t> seeds = {0u, 1u, 4294967295u};
@@ -103,7 +103,7 @@ TEST(SettingsCodePayload, EdgeValuesRoundTrip) {
     }
 }
 
-TEST(SettingsCodePayload, CanonicalFormIsShortGroupedAndUpperCase) {
+TEST(Settings_code_payload, canonical_form_is_short_grouped_and_upper_case) {
     for (const auto& payload : sample_payloads(40)) {
         const std::string code = code_of(payload);
         EXPECT_TRUE(code.starts_with("KRV1-")) << code;
@@ -128,13 +128,13 @@ TEST(SettingsCodePayload, CanonicalFormIsShortGroupedAndUpperCase) {
         25u);
 }
 
-TEST(SettingsCodePayload, PackRefusesValuesOutsideTheirRange) {
+TEST(Settings_code_payload, pack_refuses_values_outside_their_range) {
     EXPECT_THROW(pack_code_payload(payload_of({3}, {3}, std::nullopt, 0)), std::invalid_argument);
     EXPECT_THROW(pack_code_payload(payload_of({0}, {0}, std::nullopt, 0)), std::invalid_argument);
     EXPECT_THROW(pack_code_payload(payload_of({3}, {0}, 2147483648u, 0)), std::invalid_argument);
 }
 
-TEST(SettingsCodePayload, UnpackRefusesBytesThatPackNeverWrites) {
+TEST(Settings_code_payload, unpack_refuses_bytes_that_pack_never_writes) {
     const auto bytes = pack_code_payload(payload_of({3, 2}, {2, 1}, 5u, 77));
     ASSERT_TRUE(unpack_code_payload(bytes, {3, 2}));
     // Wrong length either way, or read with other counts.
@@ -157,7 +157,7 @@ TEST(SettingsCodePayload, UnpackRefusesBytesThatPackNeverWrites) {
     EXPECT_FALSE(unpack_code_payload(padded, {3, 2}));
 }
 
-TEST(SettingsCodeText, AnyFormOfTheCodeReadsTheSame) {
+TEST(Settings_code_text, any_form_of_the_code_reads_the_same) {
     const Code_payload payload =
         payload_of(window_counts, {3, 1, 2, 0, 3, 1, 0, 1, 0}, 65537u, 4294967295u);
     const std::string code = code_of(payload);
@@ -174,7 +174,7 @@ TEST(SettingsCodeText, AnyFormOfTheCodeReadsTheSame) {
     }
 }
 
-TEST(SettingsCodeText, LookAlikeLettersReadAsTheirDigits) {
+TEST(Settings_code_text, look_alike_letters_read_as_their_digits) {
     // Find a code holding both 0 and 1 in its payload symbols.
     for (const auto& payload : sample_payloads(200)) {
         std::string code = code_of(payload);
@@ -192,7 +192,7 @@ TEST(SettingsCodeText, LookAlikeLettersReadAsTheirDigits) {
     FAIL() << "no sample code holds both 0 and 1";
 }
 
-TEST(SettingsCodeText, RefusesTextThatIsNoCode) {
+TEST(Settings_code_text, refuses_text_that_is_no_code) {
     const std::string code = code_of(payload_of(window_counts, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 3u, 9));
     for (const std::string& text :
          {std::string(), std::string("KRV1"), std::string("KRV1-"), std::string("KRV-"),
@@ -203,7 +203,7 @@ TEST(SettingsCodeText, RefusesTextThatIsNoCode) {
     }
 }
 
-TEST(SettingsCodeText, VersionTravelsWithTheCode) {
+TEST(Settings_code_text, version_travels_with_the_code) {
     const auto bytes = pack_code_payload(payload_of({4}, {2}, std::nullopt, 5));
     const std::string later = write_code_text(2, bytes);
     EXPECT_TRUE(later.starts_with("KRV2-")) << later;
@@ -217,7 +217,7 @@ TEST(SettingsCodeText, VersionTravelsWithTheCode) {
     EXPECT_THROW(write_code_text(32, bytes), std::invalid_argument);
 }
 
-TEST(SettingsCodeText, TooLongACodeIsNeverWritten) {
+TEST(Settings_code_text, too_long_a_code_is_never_written) {
     // 17 bytes: 28 payload symbols and 2 check symbols in five groups, 39 characters.
     EXPECT_EQ(write_code_text(1, std::vector<uint8_t>(17, 0xFF)).size(), 39u);
     EXPECT_THROW(write_code_text(1, std::vector<uint8_t>(18, 0xFF)), std::invalid_argument);
@@ -225,7 +225,7 @@ TEST(SettingsCodeText, TooLongACodeIsNeverWritten) {
 
 // Every printable character in every place of many codes: the code reads back only when the
 // change left its symbols as they were (letter case, a look-alike letter, a dash moved).
-TEST(SettingsCodeText, EverySingleCharacterChangeIsRefused) {
+TEST(Settings_code_text, every_single_character_change_is_refused) {
     std::size_t refused = 0;
     for (const auto& payload : sample_payloads(300)) {
         const std::string code = code_of(payload);
@@ -251,7 +251,7 @@ TEST(SettingsCodeText, EverySingleCharacterChangeIsRefused) {
     EXPECT_GT(refused, 300u * 20u * 90u);
 }
 
-TEST(SettingsCodeText, EverySwapOfNeighboursIsRefused) {
+TEST(Settings_code_text, every_swap_of_neighbours_is_refused) {
     for (const auto& payload : sample_payloads(300)) {
         const std::string code = code_of(payload);
         // Without dashes too, so that the version symbol meets the first payload symbol.
@@ -276,7 +276,7 @@ TEST(SettingsCodeText, EverySwapOfNeighboursIsRefused) {
     }
 }
 
-TEST(SettingsCodeText, InvalidCodeMessageNamesTheTextAsTyped) {
+TEST(Settings_code_text, invalid_code_message_names_the_text_as_typed) {
     EXPECT_EQ(invalid_settings_code_message("krv1-abc"), "Not a valid settings code: krv1-abc");
     EXPECT_STREQ(Settings_code_error("x").what(), "Not a valid settings code: x");
 }

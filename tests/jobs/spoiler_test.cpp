@@ -97,7 +97,7 @@ std::vector<Spoiler_case> spoiler_cases() {
 
 class Spoiler_lines : public testing::TestWithParam<Spoiler_case> {};
 
-TEST_P(Spoiler_lines, NameEveryChangedRecordOnce) {
+TEST_P(Spoiler_lines, name_every_changed_record_once) {
     const auto files = make_data_files();
     Loaded loaded;
     loaded.add<Enemy_set_model>(files.at("ENEMYSET.BIN"));
@@ -123,7 +123,7 @@ TEST_P(Spoiler_lines, NameEveryChangedRecordOnce) {
 INSTANTIATE_TEST_SUITE_P(Changes, Spoiler_lines, testing::ValuesIn(spoiler_cases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(Spoiler_lines, CreatureAndTechniqueLabelsCarryTheId) {
+TEST(Spoiler_lines, creature_and_technique_labels_carry_the_id) {
     const auto files = make_data_files();
     Loaded loaded;
     auto* creatures = loaded.add<Vexling_set_model>(files.at("VEXLNGDT.BIN"));
@@ -147,7 +147,7 @@ TEST(Spoiler_lines, CreatureAndTechniqueLabelsCarryTheId) {
                                                          std::to_string(old_rank) + " -> 63"});
 }
 
-TEST(Spoiler_file, ListsTheOptionLogAndEveryChangedRecordOfTheJob) {
+TEST(Spoiler_file, lists_the_option_log_and_every_changed_record_of_the_job) {
     Workspace workspace;
     Option_set options;
     options.seed = 21;

@@ -52,7 +52,7 @@ std::vector<uint8_t> thirty_tracks() {
     return tracks;
 }
 
-TEST(Data4000_random_randomizer, PicksWithTheEngineAndForcesDomain28) {
+TEST(Data4000_random_randomizer, picks_with_the_engine_and_forces_domain28) {
     Data4000 model;
     const Bytes before = fixtures::data4000_bytes(domains(thirty_tracks()));
     fixtures::load(model, before);
@@ -71,7 +71,7 @@ TEST(Data4000_random_randomizer, PicksWithTheEngineAndForcesDomain28) {
               std::vector<size_t>{});
 }
 
-TEST(Data4000_random_randomizer, Domain28IsForcedOnlyInsideTheTable) {
+TEST(Data4000_random_randomizer, domain28_is_forced_only_inside_the_table) {
     struct Case {
         size_t records;
         bool forced;
@@ -99,7 +99,7 @@ TEST(Data4000_random_randomizer, Domain28IsForcedOnlyInsideTheTable) {
     }
 }
 
-TEST(Data4000_random_randomizer, EmptyTableStillSeedsItsEngine) {
+TEST(Data4000_random_randomizer, empty_table_still_seeds_its_engine) {
     const std::vector<Bytes> files{
         fixtures::data4000_bytes({}),
         Bytes(811, 0x12),  // shorter than the head and one record
@@ -117,7 +117,7 @@ TEST(Data4000_random_randomizer, EmptyTableStillSeedsItsEngine) {
     }
 }
 
-TEST(Data4000_random_randomizer, TakesTheNextClockReading) {
+TEST(Data4000_random_randomizer, takes_the_next_clock_reading) {
     // Seed 0, reading 2: the engine starts at 2 and steps 33614, 564950498, ...
     // Pool {1, 2}: scaling 1073741822, picks 0, 0 -> tracks 1, 1.
     Data4000 model;
@@ -129,7 +129,7 @@ TEST(Data4000_random_randomizer, TakesTheNextClockReading) {
     EXPECT_EQ(music_of(model), (std::vector<uint8_t>{1, 1}));
 }
 
-TEST(Data4000_random_randomizer, EveryTrackAsLikelyWhateverItsUse) {
+TEST(Data4000_random_randomizer, every_track_as_likely_whatever_its_use) {
     std::vector<uint8_t> tracks(1999, 1);
     tracks.push_back(2);
     Data4000 model;
@@ -149,7 +149,7 @@ TEST(Data4000_random_randomizer, EveryTrackAsLikelyWhateverItsUse) {
     EXPECT_EQ(twos, 966);
 }
 
-TEST(Data4000_random_randomizer, SameSeedGivesTheSameBytes) {
+TEST(Data4000_random_randomizer, same_seed_gives_the_same_bytes) {
     std::vector<Bytes> results;
     for (int run = 0; run < 2; ++run) {
         Data4000 model;

@@ -41,7 +41,7 @@ bool is_reward_byte(size_t position) {
     return in_slot >= 6 && in_slot < 10;
 }
 
-TEST(Exp_x_multiplier, ScalesFilledSlotsAndCapsWithoutWrapping) {
+TEST(Exp_x_multiplier, scales_filled_slots_and_caps_without_wrapping) {
     const std::vector<Multiplier_case> cases{
         {1, 300, 300},
         {0, 300, 0},
@@ -76,7 +76,7 @@ TEST(Exp_x_multiplier, ScalesFilledSlotsAndCapsWithoutWrapping) {
     }
 }
 
-TEST(Exp_x_multiplier, RewardsScaleEachOnItsOwn) {
+TEST(Exp_x_multiplier, rewards_scale_each_on_its_own) {
     auto record = encounter(ordinary_kind, 1, 1, {4, 0, 0});
     record.vexlings[0].rewards[0] = 1000;
     record.vexlings[0].rewards[1] = 40000;
@@ -87,7 +87,7 @@ TEST(Exp_x_multiplier, RewardsScaleEachOnItsOwn) {
     EXPECT_EQ(table.get_data()[0].vexlings[0].rewards[1], 65535);
 }
 
-TEST(Exp_x_multiplier, NothingPastTheTableChanges) {
+TEST(Exp_x_multiplier, nothing_past_the_table_changes) {
     // The record after the terminator is never visited.
     Bytes before = fixtures::lay_out(rewarded(100));
     before[2 * sizeof(Enemy_set)] = 0;

@@ -73,7 +73,7 @@ void PrintTo(const Model_case& c, std::ostream* out) {
 
 class Model_variants : public testing::TestWithParam<Model_case> {};
 
-TEST_P(Model_variants, DrawExactlyAsTheRecurrenceGives) {
+TEST_P(Model_variants, draw_exactly_as_the_recurrence_gives) {
     const Model_case& c = GetParam();
     krv_test::Temp_folder folder("krv_model");
     const auto config = folder.write_text("chaos_model.config", c.config);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {41, 99, 18467, 6334, 98, 26500, 19169}}),
     [](const testing::TestParamInfo<Model_case>& info) { return info.param.name; });
 
-TEST(Model_variants, SameSeedGivesTheSameBytes) {
+TEST(Model_variants, same_seed_gives_the_same_bytes) {
     krv_test::Temp_folder folder("krv_model_twice");
     const auto config = folder.write_text("chaos_model.config", "5-40\n100-120\n");
     for (Variant variant : {Variant::random, Variant::maintain_type, Variant::chaos}) {
@@ -127,7 +127,7 @@ TEST(Model_variants, SameSeedGivesTheSameBytes) {
     }
 }
 
-TEST(Model_variants, OneModelEverywhereStays) {
+TEST(Model_variants, one_model_everywhere_stays) {
     const std::vector<Enemy_set> records{encounter(ordinary_kind, 7, 1, {1, 0, 0}),
                                          encounter(ordinary_kind, 7, 1, {2, 0, 0}),
                                          encounter(0x37, 8, 2, {3, 0, 0})};
@@ -141,7 +141,7 @@ TEST(Model_variants, OneModelEverywhereStays) {
     }
 }
 
-TEST(Model_variants, EmptyTableChangesNothing) {
+TEST(Model_variants, empty_table_changes_nothing) {
     krv_test::Temp_folder folder("krv_model_empty");
     const auto config = folder.write_text("chaos_model.config", "1-5\n");
     // Record 0 has active 0: no records, whatever follows.
@@ -157,7 +157,7 @@ TEST(Model_variants, EmptyTableChangesNothing) {
     }
 }
 
-TEST(Model_maintain_type, TypeNeverInThePoolKeepsItsModelWithoutADraw) {
+TEST(Model_maintain_type, type_never_in_the_pool_keeps_its_model_without_a_draw) {
     // Model 10 is first seen with type 1, so type 5 is in no pool entry.
     Enemy_set_model table;
     fixtures::load(
@@ -172,7 +172,7 @@ TEST(Model_maintain_type, TypeNeverInThePoolKeepsItsModelWithoutADraw) {
     EXPECT_EQ(table.get_data()[1].model_type, 5);
 }
 
-TEST(Model_chaos, EmptyPoolOrMissingConfigKeepsTheModels) {
+TEST(Model_chaos, empty_pool_or_missing_config_keeps_the_models) {
     krv_test::Temp_folder folder("krv_chaos_empty");
     const std::vector<std::filesystem::path> configs{
         folder.write_text("all_empty.config", "20-10\n9-3\n"),
@@ -190,7 +190,7 @@ TEST(Model_chaos, EmptyPoolOrMissingConfigKeepsTheModels) {
     }
 }
 
-TEST(Model_chaos, AFolderAsTheConfigurationIsNoRegularFile) {
+TEST(Model_chaos, a_folder_as_the_configuration_is_no_regular_file) {
     krv_test::Temp_folder folder("krv_chaos_folder");
     Enemy_set_model table;
     fixtures::load(table, fixtures::table(mixed_encounters()));
@@ -199,7 +199,7 @@ TEST(Model_chaos, AFolderAsTheConfigurationIsNoRegularFile) {
               "The file: \"" + folder.path().string() + "\" is not a regular file.");
 }
 
-TEST(Model_chaos, BadLineStopsBeforeAnyChange) {
+TEST(Model_chaos, bad_line_stops_before_any_change) {
     krv_test::Temp_folder folder("krv_chaos_bad");
     // Blank lines are skipped; the message names the line as the editor shows it.
     struct Bad_case {
@@ -237,7 +237,7 @@ struct Config_case {
     std::map<uint16_t, uint16_t> ranges;
 };
 
-TEST(Get_chaos_model, ReadsRangesAsStoiDoes) {
+TEST(Get_chaos_model, reads_ranges_as_stoi_does) {
     krv_test::Temp_folder folder("krv_chaos_read");
     const std::vector<Config_case> cases{
         {"10-12\n11\n", {{10, 12}, {11, 11}}},
@@ -259,7 +259,7 @@ TEST(Get_chaos_model, ReadsRangesAsStoiDoes) {
     EXPECT_TRUE(get_chaos_model(folder.path() / "missing.config").empty());
 }
 
-TEST(Get_chaos_model, ShippedConfigurationReads) {
+TEST(Get_chaos_model, shipped_configuration_reads) {
     const auto ranges =
         get_chaos_model(std::filesystem::path(KRV_SOURCE_DIR) / "assets/config/chaos_model.config");
     const std::map<uint16_t, uint16_t> expected{
@@ -267,7 +267,7 @@ TEST(Get_chaos_model, ShippedConfigurationReads) {
     EXPECT_EQ(ranges, expected);
 }
 
-TEST(Is_exist, FindsByModelNumberOnly) {
+TEST(Is_exist, finds_by_model_number_only) {
     const std::vector<Enemy_model> pool{{10, 1}, {20, 2}};
     EXPECT_TRUE(is_exist(pool, 10));
     EXPECT_TRUE(is_exist(pool, 20));

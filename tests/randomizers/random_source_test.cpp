@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Source_a, RestartsTheWindowsSequence) {
+TEST(Source_a, restarts_the_windows_sequence) {
     Source_a source;
     source.srand(1);
     const std::vector<int> expected{41, 18467, 6334, 26500, 19169};
@@ -19,7 +19,7 @@ TEST(Source_a, RestartsTheWindowsSequence) {
     EXPECT_EQ(source.rand(), 41);
 }
 
-TEST(Job_random, ReseedUsesTheSeedAsTheTime) {
+TEST(Job_random, reseed_uses_the_seed_as_the_time) {
     Job_random random(1);
     random.source_a.rand();
     random.reseed();
@@ -28,7 +28,7 @@ TEST(Job_random, ReseedUsesTheSeedAsTheTime) {
     EXPECT_EQ(random.source_a.rand(), 41);
 }
 
-TEST(Job_random, EnginesTakeSuccessiveNanosecondReadings) {
+TEST(Job_random, engines_take_successive_nanosecond_readings) {
     // 5 * 10^9 = 0x1'2A05'F200: the engine keeps the low 32 bits, 705032704.
     Job_random random(5);
     EXPECT_EQ(random.make_engine().state(), 705032704u);
@@ -37,7 +37,7 @@ TEST(Job_random, EnginesTakeSuccessiveNanosecondReadings) {
     EXPECT_EQ(random.make_engine().state(), 705032706u);
 }
 
-TEST(Minstd_engine, StepsFromStateOne) {
+TEST(Minstd_engine, steps_from_state_one) {
     Minstd_engine engine(1);
     const std::vector<uint32_t> expected{16807,      282475249, 1622650073, 984943658,
                                          1144108930, 470211272, 101027544,  1457850878};
@@ -46,7 +46,7 @@ TEST(Minstd_engine, StepsFromStateOne) {
     }
 }
 
-TEST(Minstd_engine, TenThousandthStepFromStateOne) {
+TEST(Minstd_engine, ten_thousandth_step_from_state_one) {
     // The value the C++ standard gives for minstd_rand0.
     Minstd_engine engine(1);
     for (int i = 1; i < 10000; ++i) {
@@ -55,7 +55,7 @@ TEST(Minstd_engine, TenThousandthStepFromStateOne) {
     EXPECT_EQ(engine.step(), 1043618065u);
 }
 
-TEST(Minstd_engine, SeedsFromTheLowBitsModuloTheModulus) {
+TEST(Minstd_engine, seeds_from_the_low_bits_modulo_the_modulus) {
     const std::map<uint64_t, uint32_t> cases{
         {0, 1},
         {1, 1},
@@ -81,7 +81,7 @@ struct Draw_case {
     uint32_t final_state;
 };
 
-TEST(Minstd_engine, DrawsScaleAndReject) {
+TEST(Minstd_engine, draws_scale_and_reject) {
     const std::vector<Draw_case> cases{
         // scaling 214748364: 16806, 282475248, 1622650072, 984943657 -> 0, 1, 7, 4
         {1, 0, 9, {0, 1, 7, 4}, 984943658},
@@ -104,7 +104,7 @@ TEST(Minstd_engine, DrawsScaleAndReject) {
     }
 }
 
-TEST(Minstd_engine, DrawsStayInsideTheirBounds) {
+TEST(Minstd_engine, draws_stay_inside_their_bounds) {
     Minstd_engine engine(20240611);
     std::map<int32_t, int> seen;
     for (int i = 0; i < 7000; ++i) {
@@ -116,14 +116,14 @@ TEST(Minstd_engine, DrawsStayInsideTheirBounds) {
     EXPECT_EQ(seen.size(), 7u);
 }
 
-TEST(Minstd_engine, RefusesEmptyOrTooWideRanges) {
+TEST(Minstd_engine, refuses_empty_or_too_wide_ranges) {
     Minstd_engine engine(1);
     EXPECT_THROW(engine.draw(1, 0), std::invalid_argument);
     EXPECT_THROW(engine.draw(0, 2147483646), std::invalid_argument);
     EXPECT_EQ(engine.state(), 1u);
 }
 
-TEST(Minstd_engine, SameReadingSameDraws) {
+TEST(Minstd_engine, same_reading_same_draws) {
     Minstd_engine first(123456789);
     Minstd_engine second(123456789);
     for (int i = 0; i < 100; ++i) {

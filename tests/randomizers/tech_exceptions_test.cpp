@@ -24,7 +24,7 @@ struct Parse_case {
     Exception_skill_set expected;
 };
 
-TEST(Exception_skill_set, ReadsOneHexadecimalIdPerLine) {
+TEST(Exception_skill_set, reads_one_hexadecimal_id_per_line) {
     const std::vector<Parse_case> cases = {
         {"one id", "4A\n", {0x4A}},
         {"last line without newline", "4A\n1F", {0x4A, 0x1F}},
@@ -46,7 +46,7 @@ TEST(Exception_skill_set, ReadsOneHexadecimalIdPerLine) {
     }
 }
 
-TEST(Exception_skill_set, AMissingFileGivesAnEmptyList) {
+TEST(Exception_skill_set, a_missing_file_gives_an_empty_list) {
     krv_test::Temp_folder folder("krv_exception_missing");
     EXPECT_TRUE(get_exception_skill_set(folder.path() / "exception_skill.config").empty());
     EXPECT_TRUE(get_exception_skill_set2(folder.path() / "exception_skill.config").empty());
@@ -55,7 +55,7 @@ TEST(Exception_skill_set, AMissingFileGivesAnEmptyList) {
               "The file: \"" + folder.path().string() + "\" is not a regular file.");
 }
 
-TEST(Exception_skill_set, BlankLinesAreSkipped) {
+TEST(Exception_skill_set, blank_lines_are_skipped) {
     krv_test::Temp_folder folder("krv_exception_blank");
     for (const char* text :
          {"\n4A\n", "4A\n\n1F\n", "4A\n1F\n\n", "4A\n   \n1F", "4A\r\n\r\n1F\r\n"}) {
@@ -75,7 +75,7 @@ struct Error_case {
     std::string shown;  // the line without its line end
 };
 
-TEST(Exception_skill_set, ABadLineIsNamedWithItsNumber) {
+TEST(Exception_skill_set, a_bad_line_is_named_with_its_number) {
     const std::vector<Error_case> cases = {
         {"no digit", "zz\n", 1, "zz"},
         {"letter beyond F", "4A\n\nG1\n", 3, "G1"},
@@ -95,7 +95,7 @@ TEST(Exception_skill_set, ABadLineIsNamedWithItsNumber) {
     }
 }
 
-TEST(Exception_skill_set, TheShippedListParses) {
+TEST(Exception_skill_set, the_shipped_list_parses) {
     Exception_skill_set expected = {0x00, 0x7F};
     for (uint16_t id = 0xF0; id <= 0xFF; ++id) {
         expected.insert(id);
@@ -105,7 +105,7 @@ TEST(Exception_skill_set, TheShippedListParses) {
               expected);
 }
 
-TEST(Exception_skill_set, WidensTheEightBitId) {
+TEST(Exception_skill_set, widens_the_eight_bit_id) {
     const Exception_skill_set exceptions = {0x4A, 0x14A};
     EXPECT_TRUE(is_exception(exceptions, 0x4A));
     EXPECT_FALSE(is_exception(exceptions, 0x4B));
@@ -114,7 +114,7 @@ TEST(Exception_skill_set, WidensTheEightBitId) {
 
 // --- technique pool
 
-TEST(Set_skill_pool, KeepsTableOrderAndLeavesOutEveryRecordOfAListedId) {
+TEST(Set_skill_pool, keeps_table_order_and_leaves_out_every_record_of_a_listed_id) {
     const std::vector<Skill_set> slots = {
         fixtures::technique(0x01, 0x00, 0x00), fixtures::technique(0xF0, 0x00, 0x00),
         fixtures::skipped_slot(0x21),          fixtures::technique(0x02, 0x00, 0x00),
@@ -147,7 +147,7 @@ TEST(Set_skill_pool, KeepsTableOrderAndLeavesOutEveryRecordOfAListedId) {
     EXPECT_EQ(pool, records);
 }
 
-TEST(Set_skill_pool, ABadListLineLeavesTheError) {
+TEST(Set_skill_pool, a_bad_list_line_leaves_the_error) {
     Skill_set_model model;
     fixtures::load(model, fixtures::wazadata_bytes({fixtures::technique(1, 0, 0)}));
     krv_test::Temp_folder folder("krv_exception_pool_error");
@@ -159,7 +159,7 @@ TEST(Set_skill_pool, ABadListLineLeavesTheError) {
 
 // --- conditions
 
-TEST(Get_condition, TakesTheWantedValueOrElseTheFirst) {
+TEST(Get_condition, takes_the_wanted_value_or_else_the_first) {
     struct Case {
         std::vector<int> list;
         int wanted;
@@ -231,7 +231,7 @@ const std::vector<Rule> rule_table = {
     {3, 1, 1, {{10, 0x80}}},
 };
 
-TEST(Assist_rules, AreTheThirtyFiveRulesInTheirOrder) {
+TEST(Assist_rules, are_the_thirty_five_rules_in_their_order) {
     const std::vector<Skill_model2> rules = make_assist_rules();
     ASSERT_EQ(rules.size(), rule_table.size());
     for (std::size_t k = 0; k < rules.size(); ++k) {
@@ -283,7 +283,7 @@ Placed place(const Skill_set& tech, int s, std::vector<int> conditions = {0, 1, 
     return placed;
 }
 
-TEST(Is_exception_assist, EveryRuleWinsForATechniqueMadeToItsTests) {
+TEST(Is_exception_assist, every_rule_wins_for_a_technique_made_to_its_tests) {
     for (std::size_t k = 0; k < rule_table.size(); ++k) {
         SCOPED_TRACE("rule " + std::to_string(k + 1));
         const Rule& rule = rule_table[k];
@@ -297,7 +297,7 @@ TEST(Is_exception_assist, EveryRuleWinsForATechniqueMadeToItsTests) {
     }
 }
 
-TEST(Is_exception_assist, MostTestsWinThenTheEarlierRule) {
+TEST(Is_exception_assist, most_tests_win_then_the_earlier_rule) {
     struct Case {
         const char* name;
         uint8_t category;
@@ -325,7 +325,7 @@ TEST(Is_exception_assist, MostTestsWinThenTheEarlierRule) {
     }
 }
 
-TEST(Is_exception_assist, WithoutARuleTakesConditionTwoAndTargetsOne) {
+TEST(Is_exception_assist, without_a_rule_takes_condition_two_and_targets_one) {
     struct Case {
         const char* name;
         uint8_t category;
@@ -350,7 +350,7 @@ TEST(Is_exception_assist, WithoutARuleTakesConditionTwoAndTargetsOne) {
     }
 }
 
-TEST(Is_exception_assist, ARuleWithoutTestsNeverMatches) {
+TEST(Is_exception_assist, a_rule_without_tests_never_matches) {
     const std::vector<Skill_model2> rules = {{99, 98, 1, {}}};
     const Placed placed = place(assist(0x63, type_1_assist, {}), 0, {0, 1, 2, 3}, rules);
     EXPECT_FALSE(placed.matched);

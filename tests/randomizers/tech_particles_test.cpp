@@ -87,7 +87,7 @@ std::vector<Tech_model> launches(const Loaded& loaded) {
     return blocks;
 }
 
-TEST(Tech_particles_randomizer, GivesEveryRecordABlockOfANonExceptionTechnique) {
+TEST(Tech_particles_randomizer, gives_every_record_a_block_of_a_non_exception_technique) {
     // Blocks collected: A, B, B2 (C belongs only to the exception F0, A is met twice).
     const Bytes before = technique_table(
         {{0x01, block_a}, {0x02, block_b}, {0xF0, block_c}, {0x03, block_a}, {0x04, block_b2}});
@@ -105,14 +105,14 @@ TEST(Tech_particles_randomizer, GivesEveryRecordABlockOfANonExceptionTechnique) 
     EXPECT_EQ(loaded->random.source_a.rand(), reference.rand());
 }
 
-TEST(Tech_particles_randomizer, OneSharedBlockStaysEverywhere) {
+TEST(Tech_particles_randomizer, one_shared_block_stays_everywhere) {
     const Bytes before =
         technique_table({{0x01, block_a}, {0x02, block_a}, {0xF0, block_a}, {0x03, block_a}});
     auto loaded = run(before, "F0\n");
     EXPECT_EQ(fixtures::bytes_of(loaded->skills), before);
 }
 
-TEST(Tech_particles_randomizer, ABlockOfExceptionsOnlyDisappears) {
+TEST(Tech_particles_randomizer, a_block_of_exceptions_only_disappears) {
     const Bytes before =
         technique_table({{0xF0, block_c}, {0x01, block_a}, {0xF1, block_c}, {0x02, block_b}});
     for (uint32_t s = 0; s < 50; ++s) {
@@ -129,7 +129,7 @@ TEST(Tech_particles_randomizer, ABlockOfExceptionsOnlyDisappears) {
     }
 }
 
-TEST(Tech_particles_randomizer, WithoutACollectableBlockTheTableStays) {
+TEST(Tech_particles_randomizer, without_a_collectable_block_the_table_stays) {
     struct Case {
         const char* name;
         Bytes before;
@@ -148,7 +148,7 @@ TEST(Tech_particles_randomizer, WithoutACollectableBlockTheTableStays) {
     }
 }
 
-TEST(Tech_particles_randomizer, ABadExceptionLineStopsBeforeAnyChange) {
+TEST(Tech_particles_randomizer, a_bad_exception_line_stops_before_any_change) {
     const Bytes before = technique_table({{0x01, block_a}, {0x02, block_b}});
     Skill_set_model skills;
     fixtures::load(skills, before);
@@ -161,7 +161,7 @@ TEST(Tech_particles_randomizer, ABadExceptionLineStopsBeforeAnyChange) {
     EXPECT_EQ(fixtures::bytes_of(skills), before);
 }
 
-TEST(Check_launch_duplication, ComparesAllSixWords) {
+TEST(Check_launch_duplication, compares_all_six_words) {
     Skill_set record = fixtures::technique(0x01, 0x00, 0x00);
     record.launch = block_b2;
     EXPECT_FALSE(check_launch_duplication({}, &record));
@@ -169,7 +169,7 @@ TEST(Check_launch_duplication, ComparesAllSixWords) {
     EXPECT_TRUE(check_launch_duplication({block_a, block_b2}, &record));
 }
 
-TEST(Tech_particles_randomizer, SameSeedGivesTheSameBytes) {
+TEST(Tech_particles_randomizer, same_seed_gives_the_same_bytes) {
     const Bytes before = technique_table(
         {{0x01, block_a}, {0x02, block_b}, {0x03, block_c}, {0x04, block_b2}, {0x05, block_a}});
     auto first = run(before, "");
@@ -178,7 +178,7 @@ TEST(Tech_particles_randomizer, SameSeedGivesTheSameBytes) {
     EXPECT_NE(fixtures::bytes_of(first->skills), before);
 }
 
-TEST(Tech_particles_randomizer, ArbitraryBytesStayInsideTheTable) {
+TEST(Tech_particles_randomizer, arbitrary_bytes_stay_inside_the_table) {
     uint32_t techniques = 0;
     for (std::size_t size : fixtures::arbitrary_sizes) {
         for (uint32_t s = 0; s < 4; ++s) {

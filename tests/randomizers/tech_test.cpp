@@ -174,7 +174,7 @@ void expect_slots(Loaded& result, const Bytes& before, const std::vector<Expecte
     }
 }
 
-TEST(Tech_randomizer, GivesEveryCreatureSlotTechniquesFromThePool) {
+TEST(Tech_randomizer, gives_every_creature_slot_techniques_from_the_pool) {
     const Tables tables;
     auto result = run(Variant::any, tables);
     expect_slots(*result, tables.encounters,
@@ -198,7 +198,7 @@ TEST(Tech_randomizer, GivesEveryCreatureSlotTechniquesFromThePool) {
     EXPECT_EQ(result->random.source_a.rand(), next_rand_after(seed, 45));
 }
 
-TEST(Tech_maintain_type, DrawsFromTheBandOfTheCreatureLevel) {
+TEST(Tech_maintain_type, draws_from_the_band_of_the_creature_level) {
     // Bands: rookie 01 02 07 08 09, champion 03 06, ultimate 04, mega 05. Fixed encounters
     // whose band has fewer than three techniques keep their slot and draw nothing.
     const Tables tables;
@@ -224,7 +224,7 @@ TEST(Tech_maintain_type, DrawsFromTheBandOfTheCreatureLevel) {
     EXPECT_EQ(result->random.source_a.rand(), next_rand_after(seed, 45));
 }
 
-TEST(Tech, EveryPassKeepsTheRulesOfItsVariant) {
+TEST(Tech, every_pass_keeps_the_rules_of_its_variant) {
     const Tables tables;
     Enemy_set_model original;
     fixtures::load(original, tables.encounters);
@@ -278,7 +278,7 @@ TEST(Tech, EveryPassKeepsTheRulesOfItsVariant) {
     }
 }
 
-TEST(Tech, FixedEncounterConditionsFollowTheConditionList) {
+TEST(Tech, fixed_encounter_conditions_follow_the_condition_list) {
     // Pool: one attack (the only possible first technique), one assist, one other technique.
     // With the assist unmatched the conditions are 1, 2, 0 when it sits in slot 1 and
     // 1, 0, 2 when it sits in slot 2; a matched assist takes its rule's condition 9.
@@ -314,7 +314,7 @@ TEST(Tech, FixedEncounterConditionsFollowTheConditionList) {
     }
 }
 
-TEST(Tech, ListsThatCannotServeLeaveSlotsUnchangedWithoutADraw) {
+TEST(Tech, lists_that_cannot_serve_leave_slots_unchanged_without_a_draw) {
     struct Case {
         const char* name;
         Variant variant;
@@ -364,7 +364,7 @@ TEST(Tech, ListsThatCannotServeLeaveSlotsUnchangedWithoutADraw) {
     }
 }
 
-TEST(Tech, AMissingExceptionFileMakesEveryTechniqueEligible) {
+TEST(Tech, a_missing_exception_file_makes_every_technique_eligible) {
     // With only F0 in the table, an ordinary creature gets F0 when nothing is excepted.
     Tables tables;
     tables.techs = technique_table({{0xF0, 0x00, 0x00, {}}});
@@ -381,7 +381,7 @@ TEST(Tech, AMissingExceptionFileMakesEveryTechniqueEligible) {
     }
 }
 
-TEST(Tech, ABadExceptionLineStopsThePassBeforeAnyChange) {
+TEST(Tech, a_bad_exception_line_stops_the_pass_before_any_change) {
     const Tables tables;
     krv_test::Temp_folder folder("krv_tech_bad_config");
     const auto config = folder.write_text("exception_skill.config", "F0\nnot a number\n");
@@ -404,7 +404,7 @@ TEST(Tech, ABadExceptionLineStopsThePassBeforeAnyChange) {
     }
 }
 
-TEST(Tech, SameSeedGivesTheSameBytes) {
+TEST(Tech, same_seed_gives_the_same_bytes) {
     const Tables tables;
     for (Variant variant : {Variant::any, Variant::rank}) {
         auto first = run(variant, tables);
@@ -414,7 +414,7 @@ TEST(Tech, SameSeedGivesTheSameBytes) {
     }
 }
 
-TEST(Tech, ArbitraryBytesStayInsideTheTables) {
+TEST(Tech, arbitrary_bytes_stay_inside_the_tables) {
     uint32_t techniques = 0;
     uint32_t encounters = 0;
     for (std::size_t size : fixtures::arbitrary_sizes) {

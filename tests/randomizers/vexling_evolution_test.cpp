@@ -93,7 +93,7 @@ void expect_records(Vexling_set_model& model, const std::vector<Expected>& expec
     }
 }
 
-TEST(Vexling_evolution_randomizer, DrawsEveryTargetFromTheDistinctIds) {
+TEST(Vexling_evolution_randomizer, draws_every_target_from_the_distinct_ids) {
     // Id 3 appears twice but counts once: the pool is {3, 5, 9, 12}.
     const Bytes before = creature_table(
         {{0x05, 3, 7}, {0x03, 20, 8}, {0x09, 40, 200}, {0x03, 50, 0}, {0x0C, 10, 12}});
@@ -110,7 +110,7 @@ TEST(Vexling_evolution_randomizer, DrawsEveryTargetFromTheDistinctIds) {
     EXPECT_EQ(random.clock.next_nanoseconds(), uint64_t{seed} * nanoseconds_per_second + 1);
 }
 
-TEST(Vexling_evolution_restriction, DrawsFromTheNextRankAndMegasFromRookies) {
+TEST(Vexling_evolution_restriction, draws_from_the_next_rank_and_megas_from_rookies) {
     const Bytes before = creature_table({{0x01, 0, 9},
                                          {0x02, 15, 1},
                                          {0x10, 16, 2},
@@ -133,7 +133,7 @@ TEST(Vexling_evolution_restriction, DrawsFromTheNextRankAndMegasFromRookies) {
                             {{1, 2, 1, 2, 2}, 7}});
 }
 
-TEST(Vexling_evolution_restriction, RecordsWhosePoolIsTooSmallKeepTargetsAndDrawNothing) {
+TEST(Vexling_evolution_restriction, records_whose_pool_is_too_small_keep_targets_and_draw_nothing) {
     // The champions' pool (ultimates) is empty: they keep their targets, draw nothing from
     // the engine, but still get the code rule and the aux bytes. The rookie after them draws
     // exactly as if they were not there.
@@ -148,7 +148,7 @@ TEST(Vexling_evolution_restriction, RecordsWhosePoolIsTooSmallKeepTargetsAndDraw
     EXPECT_EQ(random.source_a.rand(), 16613);
 }
 
-TEST(Vexling_evolution, PoolsOfFewerThanTwoIdsStillSeedTheEngineOnce) {
+TEST(Vexling_evolution, pools_of_fewer_than_two_ids_still_seed_the_engine_once) {
     struct Case {
         const char* name;
         Variant variant;
@@ -175,7 +175,7 @@ TEST(Vexling_evolution, PoolsOfFewerThanTwoIdsStillSeedTheEngineOnce) {
     }
 }
 
-TEST(Vexling_evolution_randomizer, ACodeAboveSevenCostsOneRandCall) {
+TEST(Vexling_evolution_randomizer, a_code_above_seven_costs_one_rand_call) {
     Job_random random(seed);
     auto model = run(Variant::chaos, creature_table({{0x07, 3, 9}}), random);
     Source_a reference;
@@ -184,7 +184,7 @@ TEST(Vexling_evolution_randomizer, ACodeAboveSevenCostsOneRandCall) {
     EXPECT_EQ(random.source_a.rand(), reference.rand());
 }
 
-TEST(Vexling_evolution, SecondTargetAlwaysDiffersFromTheFirst) {
+TEST(Vexling_evolution, second_target_always_differs_from_the_first) {
     // Two ids: the second pick is redrawn until it differs; the rest come from the pool.
     const Bytes before = creature_table({{0x21, 3, 0}, {0x22, 3, 0}, {0x21, 60, 0}});
     for (uint32_t s = 0; s < 200; ++s) {
@@ -200,7 +200,7 @@ TEST(Vexling_evolution, SecondTargetAlwaysDiffersFromTheFirst) {
     }
 }
 
-TEST(Vexling_evolution, SameSeedGivesTheSameBytes) {
+TEST(Vexling_evolution, same_seed_gives_the_same_bytes) {
     const Bytes before = creature_table({{0x05, 3, 70},
                                          {0x06, 20, 8},
                                          {0x07, 40, 2},
@@ -217,7 +217,7 @@ TEST(Vexling_evolution, SameSeedGivesTheSameBytes) {
     }
 }
 
-TEST(Vexling_evolution, ArbitraryBytesStayInsideTheTable) {
+TEST(Vexling_evolution, arbitrary_bytes_stay_inside_the_table) {
     for (std::size_t size : fixtures::arbitrary_sizes) {
         for (uint32_t s = 0; s < 4; ++s) {
             SCOPED_TRACE("size " + std::to_string(size) + " seed " + std::to_string(s));

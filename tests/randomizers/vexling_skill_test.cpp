@@ -101,20 +101,20 @@ std::vector<uint8_t> innate_techs(Vexling_set_model& model) {
     return ids;
 }
 
-TEST(Vexling_skill_randomizer, DrawsOnceFromAllDistinctIdsForEveryCreature) {
+TEST(Vexling_skill_randomizer, draws_once_from_all_distinct_ids_for_every_creature) {
     auto result = run(Variant::chaos, technique_table(techs), creature_table(creatures));
     EXPECT_EQ(innate_techs(result->creatures),
               (std::vector<uint8_t>{0x30, 0x10, 0x10, 0x40, 0x40, 0x20}));
 }
 
-TEST(Vexling_skill_restriction, DrawsFromTheBandOfTheCreatureLevel) {
+TEST(Vexling_skill_restriction, draws_from_the_band_of_the_creature_level) {
     // Level 0x1F gets a champion technique, 0x30 a mega one (0x11 is mega too).
     auto result = run(Variant::rank, technique_table(techs), creature_table(creatures));
     EXPECT_EQ(innate_techs(result->creatures),
               (std::vector<uint8_t>{0x22, 0x11, 0x05, 0x30, 0x22, 0x10}));
 }
 
-TEST(Vexling_skill_restriction, ACreatureWhoseBandIsEmptyKeepsItsTechniqueWithoutADraw) {
+TEST(Vexling_skill_restriction, a_creature_whose_band_is_empty_keeps_its_technique_without_a_draw) {
     // No ultimate technique: creature 4 (level 0x2F) keeps 0x01 and the next creatures draw
     // as if it were not there.
     std::vector<Tech> without_ultimate;
@@ -128,7 +128,7 @@ TEST(Vexling_skill_restriction, ACreatureWhoseBandIsEmptyKeepsItsTechniqueWithou
               (std::vector<uint8_t>{0x22, 0x11, 0x05, 0x01, 0x22, 0x11}));
 }
 
-TEST(Vexling_skill, EmptyTablesChangeNothingButStillSeedTheEngine) {
+TEST(Vexling_skill, empty_tables_change_nothing_but_still_seed_the_engine) {
     struct Case {
         const char* name;
         Variant variant;
@@ -149,7 +149,7 @@ TEST(Vexling_skill, EmptyTablesChangeNothingButStillSeedTheEngine) {
     }
 }
 
-TEST(Vexling_skill_restriction, EveryInnateTechniqueComesFromTheCreatureBand) {
+TEST(Vexling_skill_restriction, every_innate_technique_comes_from_the_creature_band) {
     std::vector<std::set<uint8_t>> bands(5);
     for (const Tech& t : techs) {
         bands[rank_of(t.rank)].insert(t.id);
@@ -169,7 +169,7 @@ TEST(Vexling_skill_restriction, EveryInnateTechniqueComesFromTheCreatureBand) {
     EXPECT_TRUE(seen.contains({rank_mega, 0x11}));
 }
 
-TEST(Vexling_skill, SameSeedGivesTheSameBytes) {
+TEST(Vexling_skill, same_seed_gives_the_same_bytes) {
     for (Variant variant : {Variant::chaos, Variant::rank}) {
         auto first = run(variant, technique_table(techs), creature_table(creatures));
         auto second = run(variant, technique_table(techs), creature_table(creatures));
@@ -177,7 +177,7 @@ TEST(Vexling_skill, SameSeedGivesTheSameBytes) {
     }
 }
 
-TEST(Vexling_skill, ArbitraryBytesStayInsideTheTables) {
+TEST(Vexling_skill, arbitrary_bytes_stay_inside_the_tables) {
     uint32_t techniques = 0;
     uint32_t creatures_seen = 0;
     for (std::size_t size : fixtures::arbitrary_sizes) {

@@ -85,7 +85,7 @@ void PrintTo(const Vexling_case& c, std::ostream* out) {
 
 class Vexling_draws : public testing::TestWithParam<Vexling_case> {};
 
-TEST_P(Vexling_draws, FollowTheRecurrence) {
+TEST_P(Vexling_draws, follow_the_recurrence) {
     const Vexling_case& c = GetParam();
     Vexling_set_model creatures;
     fixtures::load(creatures, fixtures::table(c.creatures));
@@ -215,7 +215,7 @@ Bytes run_with_safety(Variant variant, Safety safety, const Bytes& encounter_byt
     return fixtures::bytes_of(encounters);
 }
 
-TEST(Vexling_safety, ForcesOnlyTheChosenSetOverTheDraws) {
+TEST(Vexling_safety, forces_only_the_chosen_set_over_the_draws) {
     const Bytes before = encounter_table(std::vector<Ids>(70, Ids{10, 10, 10}));
     for (Variant variant : {Variant::any, Variant::rank}) {
         const Bytes off = run_with_safety(variant, Safety::off, before);
@@ -246,7 +246,7 @@ struct Short_case {
     std::vector<Story_entry> written;
 };
 
-TEST(Vexling_safety, PositionsBeyondTheFileAreSkipped) {
+TEST(Vexling_safety, positions_beyond_the_file_are_skipped) {
     const std::vector<Short_case> cases{
         // Inside the file but past the table's records: still written.
         {10, 7000, Safety::vanilla, vanilla_entries},
@@ -288,7 +288,7 @@ TEST(Vexling_safety, PositionsBeyondTheFileAreSkipped) {
     }
 }
 
-TEST(Vexling_draws, SameSeedGivesTheSameBytes) {
+TEST(Vexling_draws, same_seed_gives_the_same_bytes) {
     std::vector<Ids> slots;
     for (size_t i = 0; i < 80; ++i) {
         slots.push_back({static_cast<uint8_t>(i % 7), static_cast<uint8_t>(1 + i % 5),
@@ -318,7 +318,7 @@ TEST(Vexling_draws, SameSeedGivesTheSameBytes) {
     }
 }
 
-TEST(Vexling_draws, RestartTheSequenceAfterAnEarlierRandomizerOfTheJob) {
+TEST(Vexling_draws, restart_the_sequence_after_an_earlier_randomizer_of_the_job) {
     // Both reseed with the same seconds reading, so the model draws do not shift the
     // creature draws: the result is the one of the "any" case.
     Vexling_set_model creatures;
@@ -335,7 +335,7 @@ TEST(Vexling_draws, RestartTheSequenceAfterAnEarlierRandomizerOfTheJob) {
               (std::vector<Ids>{{2, 4, 3}, {0, 1, 0}, {2, 1, 0}, {3, 1, 2}, {0, 0, 0}, {2, 4, 2}}));
 }
 
-TEST(Vexling_uncatchable, AddsEachIdOnceAndGetsEveryRecord) {
+TEST(Vexling_uncatchable, adds_each_id_once_and_gets_every_record) {
     Vexling_set_model creatures;
     Enemy_set_model encounters;
     Modeldt0 model_table;
@@ -360,7 +360,7 @@ TEST(Vexling_uncatchable, AddsEachIdOnceAndGetsEveryRecord) {
     EXPECT_EQ(out, (std::vector<uint8_t>{77, 9, 9, 168, 128, 0}));
 }
 
-TEST(Vexling_get_rank, FollowsTheLevelBoundsAndTheFirstRecord) {
+TEST(Vexling_get_rank, follows_the_level_bounds_and_the_first_record) {
     Vexling_set_model creatures;
     fixtures::load(creatures, fixtures::table(std::vector<Vexling_set>{
                                   creature(1, 15), creature(2, 16), creature(3, 31),

@@ -48,7 +48,7 @@ Bytes every_byte_value() {
     return bytes;
 }
 
-TEST(Krv_pack, EncryptThenDecryptGivesTheZipBackByteForByte) {
+TEST(Krv_pack, encrypt_then_decrypt_gives_the_zip_back_byte_for_byte) {
     Temp_folder folder;
     const Bytes zip = resource_fixtures::with_comment(
         make_zip({{"About.txt", bytes_of("about \t\r\n\v\f")}, {"icon.png", every_byte_value()}}),
@@ -71,7 +71,7 @@ TEST(Krv_pack, EncryptThenDecryptGivesTheZipBackByteForByte) {
     EXPECT_EQ(read_file_bytes(folder / "back.zip"), zip);
 }
 
-TEST(Krv_pack, BuildPacksTheFolderSortedAndSkipsHiddenFiles) {
+TEST(Krv_pack, build_packs_the_folder_sorted_and_skips_hidden_files) {
     Temp_folder folder;
     const auto source = folder / "pack";
     write_file_bytes(source / "randomizer.txt", bytes_of("<ui/>\n"));
@@ -91,7 +91,7 @@ TEST(Krv_pack, BuildPacksTheFolderSortedAndSkipsHiddenFiles) {
     EXPECT_EQ(cat.out, text_of(every_byte_value()));
 }
 
-TEST(Krv_pack, BuildIsReproducible) {
+TEST(Krv_pack, build_is_reproducible) {
     Temp_folder folder;
     const auto source = folder / "pack";
     write_file_bytes(source / "b.txt", bytes_of("second"));
@@ -105,7 +105,7 @@ TEST(Krv_pack, BuildIsReproducible) {
     EXPECT_EQ(read_file_bytes(first), read_file_bytes(second));
 }
 
-TEST(Krv_pack, ProjectAssetsBuildIntoAPackWithTheIcon) {
+TEST(Krv_pack, project_assets_build_into_a_pack_with_the_icon) {
     Temp_folder folder;
     const std::string pack = (folder / "randomizer.dat").string();
     ASSERT_EQ(
@@ -122,7 +122,7 @@ struct Failure_case {
     std::string message;  // part of standard error
 };
 
-TEST(Krv_pack, BadInputAndBadUsageFailWithAMessage) {
+TEST(Krv_pack, bad_input_and_bad_usage_fail_with_a_message) {
     Temp_folder folder;
     write_file_bytes(folder / "plain.zip", make_zip({{"icon.png", bytes_of("png")}}));
     write_file_bytes(folder / "empty" / ".hidden", bytes_of("x"));

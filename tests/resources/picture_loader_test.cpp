@@ -61,7 +61,7 @@ zip_file& pack_of(zip_file& archive, const std::vector<Zip_entry>& entries) {
     return archive;
 }
 
-TEST(Picture_loader, PicturesDecodeToEightBitRgba) {
+TEST(Picture_loader, pictures_decode_to_eight_bit_rgba) {
     std::vector<Zip_entry> entries;
     for (const Picture_case& picture : picture_cases()) {
         entries.push_back({picture.entry, picture.file});
@@ -78,7 +78,7 @@ TEST(Picture_loader, PicturesDecodeToEightBitRgba) {
     }
 }
 
-TEST(Picture_loader, NameIsMatchedWithoutRegardToCase) {
+TEST(Picture_loader, name_is_matched_without_regard_to_case) {
     zip_file archive;
     pack_of(archive,
             {{"pictures/Button.png", Png_writer::make(3, 2, colour_type_rgb, rgb_pixels)}});
@@ -87,7 +87,7 @@ TEST(Picture_loader, NameIsMatchedWithoutRegardToCase) {
     EXPECT_EQ(out.rgba, opaque(rgb_pixels));
 }
 
-TEST(Picture_loader, BytesLeftUnreadByAnEarlierCallerDoNotSpoilThePicture) {
+TEST(Picture_loader, bytes_left_unread_by_an_earlier_caller_do_not_spoil_the_picture) {
     zip_file archive;
     pack_of(archive, {{"About.txt", bytes_of("about")},
                       {"rgb24.png", Png_writer::make(3, 2, colour_type_rgb, rgb_pixels)}});
@@ -98,7 +98,7 @@ TEST(Picture_loader, BytesLeftUnreadByAnEarlierCallerDoNotSpoilThePicture) {
     EXPECT_EQ(out.rgba, opaque(rgb_pixels));
 }
 
-TEST(Picture_loader, MissingPictureIsNotFoundAndChangesNothing) {
+TEST(Picture_loader, missing_picture_is_not_found_and_changes_nothing) {
     zip_file archive;
     pack_of(archive, {{"About.txt", bytes_of("about")}});
     Picture out;
@@ -110,7 +110,7 @@ TEST(Picture_loader, MissingPictureIsNotFoundAndChangesNothing) {
     EXPECT_EQ(drain(archive.open("About.txt")), "about");
 }
 
-TEST(Picture_loader, UndecodableBytesFailTheLoad) {
+TEST(Picture_loader, undecodable_bytes_fail_the_load) {
     const Bytes png = Png_writer::make(3, 2, colour_type_rgb, rgb_pixels);
     const std::vector<Zip_entry> entries = {
         {"text.png", bytes_of("this is not a picture")},
@@ -132,7 +132,7 @@ TEST(Picture_loader, UndecodableBytesFailTheLoad) {
     EXPECT_EQ(drain(archive.open("About.txt")), "about");
 }
 
-TEST(Picture_loader, DamagedEntryCannotBeRead) {
+TEST(Picture_loader, damaged_entry_cannot_be_read) {
     const std::string name = "big.png";
     Bytes zip = make_zip({{name, bytes_of(std::string(3000, 'p'))}});
     constexpr std::size_t local_header_size = 30;

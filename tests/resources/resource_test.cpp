@@ -37,7 +37,7 @@ class Resource_pack : public ::testing::Test {
     Temp_folder folder;
 };
 
-TEST(Pack_cipher, EveryByteValueIsEncipheredAndComesBack) {
+TEST(Pack_cipher, every_byte_value_is_enciphered_and_comes_back) {
     std::set<uint8_t> images;
     for (int value = 0; value < 256; ++value) {
         const auto plain = static_cast<uint8_t>(value);
@@ -52,7 +52,7 @@ TEST(Pack_cipher, EveryByteValueIsEncipheredAndComesBack) {
     EXPECT_NE(pack_cipher::offset, 0);
 }
 
-TEST(Pack_cipher, WhitespaceBytesSurviveEncipheringAndDeciphering) {
+TEST(Pack_cipher, whitespace_bytes_survive_enciphering_and_deciphering) {
     Temp_folder folder;
     Bytes plain;
     for (int round = 0; round < 4; ++round) {
@@ -74,14 +74,14 @@ TEST(Pack_cipher, WhitespaceBytesSurviveEncipheringAndDeciphering) {
     EXPECT_EQ(back, expected);
 }
 
-TEST(Pack_cipher, MissingFileDeciphersToNothing) {
+TEST(Pack_cipher, missing_file_deciphers_to_nothing) {
     Temp_folder folder;
     Bytes bytes = {1, 2, 3};
     decrypt2(folder / "absent.dat", bytes);
     EXPECT_EQ(bytes, (Bytes{1, 2, 3}));
 }
 
-TEST(Pack_cipher, EncryptOfMissingSourceFailsAndWritesNothing) {
+TEST(Pack_cipher, encrypt_of_missing_source_fails_and_writes_nothing) {
     Temp_folder folder;
     const auto source = folder / "absent.zip";
     try {
@@ -93,7 +93,7 @@ TEST(Pack_cipher, EncryptOfMissingSourceFailsAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.dat"));
 }
 
-TEST(Pack_cipher, DecryptTurnsBZipIntoCZipInTheWorkingDirectory) {
+TEST(Pack_cipher, decrypt_turns_b_zip_into_c_zip_in_the_working_directory) {
     Temp_folder folder;
     const Bytes plain = make_zip({{"About.txt", bytes_of("about\r\n")}});
     Bytes enciphered = plain;
@@ -107,7 +107,7 @@ TEST(Pack_cipher, DecryptTurnsBZipIntoCZipInTheWorkingDirectory) {
     EXPECT_EQ(read_file_bytes(folder / "c.zip"), plain);
 }
 
-TEST_F(Resource_pack, PackBuiltByEncryptReadsBackEntryForEntry) {
+TEST_F(Resource_pack, pack_built_by_encrypt_reads_back_entry_for_entry) {
     Bytes every_value(512);
     for (std::size_t i = 0; i < every_value.size(); ++i) {
         every_value[i] = static_cast<uint8_t>(i);
@@ -133,7 +133,7 @@ TEST_F(Resource_pack, PackBuiltByEncryptReadsBackEntryForEntry) {
     EXPECT_EQ(drain(pack->open("ICON.PNG")), text_of(every_value));
 }
 
-TEST_F(Resource_pack, PackWithACommentReadsBack) {
+TEST_F(Resource_pack, pack_with_a_comment_reads_back) {
     const Bytes zip =
         resource_fixtures::with_comment(make_zip({{"About.txt", bytes_of("about")}}), "note");
     write_file_bytes(folder / "plain.zip", zip);
@@ -149,7 +149,7 @@ struct Bad_pack {
     const char* message;
 };
 
-TEST_F(Resource_pack, BadPacksFailWithTheirMessageAndLeaveNothingLoaded) {
+TEST_F(Resource_pack, bad_packs_fail_with_their_message_and_leave_nothing_loaded) {
     const Bytes zip = make_zip({{"icon.png", bytes_of("picture")}});
     Bytes no_end_record = zip;
     no_end_record.resize(zip.size() - resource_fixtures::end_record_size);
@@ -181,7 +181,7 @@ TEST_F(Resource_pack, BadPacksFailWithTheirMessageAndLeaveNothingLoaded) {
     }
 }
 
-TEST_F(Resource_pack, MissingAndDamagedEntriesGiveTheirMessages) {
+TEST_F(Resource_pack, missing_and_damaged_entries_give_their_messages) {
     Bytes zip = make_zip({{"About.txt", bytes_of(std::string(2000, 'a'))}});
     constexpr std::size_t first_data = 30 + 9;  // local header and "About.txt"
     zip[first_data + 3] ^= 0xFF;
@@ -195,7 +195,7 @@ TEST_F(Resource_pack, MissingAndDamagedEntriesGiveTheirMessages) {
     EXPECT_EQ(error_of([&] { pack->open("about.txt"); }), "file couldn't be read");
 }
 
-TEST_F(Resource_pack, ProjectPackSitsNextToTheExecutableWithItsIcon) {
+TEST_F(Resource_pack, project_pack_sits_next_to_the_executable_with_its_icon) {
     EXPECT_TRUE(std::filesystem::equivalent(
         Resource::pack_path(),
         std::filesystem::path(KRV_BIN_DIR) / "Resources" / "randomizer.dat"));
@@ -207,7 +207,7 @@ TEST_F(Resource_pack, ProjectPackSitsNextToTheExecutableWithItsIcon) {
 }
 
 // The About layout is built with the project's version in it, the same text the window sets.
-TEST_F(Resource_pack, ProjectPackAboutLayoutCarriesTheVersion) {
+TEST_F(Resource_pack, project_pack_about_layout_carries_the_version) {
     const std::string about = drain(Resource::get_instane()->open("About.txt"));
     EXPECT_NE(about.find("<string>0.8.4</string>"), std::string::npos);
     EXPECT_EQ(about.find('@'), std::string::npos);

@@ -59,7 +59,7 @@ void expect_error(const std::function<void()>& action, const std::string& messag
     EXPECT_EQ(krv_test::error_of(action), message);
 }
 
-TEST(Zip_file, EveryEntryReadsBackWithItsSizeAndBytes) {
+TEST(Zip_file, every_entry_reads_back_with_its_size_and_bytes) {
     const auto entries = sample_entries();
     zip_file archive;
     archive.load(sample_zip());
@@ -74,7 +74,7 @@ TEST(Zip_file, EveryEntryReadsBackWithItsSizeAndBytes) {
                                         "whitespace.txt", "pictures/large.bin"}));
 }
 
-TEST(Zip_file, EntriesOpenedOneAfterTheOtherGiveEachCallerItsOwnBytes) {
+TEST(Zip_file, entries_opened_one_after_the_other_give_each_caller_its_own_bytes) {
     zip_file archive;
     archive.load(sample_zip());
     const std::string first = drain(archive.open("randomizer.txt"));
@@ -85,7 +85,7 @@ TEST(Zip_file, EntriesOpenedOneAfterTheOtherGiveEachCallerItsOwnBytes) {
     EXPECT_EQ(third, first);
 }
 
-TEST(Zip_file, BytesLeftUnreadStayInFrontOfTheNextEntry) {
+TEST(Zip_file, bytes_left_unread_stay_in_front_of_the_next_entry) {
     zip_file archive;
     archive.load(sample_zip());
     std::istream& stream = archive.open("About.txt");
@@ -96,7 +96,7 @@ TEST(Zip_file, BytesLeftUnreadStayInFrontOfTheNextEntry) {
               "version=\"4.0\">about</ui> \t\n\r\v\f \t\n\r\v\f");
 }
 
-TEST(Zip_file, NamesMatchWithoutRegardToAsciiCase) {
+TEST(Zip_file, names_match_without_regard_to_ascii_case) {
     zip_file archive;
     archive.load(sample_zip());
     for (const char* name :
@@ -108,7 +108,7 @@ TEST(Zip_file, NamesMatchWithoutRegardToAsciiCase) {
     EXPECT_EQ(drain(archive.open("ICON.PNG")), archive.read("icon.png"));
 }
 
-TEST(Zip_file, MissingEntryIsNotFound) {
+TEST(Zip_file, missing_entry_is_not_found) {
     zip_file archive;
     archive.load(sample_zip());
     for (const char* name : {"missing.png", "icon.pn", "large.bin", "", "pictures/"}) {
@@ -119,7 +119,7 @@ TEST(Zip_file, MissingEntryIsNotFound) {
     }
 }
 
-TEST(Zip_file, CommentIsStrippedBeforeOpening) {
+TEST(Zip_file, comment_is_stripped_before_opening) {
     const auto entries = sample_entries();
     const Bytes& zip = sample_zip();
     const std::vector<std::string> comments = {
@@ -177,7 +177,7 @@ std::vector<Bad_archive> bad_archives() {
     };
 }
 
-TEST(Zip_file, UnreadableArchivesFailWithTheirMessage) {
+TEST(Zip_file, unreadable_archives_fail_with_their_message) {
     for (const Bad_archive& bad : bad_archives()) {
         SCOPED_TRACE(bad.label);
         zip_file archive;
@@ -188,7 +188,7 @@ TEST(Zip_file, UnreadableArchivesFailWithTheirMessage) {
     }
 }
 
-TEST(Zip_file, FailedLoadDropsTheArchiveLoadedBefore) {
+TEST(Zip_file, failed_load_drops_the_archive_loaded_before) {
     zip_file archive;
     archive.load(sample_zip());
     expect_error([&] { archive.load({}); }, "bad zip");
@@ -205,7 +205,7 @@ uint32_t read_le32(const Bytes& bytes, std::size_t at) {
                                  bytes[at + 3] << 24);
 }
 
-TEST(Zip_file, DamagedEntryCannotBeRead) {
+TEST(Zip_file, damaged_entry_cannot_be_read) {
     // The first entry's local header sits at offset 0; its data follow the name.
     constexpr std::size_t local_header_size = 30;
     constexpr std::size_t central_directory_offset = 16;  // in the end record
@@ -253,7 +253,7 @@ TEST(Zip_file, DamagedEntryCannotBeRead) {
 
 }  // namespace
 
-TEST(Zip_file, TakeEntryIgnoresBytesAnEarlierCallerLeftUnread) {
+TEST(Zip_file, take_entry_ignores_bytes_an_earlier_caller_left_unread) {
     zip_file archive;
     archive.load(sample_zip());
     char first = 0;
