@@ -64,11 +64,13 @@ for name in "$@"; do
   status=0
   "$build/bin/fuzz_$name" "${options[@]}" "$corpus" >"$log" 2>&1 || status=$?
 
+  # A run that ends early may lack the figures; what is missing shows as "?".
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  progress=$(grep -E '^#[0-9]+' "$log" | grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' | tail -n 1)
+  progress=$(grep -o '^#[0-9]*.*cov: [0-9]* ft: [0-9]* corp: [0-9]*' "$log" | tail -n 1 |
+    grep -o 'cov: .*' || true)
   found=$(find "$artifacts" -maxdepth 1 -type f -newer "$stamp" \
     \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | sort)
-  summary="fuzz $name: ${runs:-?} runs in ${seconds} s, ${progress:-no coverage line}"
+  summary="fuzz $name (${seconds} s): ${runs:-?} runs, ${progress:-no coverage line yet}"
   if [ "$status" -eq 0 ]; then
     echo "$summary, no finding"
   else
