@@ -34,7 +34,8 @@ bool load_picture(zip_file& pack, const std::string& name, Picture& out) {
     }
     const std::unique_ptr<stbi_uc, Stb_free> pixels(stbi_load_from_memory(
         bytes_in, static_cast<int>(size), &width, &height, &stored_channels, rgba_channels));
-    if (!pixels) {
+    // A header without a size (a few bytes such as "P5`%") decodes to no pixels at all.
+    if (!pixels || width <= 0 || height <= 0) {
         return false;
     }
     const std::size_t bytes =

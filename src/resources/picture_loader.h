@@ -19,5 +19,6 @@ inline constexpr int max_picture_side = 4096;
 
 // Loads the named entry and decodes it with stb_image, 4 channels, no flip. Throws "not found"
 // (before anything is allocated) or "file couldn't be read"; returns false when the bytes do
-// not decode or claim a side above max_picture_side. out is changed only on success.
+// not decode, give no pixels, or claim a side above max_picture_side. out is changed only on
+// success.
 bool load_picture(zip_file& pack, const std::string& name, Picture& out);

@@ -116,11 +116,14 @@ TEST(Picture_loader, UndecodableBytesFailTheLoad) {
         {"text.png", bytes_of("this is not a picture")},
         {"empty.png", {}},
         {"cut.png", Bytes(png.begin(), png.begin() + 40)},
+        // Found by fuzzing: headers without a size decoded to a picture of no pixels.
+        {"no-size.pgm", bytes_of("P5`%")},
+        {"zero-size.pgm", bytes_of("P5\n0 0\n255\n")},
         {"About.txt", bytes_of("about")},
     };
     zip_file archive;
     pack_of(archive, entries);
-    for (const char* name : {"text.png", "empty.png", "cut.png"}) {
+    for (const char* name : {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm"}) {
         SCOPED_TRACE(name);
         Picture out;
         out.width = 7;
