@@ -47,3 +47,6 @@ cmake --build build-asan -j "$jobs"
 # there; nothing is installed on the machine.
 ./scripts/package.sh
 ./tests/package/check_package.sh
+
+# Every fuzz target for a short while, so that a parser that newly crashes is caught.
+./scripts/fuzz.sh 15

@@ -111,7 +111,8 @@ Image_source from_cue_sheet(const std::string& picked, const std::string& text) 
     const std::filesystem::path folder = path_from_utf8(picked).parent_path();
     if (tracks) {
         for (const auto& track : *tracks) {
-            if (track.kind != Cue_track::Kind::mode2_raw) {
+            // A data track without a file name would name the sheet's own folder.
+            if (track.kind != Cue_track::Kind::mode2_raw || track.file.empty()) {
                 continue;
             }
             const auto file = find_cue_file(folder, track.file);

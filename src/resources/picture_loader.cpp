@@ -25,10 +25,17 @@ bool load_picture(zip_file& pack, const std::string& name, Picture& out) {
     int width = 0;
     int height = 0;
     int stored_channels = 0;
+    const auto* bytes_in = reinterpret_cast<const stbi_uc*>(entry.data());
+    // Only the header is read here; what it cannot size is left to the decoder to refuse.
+    if (stbi_info_from_memory(bytes_in, static_cast<int>(size), &width, &height,
+                              &stored_channels) &&
+        (width > max_picture_side || height > max_picture_side)) {
+        return false;
+    }
     const std::unique_ptr<stbi_uc, Stb_free> pixels(stbi_load_from_memory(
-        reinterpret_cast<const stbi_uc*>(entry.data()), static_cast<int>(size), &width, &height,
-        &stored_channels, rgba_channels));
-    if (!pixels) {
+        bytes_in, static_cast<int>(size), &width, &height, &stored_channels, rgba_channels));
+    // A header without a size (a few bytes such as "P5`%") decodes to no pixels at all.
+    if (!pixels || width <= 0 || height <= 0) {
         return false;
     }
     const std::size_t bytes =

@@ -6,6 +6,7 @@
 
 #include "image/chd_workspace.h"
 #include "image/chdman.h"
+#include "image/image_errors.h"
 #include "image/cue_sheet.h"
 #include "image/image_source.h"
 #include "image/sector.h"
@@ -97,6 +98,26 @@ TEST(Cue_sheet, gives_each_track_its_file_kind_and_start) {
     EXPECT_EQ((*tracks)[0].start_frame, 0u);
     EXPECT_EQ((*tracks)[1].kind, Cue_track::Kind::audio);
     EXPECT_EQ((*tracks)[1].start_frame, 12u * 75);
+}
+
+// Found by fuzzing: a FILE line that libcue reads as an empty name once named the cue's folder.
+TEST(Cue_sheet, data_track_without_a_file_name_counts_as_no_data_track) {
+    krv_test::Temp_folder folder;
+    const std::string sheet =
+        "FILE \"disc.bin\" BINAR\xff\xffY\n  TRACK 01 MODE2/2352\n"
+        "    INDEX 01 00:00:00\n";
+    folder.write_text("disc.cue", sheet);
+    const auto tracks = parse_cue_sheet(sheet);
+    if (!tracks || tracks->empty() || !tracks->front().file.empty()) {
+        GTEST_SKIP() << "this libcue does not read the line as an empty name";
+    }
+    const std::string cue = (folder / "disc.cue").string();
+    try {
+        resolve_image_source(cue);
+        FAIL() << "a sheet without a usable data track was taken";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), cue_without_data_track_message(cue).c_str());
+    }
 }
 
 TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {

@@ -116,11 +116,14 @@ TEST(Picture_loader, undecodable_bytes_fail_the_load) {
         {"text.png", bytes_of("this is not a picture")},
         {"empty.png", {}},
         {"cut.png", Bytes(png.begin(), png.begin() + 40)},
+        // Found by fuzzing: headers without a size decoded to a picture of no pixels.
+        {"no-size.pgm", bytes_of("P5`%")},
+        {"zero-size.pgm", bytes_of("P5\n0 0\n255\n")},
         {"About.txt", bytes_of("about")},
     };
     zip_file archive;
     pack_of(archive, entries);
-    for (const char* name : {"text.png", "empty.png", "cut.png"}) {
+    for (const char* name : {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm"}) {
         SCOPED_TRACE(name);
         Picture out;
         out.width = 7;
@@ -130,6 +133,50 @@ TEST(Picture_loader, undecodable_bytes_fail_the_load) {
     }
     // Each load read its own entry to the end.
     EXPECT_EQ(drain(archive.open("About.txt")), "about");
+}
+
+// An uncompressed truecolour TGA header that claims width x height pixels and holds none.
+Bytes tga_header(uint16_t width, uint16_t height) {
+    constexpr std::size_t header_size = 18;
+    constexpr std::size_t image_type = 2;
+    constexpr std::size_t width_at = 12;
+    constexpr std::size_t height_at = 14;
+    constexpr std::size_t bits_at = 16;
+    Bytes tga(header_size, 0);
+    tga[image_type] = 2;
+    tga[width_at] = static_cast<uint8_t>(width & 0xFF);
+    tga[width_at + 1] = static_cast<uint8_t>(width >> 8);
+    tga[height_at] = static_cast<uint8_t>(height & 0xFF);
+    tga[height_at + 1] = static_cast<uint8_t>(height >> 8);
+    tga[bits_at] = 24;
+    return tga;
+}
+
+TEST(Picture_loader, picture_claiming_a_side_above_the_limit_is_refused_undecoded) {
+    constexpr uint32_t side = max_picture_side;
+    const Bytes row(std::size_t{side + 1} * 3, 7);
+    const std::vector<Zip_entry> entries = {
+        // Found by fuzzing: a few bytes that claim 14648 x 32768 pixels kept the decoder busy
+        // for minutes on a 1.4 GB picture.
+        {"huge.tga", tga_header(14648, 32768)},
+        {"wide.png", Png_writer::make(side + 1, 1, colour_type_rgb, row)},
+        {"high.png", Png_writer::make(1, side + 1, colour_type_rgb, row)},
+        {"widest.png", Png_writer::make(side, 1, colour_type_rgb, row)},
+    };
+    zip_file archive;
+    pack_of(archive, entries);
+    for (const char* name : {"huge.tga", "wide.png", "high.png"}) {
+        SCOPED_TRACE(name);
+        Picture out;
+        out.width = 7;
+        EXPECT_FALSE(load_picture(archive, name, out));
+        EXPECT_EQ(out.width, 7);
+        EXPECT_TRUE(out.rgba.empty());
+    }
+    Picture widest;
+    ASSERT_TRUE(load_picture(archive, "widest.png", widest));
+    EXPECT_EQ(widest.width, max_picture_side);
+    EXPECT_EQ(widest.height, 1);
 }
 
 TEST(Picture_loader, damaged_entry_cannot_be_read) {
