@@ -1,5 +1,6 @@
 #include "jobs/option_code.h"
 
+#include <iterator>
 #include <span>
 #include <stdexcept>
 
@@ -24,11 +25,17 @@ constexpr Coded_option version_1_options[] = {
     {"uncatchable", 2}, {"safety", 3}, {"tech_effects", 2}, {"domain_music", 2},
 };
 
+// Every version's fields, oldest first. A release that adds an option appends its version here
+// (the fields of the last one and the new option); it then writes that version and still reads
+// every older one.
+constexpr std::span<const Coded_option> versions[] = {version_1_options};
+constexpr unsigned option_code_version = std::size(versions);
+
 std::span<const Coded_option> options_of_version(unsigned version) {
-    if (version == 1) {
-        return version_1_options;
+    if (version == 0 || version > option_code_version) {
+        return {};
     }
-    return {};
+    return versions[version - 1];
 }
 
 }  // namespace
