@@ -6,8 +6,8 @@
 
 #include "image/chd_workspace.h"
 #include "image/chdman.h"
-#include "image/image_errors.h"
 #include "image/cue_sheet.h"
+#include "image/image_errors.h"
 #include "image/image_source.h"
 #include "image/sector.h"
 #include "raw_fixture.h"
