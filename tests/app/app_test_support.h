@@ -128,20 +128,35 @@ inline void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
-// Runs a built tool of the project; its exit status, or -1 when it did not end normally.
-inline int run_tool(const std::string& tool, const QStringList& arguments) {
+// Runs a program; its exit status, or -1 when it did not end normally.
+inline int run_program(const QString& program, const QStringList& arguments) {
     QProcess process;
-    process.start(QString::fromStdString((bin_dir / tool).string()), arguments);
+    process.start(program, arguments);
     process.waitForFinished(120000);
     if (process.exitCode() != 0) {
-        qWarning() << tool.c_str() << arguments << process.readAllStandardError();
+        qWarning() << program << arguments << process.readAllStandardError();
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+inline QString tool_path(const std::string& tool) {
+    return QString::fromStdString((bin_dir / tool).string());
+}
+
+// Runs a built tool of the project, as run_program.
+inline int run_tool(const std::string& tool, const QStringList& arguments) {
+    return run_program(tool_path(tool), arguments);
 }
 
 inline QByteArray file_bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of the topmost message box; empty when none is shown.
+inline QString last_box_text(Window& window) {
+    const auto shown = shown_windows(window->gui());
+    return shown.isEmpty() ? QString() : box_text(*shown.last());
 }
 
 // A sample image "image.bin" in folder and its five data files exported into "data".

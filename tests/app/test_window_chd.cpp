@@ -15,24 +15,8 @@
 using namespace app_test;
 
 namespace {
-const QString sample_tool = QString::fromStdString((bin_dir / "krv-sample").string());
+const QString sample_tool = tool_path("krv-sample");
 
-int run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-QByteArray bytes_of(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString last_box_text(Window& window) {
-    const auto shown = shown_windows(window->gui());
-    return shown.isEmpty() ? QString() : box_text(*shown.last());
-}
 }  // namespace
 
 class Window_chd_test : public QObject {
@@ -59,9 +43,11 @@ class Window_chd_test : public QObject {
         Window window;
         const QDir temp(window.temp.path());
         QVERIFY(temp.mkdir("source") && temp.mkdir("images") && temp.mkdir("data"));
-        QCOMPARE(run(sample_tool, {temp.filePath("source/disc.bin"), "--cue"}), 0);
+        QCOMPARE(run_program(sample_tool, {temp.filePath("source/disc.bin"), "--cue"}), 0);
         const QString chd = temp.filePath("images/disc.chd");
-        QCOMPARE(run(chdman, {"createcd", "-i", temp.filePath("source/disc.cue"), "-o", chd}), 0);
+        QCOMPARE(
+            run_program(chdman, {"createcd", "-i", temp.filePath("source/disc.cue"), "-o", chd}),
+            0);
 
         const Widget_handles& h = window->handles();
         h.krv_bin_edit_box->setText(chd);
@@ -72,7 +58,7 @@ class Window_chd_test : public QObject {
         settle();
         click(h.export_button);
         QCOMPARE(last_box_text(window), QString("The file has been exported Successfully"));
-        const QByteArray original = bytes_of(chd);
+        const QByteArray original = file_bytes(chd);
 
         // Once compressing has begun, a click on the dialog's Cancel button.
         bool clicked = false;
@@ -96,7 +82,7 @@ class Window_chd_test : public QObject {
         QVERIFY(clicked);
         QCOMPARE(last_box_text(window),
                  QString("The job was cancelled; \"%1\" was not changed.").arg(chd));
-        QCOMPARE(bytes_of(chd), original);
+        QCOMPARE(file_bytes(chd), original);
         QCOMPARE(QDir(temp.filePath("images"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({"disc.chd"}));

@@ -17,28 +17,13 @@
 using namespace app_test;
 
 namespace {
-const QString sample_tool = QString::fromStdString((bin_dir / "krv-sample").string());
-const QString cli_tool = QString::fromStdString((bin_dir / "krvrand").string());
+const QString sample_tool = tool_path("krv-sample");
+const QString cli_tool = tool_path("krvrand");
 const QStringList data_files{"ENEMYSET.BIN", "VEXLNGDT.BIN", "WAZADATA.BIN", "DATA4000.BIN",
                              "MODELDT0.BIN"};
 
-int run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    if (process.exitCode() != 0) {
-        qWarning() << program << arguments << process.readAllStandardError();
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-QByteArray bytes_of(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList log_without_image_line(const QString& path) {
-    QStringList lines = QString::fromUtf8(bytes_of(path)).split('\n');
+    QStringList lines = QString::fromUtf8(file_bytes(path)).split('\n');
     lines.removeIf([](const QString& line) { return line.startsWith("Image: "); });
     return lines;
 }
@@ -50,10 +35,6 @@ void apply_dialog_rule(Window& window) {
     settle();
 }
 
-QString last_box_text(Window& window) {
-    const auto shown = shown_windows(window->gui());
-    return shown.isEmpty() ? QString() : box_text(*shown.last());
-}
 }  // namespace
 
 class Window_randomize_test : public QObject {
@@ -69,9 +50,9 @@ class Window_randomize_test : public QObject {
         const QString cli_image = temp.filePath("cli.bin");
         const QString data = temp.filePath("data");
         const QString cli_data = temp.filePath("cli_data");
-        QCOMPARE(run(sample_tool, {window_image}), 0);
+        QCOMPARE(run_program(sample_tool, {window_image}), 0);
         QVERIFY(QFile::copy(window_image, cli_image));
-        const QByteArray untouched = bytes_of(window_image);
+        const QByteArray untouched = file_bytes(window_image);
         QVERIFY(temp.mkdir("data") && temp.mkdir("cli_data"));
 
         // Export through the window and through the command line.
@@ -85,11 +66,11 @@ class Window_randomize_test : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle();
         QVERIFY(shown_windows(window->gui()).isEmpty());
-        QVERIFY(bytes_of(window_image) == untouched);
-        QCOMPARE(run(cli_tool, {"export", "--image", cli_image, "--data", cli_data}), 0);
+        QVERIFY(file_bytes(window_image) == untouched);
+        QCOMPARE(run_program(cli_tool, {"export", "--image", cli_image, "--data", cli_data}), 0);
         for (const QString& name : data_files) {
-            QVERIFY2(!bytes_of(data + "/" + name).isEmpty(), qPrintable(name));
-            QCOMPARE(bytes_of(data + "/" + name), bytes_of(cli_data + "/" + name));
+            QVERIFY2(!file_bytes(data + "/" + name).isEmpty(), qPrintable(name));
+            QCOMPARE(file_bytes(data + "/" + name), file_bytes(cli_data + "/" + name));
         }
 
         // Every option away from the layout's defaults, chosen with the mouse.
@@ -145,13 +126,13 @@ class Window_randomize_test : public QObject {
                                   "--seed",
                                   "1234"};
         const QString cli_log = temp.filePath("cli.log");
-        QCOMPARE(run(cli_tool, QStringList{"randomize", "--image", cli_image, "--data", data,
-                                           "--log", cli_log} +
-                                   options),
+        QCOMPARE(run_program(cli_tool, QStringList{"randomize", "--image", cli_image, "--data",
+                                                   data, "--log", cli_log} +
+                                           options),
                  0);
-        const QByteArray randomized = bytes_of(window_image);
+        const QByteArray randomized = file_bytes(window_image);
         QVERIFY(randomized != untouched);
-        QVERIFY(randomized == bytes_of(cli_image));
+        QVERIFY(randomized == file_bytes(cli_image));
         QCOMPARE(log_without_image_line(temp.filePath("krv_randomizer.log")),
                  log_without_image_line(cli_log));
 
@@ -164,12 +145,13 @@ class Window_randomize_test : public QObject {
                  QStringList({"Randomizing has been done Successfully",
                               "The files are in \"" + data + "_test\"; the image was not changed.",
                               "The option log is \"" + log_path + "\"."}));
-        QCOMPARE(run(cli_tool, QStringList{"test", "--data", cli_data, "--log", cli_log} + options),
+        QCOMPARE(run_program(cli_tool,
+                             QStringList{"test", "--data", cli_data, "--log", cli_log} + options),
                  0);
         for (const char* name : {"ENEMYSET.BIN", "VEXLNGDT.BIN", "WAZADATA.BIN", "DATA4000.BIN"}) {
-            const QByteArray ours = bytes_of(data + "_test/" + QString(name));
+            const QByteArray ours = file_bytes(data + "_test/" + QString(name));
             QVERIFY2(!ours.isEmpty(), name);
-            QVERIFY2(ours == bytes_of(cli_data + "_test/" + QString(name)), name);
+            QVERIFY2(ours == file_bytes(cli_data + "_test/" + QString(name)), name);
         }
         QDir(data + "_test").removeRecursively();
         QDir(cli_data + "_test").removeRecursively();
@@ -178,7 +160,7 @@ class Window_randomize_test : public QObject {
         QVERIFY(h.import_button->isEnabled());
         click(h.import_button);
         QCOMPARE(last_box_text(window), QString("The file has been imported Successfully"));
-        QVERIFY(bytes_of(window_image) == untouched);
+        QVERIFY(file_bytes(window_image) == untouched);
     }
 
     // An interrupted job's journal is played back before the window's next job, with an Info
@@ -191,13 +173,15 @@ class Window_randomize_test : public QObject {
         const QDir temp(window.temp.path());
         const QString image = temp.filePath("window.bin");
         const QString data = temp.filePath("data");
-        QCOMPARE(run(sample_tool, {image}), 0);
+        QCOMPARE(run_program(sample_tool, {image}), 0);
         QVERIFY(temp.mkdir("data"));
-        QCOMPARE(run(cli_tool, {"export", "--image", image, "--data", data}), 0);
-        const QByteArray untouched = bytes_of(image);
+        QCOMPARE(run_program(cli_tool, {"export", "--image", image, "--data", data}), 0);
+        const QByteArray untouched = file_bytes(image);
 
         // A job cut short: the image randomized, its journal still beside it.
-        QCOMPARE(run(cli_tool, {"randomize", "--image", image, "--data", data, "--seed", "8"}), 0);
+        QCOMPARE(
+            run_program(cli_tool, {"randomize", "--image", image, "--data", data, "--seed", "8"}),
+            0);
         Undo_journal journal;
         journal.image_size = static_cast<uint64_t>(untouched.size());
         journal.runs.push_back({0, std::vector<uint8_t>(untouched.begin(), untouched.end())});
@@ -220,10 +204,12 @@ class Window_randomize_test : public QObject {
                  "The last job on \"" + image +
                      "\" was interrupted; the image was put back as it was before that job.");
         QCOMPARE(box_text(*boxes[1]), QString("The file has been exported Successfully"));
-        QVERIFY(bytes_of(image) == untouched);
+        QVERIFY(file_bytes(image) == untouched);
         QVERIFY(!QFile::exists(image + ".krv-undo"));
 
-        QCOMPARE(run(cli_tool, {"randomize", "--image", image, "--data", data, "--seed", "8"}), 0);
+        QCOMPARE(
+            run_program(cli_tool, {"randomize", "--image", image, "--data", data, "--seed", "8"}),
+            0);
         click(h.export_button);
         const QStringList lines = last_box_text(window).split('\n');
         QCOMPARE(lines.size(), 2);

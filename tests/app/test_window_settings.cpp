@@ -18,26 +18,9 @@
 using namespace app_test;
 
 namespace {
-const QString sample_tool = QString::fromStdString((bin_dir / "krv-sample").string());
-const QString cli_tool = QString::fromStdString((bin_dir / "krvrand").string());
+const QString sample_tool = tool_path("krv-sample");
+const QString cli_tool = tool_path("krvrand");
 const char* const layouts[] = {"randomizer.txt", "randomizer1.txt", "randomizer2.txt"};
-
-int run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-QByteArray bytes_of(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString last_box_text(Window& window) {
-    const auto shown = shown_windows(window->gui());
-    return shown.isEmpty() ? QString() : box_text(*shown.last());
-}
 
 // Types text into the code box as a player pastes it, then presses a button with the mouse.
 void type_code(Settings_box& box, const QString& text) {
@@ -201,9 +184,9 @@ class Window_settings_test : public QObject {
         const QString window_image = temp.filePath("window.bin");
         const QString cli_image = temp.filePath("cli.bin");
         const QString data = temp.filePath("data");
-        QCOMPARE(run(sample_tool, {window_image}), 0);
+        QCOMPARE(run_program(sample_tool, {window_image}), 0);
         QVERIFY(temp.mkdir("data"));
-        QCOMPARE(run(cli_tool, {"export", "--image", window_image, "--data", data}), 0);
+        QCOMPARE(run_program(cli_tool, {"export", "--image", window_image, "--data", data}), 0);
         QVERIFY(QFile::copy(window_image, cli_image));
 
         const Widget_handles& h = window->handles();
@@ -222,18 +205,18 @@ class Window_settings_test : public QObject {
         QVERIFY(last_box_text(window).startsWith("Randomizing has been done Successfully"));
 
         const QString cli_log = temp.filePath("cli.log");
-        QCOMPARE(run(cli_tool, {"randomize", "--image", cli_image, "--data", data, "--log", cli_log,
-                                "--settings", QString::fromStdString(code)}),
+        QCOMPARE(run_program(cli_tool, {"randomize", "--image", cli_image, "--data", data, "--log",
+                                        cli_log, "--settings", QString::fromStdString(code)}),
                  0);
-        QVERIFY(bytes_of(window_image) == bytes_of(cli_image));
-        const QStringList cli_lines = QString::fromUtf8(bytes_of(cli_log)).split('\n');
+        QVERIFY(file_bytes(window_image) == file_bytes(cli_image));
+        const QStringList cli_lines = QString::fromUtf8(file_bytes(cli_log)).split('\n');
         const QString checksum = cli_lines.filter("Checksum: ").value(0).mid(10);
         QCOMPARE(checksum.size(), 8);
         QCOMPARE(h.seed_label->text(), QString("Seed:\u00A099   Checksum:\u00A0%1\n%2")
                                            .arg(checksum, QString::fromStdString(code)));
         QCOMPARE(h.seed_label->textInteractionFlags() & Qt::TextSelectableByMouse,
                  Qt::TextSelectableByMouse);
-        QVERIFY(!bytes_of(temp.filePath(spoiler_file_name)).isEmpty());
+        QVERIFY(!file_bytes(temp.filePath(spoiler_file_name)).isEmpty());
 
         // With an empty seed box the clock gives the seed; Copy gives that job's code.
         h.seed_edit_box->clear();
