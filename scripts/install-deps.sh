@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   zlib1g-dev libcue-dev mame-tools strace
   clang-14 libclang-rt-14-dev
-  dpkg-dev desktop-file-utils appstream lintian
+  dpkg-dev desktop-file-utils appstream lintian groff-base
+  zip xz-utils bzip2 bsdutils
   ccache
 )
 
