@@ -103,8 +103,10 @@ void write_stream(const std::filesystem::path& path, std::span<const uint8_t> by
 // The temporary file beside the target: ".NAME.krv-tmp-PID-K", made exclusively.
 File_handle create_temporary(const std::filesystem::path& target, mode_t mode,
                              std::filesystem::path& temporary) {
-    const std::string stem =
-        "." + utf8_text(target.filename()) + ".krv-tmp-" + std::to_string(::getpid()) + "-";
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "." + std::string&&.
+    std::string stem = ".";
+    stem += utf8_text(target.filename());
+    stem += ".krv-tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target.parent_path() / std::filesystem::path(stem + std::to_string(attempt));
         File_handle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
