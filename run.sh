@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKRV_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKRV_BUILD_BENCH=OFF -DKRV_BUILD_TESTS=OFF >/dev/null
 cmake --build build-release -j "$(nproc)"
 
 bin=build-release/bin
