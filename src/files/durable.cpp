@@ -33,51 +33,45 @@ bool File_handle::close() {
     return ::close(fd) == 0;
 }
 
-bool File_handle::read_at(uint64_t offset, std::span<uint8_t> out) const {
+namespace {
+
+// Repeats a partial read or write, step(done) -> bytes moved, until count bytes are done; an
+// interrupted call is tried again, anything else (an error, end of file) fails.
+template <class Step>
+bool move_all(std::size_t count, Step step) {
     std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t got =
-            ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
+    while (done < count) {
+        const ssize_t moved = step(done);
+        if (moved < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
+        if (moved <= 0) {
             return false;
         }
-        done += static_cast<std::size_t>(got);
+        done += static_cast<std::size_t>(moved);
     }
     return true;
+}
+
+}  // namespace
+
+bool File_handle::read_at(uint64_t offset, std::span<uint8_t> out) const {
+    return move_all(out.size(), [&](std::size_t done) {
+        return ::pread(fd_, out.data() + done, out.size() - done,
+                       static_cast<off_t>(offset + done));
+    });
 }
 
 bool File_handle::write_at(uint64_t offset, std::span<const uint8_t> in) const {
-    std::size_t done = 0;
-    while (done < in.size()) {
-        const ssize_t put =
-            ::pwrite(fd_, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    return move_all(in.size(), [&](std::size_t done) {
+        return ::pwrite(fd_, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
+    });
 }
 
 bool File_handle::write_all(std::span<const uint8_t> in) const {
-    std::size_t done = 0;
-    while (done < in.size()) {
-        const ssize_t put = ::write(fd_, in.data() + done, in.size() - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    return move_all(in.size(), [&](std::size_t done) {
+        return ::write(fd_, in.data() + done, in.size() - done);
+    });
 }
 
 bool File_handle::sync() const {
