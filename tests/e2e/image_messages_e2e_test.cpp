@@ -258,14 +258,8 @@ class Chd_failure : public ::testing::Test {
             GTEST_SKIP() << "chdman is not installed";
         }
         real_chdman_ = tool_path("chdman");
-        const krv_test::Temp_folder source("krv-chd-source");
-        krv_test::run_sample_tool({(source / "disc.bin").string(), "--cue"});
         chd_ = images_ / "disc.chd";
-        ASSERT_EQ(
-            krv_test::run_command("chdman createcd -i " +
-                                  krv_test::shell_quote((source / "disc.cue").string()) + " -o " +
-                                  krv_test::shell_quote(chd_.string()) + " > /dev/null 2>&1"),
-            0);
+        krv_test::make_sample_chd(chd_);
         fs::create_directories(root_ / "data");
         fs::create_directories(root_ / "bin");
         ASSERT_EQ(run_krvrand({"export", "--image", chd_.string(), "--data", data()}, root_.path())

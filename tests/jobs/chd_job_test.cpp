@@ -25,14 +25,8 @@ class Chd_job : public ::testing::Test {
         if (!have_chdman()) {
             GTEST_SKIP() << "chdman is not installed";
         }
-        const krv_test::Temp_folder source("krv-chd-job-source");
-        krv_test::run_sample_tool({(source / "disc.bin").string(), "--cue"});
         chd_ = images_ / "disc.chd";
-        ASSERT_EQ(
-            krv_test::run_command("chdman createcd -i " +
-                                  krv_test::shell_quote((source / "disc.cue").string()) + " -o " +
-                                  krv_test::shell_quote(chd_.string()) + " > /dev/null 2>&1"),
-            0);
+        krv_test::make_sample_chd(chd_);
         fs::create_directories(data_.path());
         export_job(chd_.string(), data_.text());
         original_ = read_file_bytes(chd_);

@@ -122,6 +122,17 @@ std::filesystem::path make_sample_image(const std::filesystem::path& folder,
     return image;
 }
 
+void make_sample_chd(const std::filesystem::path& chd) {
+    const Temp_folder source("krv-chd-source");
+    run_sample_tool({(source / "disc.bin").string(), "--cue"});
+    const std::string command = "chdman createcd -i " +
+                                shell_quote((source / "disc.cue").string()) + " -o " +
+                                shell_quote(chd.string()) + " > /dev/null 2>&1";
+    if (run_command(command) != 0) {
+        throw std::runtime_error("chdman failed: " + command);
+    }
+}
+
 void run_sample_tool(const std::vector<std::string>& arguments) {
     std::string command = shell_quote(sample_tool_path().string());
     for (const auto& argument : arguments) {

@@ -46,6 +46,10 @@ std::filesystem::path make_sample_image(const std::filesystem::path& folder,
 // throws when it fails.
 void run_sample_tool(const std::vector<std::string>& arguments);
 
+// Writes the sample image as a cue sheet set and turns it into the CHD chd with chdman;
+// throws when either fails.
+void make_sample_chd(const std::filesystem::path& chd);
+
 // The path of the krv-sample executable.
 std::filesystem::path sample_tool_path();
 
