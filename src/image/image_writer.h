@@ -22,8 +22,6 @@ class Image_writer {
     // The journal and the lock belong to the data track's file (source.data_path); messages
     // name the file the user picked.
     explicit Image_writer(const Image_source& source);
-    explicit Image_writer(const std::string& image_path)
-        : Image_writer(raw_image_source(image_path)) {}
 
     // For reading the file table and the extents.
     std::fstream& stream() { return stream_; }
