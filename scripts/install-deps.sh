@@ -12,7 +12,13 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian groff-base
   zip xz-utils bzip2 bsdutils
   ccache
+  libboost-dev
+  g++-mingw-w64-x86-64-posix wine64 wine
+  emscripten chromium python3
 )
+# Node.js and npm (web tests) come with the machine, often from another source than Debian's,
+# whose npm package would clash with it: Debian's only where there is none.
+if ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
 
 missing=()
 for package in "${packages[@]}"; do
