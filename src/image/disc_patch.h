@@ -1,0 +1,26 @@
+// What a job changes on a disc, and the sinks that apply it: in place through the undo
+// journal, a new image, a PPF patch, a download in the browser.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image/sector.h"  // Raw_run
+#include "image/sector_geometry.h"
+
+// Runs of raw bytes of the data track's file, as they are and as the job makes them: offsets
+// are file offsets in that file, in ascending order, none overlapping; a run whose bytes do
+// not change is left out.
+struct Disc_patch {
+    Sector_geometry geometry;  // how the sectors lie in the data track's file
+    uint64_t disc_size = 0;    // the data track file's length
+    std::vector<Raw_run> runs;
+};
+
+class Patch_sink {
+  public:
+    virtual ~Patch_sink() = default;
+    // Applies the whole patch, or throws std::runtime_error with the user's message and leaves
+    // every file as it was.
+    virtual void apply(const Disc_patch& patch) = 0;
+};
