@@ -194,8 +194,12 @@ Image_source resolve_image_source(const std::string& picked) {
     if (holds(start, 0, clone_cd_magic)) {
         return from_clone_cd(picked);
     }
-    const std::string text(start.begin(), start.end());
-    if (start.size() < probe_size && looks_like_cue_sheet(text)) {
+    std::string text(start.begin(), start.end());
+    // A sheet with long comments can pass the probe: read it whole, up to the limit of a sheet.
+    if (start.size() == probe_size && text.find('\0') == std::string::npos) {
+        text = read_sheet(picked);
+    }
+    if (text.size() < sheet_size_limit && looks_like_cue_sheet(text)) {
         return from_cue_sheet(picked, text);
     }
     if (holds(start, iso_identifier_offset, iso_identifier)) {

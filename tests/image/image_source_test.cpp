@@ -100,24 +100,37 @@ TEST(Cue_sheet, gives_each_track_its_file_kind_and_start) {
     EXPECT_EQ((*tracks)[1].start_frame, 12u * 75);
 }
 
-// Found by fuzzing: a FILE line that libcue reads as an empty name once named the cue's folder.
+// Found by fuzzing: a FILE line that libcue read as an empty name once named the cue's folder.
+// Names that are folders count as no name: none is opened, the sheet has no data track.
 TEST(Cue_sheet, data_track_without_a_file_name_counts_as_no_data_track) {
+    for (const char* name : {"\"\"", "/", ".", "..", "\"sub/\"", "\"./\""}) {
+        krv_test::Temp_folder folder;
+        std::filesystem::create_directory(folder / "sub");
+        const std::string cue = folder
+                                    .write_text("disc.cue", std::string("FILE ") + name +
+                                                                " BINARY\n  TRACK 01 MODE2/2352\n"
+                                                                "    INDEX 01 00:00:00\n")
+                                    .string();
+        EXPECT_EQ(krv_test::error_of([&] { resolve_image_source(cue); }),
+                  cue_without_data_track_message(cue))
+            << name;
+    }
+}
+
+// A sheet is small, but comments can take it past the first bytes a pick is probed with.
+TEST(Cue_sheet, is_recognised_past_the_probe_when_comments_make_it_long) {
     krv_test::Temp_folder folder;
-    const std::string sheet =
-        "FILE \"disc.bin\" BINAR\xff\xffY\n  TRACK 01 MODE2/2352\n"
-        "    INDEX 01 00:00:00\n";
-    folder.write_text("disc.cue", sheet);
-    const auto tracks = parse_cue_sheet(sheet);
-    if (!tracks || tracks->empty() || !tracks->front().file.empty()) {
-        GTEST_SKIP() << "this libcue does not read the line as an empty name";
+    krv_test::write_file_bytes(folder / "disc.bin", Bytes(10, 0));
+    std::string sheet = "REM " + std::string(100, 'c') + "\n";
+    while (sheet.size() < 100 * 1024) {
+        sheet += sheet;
     }
-    const std::string cue = (folder / "disc.cue").string();
-    try {
-        resolve_image_source(cue);
-        FAIL() << "a sheet without a usable data track was taken";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), cue_without_data_track_message(cue).c_str());
-    }
+    sheet += "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:02:00\n";
+    const std::string cue = folder.write_text("disc.cue", sheet).string();
+    const Image_source source = resolve_image_source(cue);
+    EXPECT_EQ(source.format, Image_format::cue_sheet);
+    EXPECT_EQ(source.data_path, (folder / "disc.bin").string());
+    EXPECT_EQ(source.geometry.first_sector_offset, 2u * 75 * raw_sector::size);
 }
 
 TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {
