@@ -2,8 +2,6 @@
 // chdman's info and the free-space check.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "image/chd_workspace.h"
 #include "image/chdman.h"
 #include "image/cue_sheet.h"
@@ -36,27 +34,25 @@ Bytes image_with_subchannel(std::size_t sectors) {
 
 TEST(Sector_geometry_2448, reads_and_writes_user_data_as_2352_and_keeps_the_subchannel) {
     const Bytes image = image_with_subchannel(5);
-    raw_fixture::Counting_buffer buffer(image);
-    std::iostream stream(&buffer);
+    raw_fixture::Counting_disc disc(image);
 
     Bytes user(3 * raw_sector::user_size);
-    Sector::instance()->read_sectors(stream, raw_2448_geometry.sector_offset(1), 3, user.data(),
+    Sector::instance()->read_sectors(disc, raw_2448_geometry.sector_offset(1), 3, user.data(),
                                      "disc.bin", raw_2448_geometry);
     EXPECT_EQ(user, raw_fixture::user_bytes(raw_fixture::make_image(5), 1, 3));
 
     // The same change on the plain image gives the reference sectors.
     Bytes changed = user;
     changed[raw_sector::user_size + 7] ^= 0x5A;
-    Sector::instance()->write_sectors(stream, raw_2448_geometry.sector_offset(1), 3, changed.data(),
+    Sector::instance()->write_sectors(disc, raw_2448_geometry.sector_offset(1), 3, changed.data(),
                                       changed.size(), "disc.bin", raw_2448_geometry);
     Bytes plain = raw_fixture::make_image(5);
-    raw_fixture::Counting_buffer plain_buffer(plain);
-    std::iostream plain_stream(&plain_buffer);
-    Sector::instance()->write_sectors(plain_stream, raw_sector::size, 3, changed.data(),
+    raw_fixture::Counting_disc plain_disc(plain);
+    Sector::instance()->write_sectors(plain_disc, raw_sector::size, 3, changed.data(),
                                       changed.size(), "disc.bin");
-    plain = plain_buffer.bytes();
+    plain = plain_disc.bytes();
 
-    const Bytes after = buffer.bytes();
+    const Bytes after = disc.bytes();
     ASSERT_EQ(after.size(), image.size());
     for (std::size_t n = 0; n < 5; ++n) {
         const auto* sector = after.data() + n * stride;
