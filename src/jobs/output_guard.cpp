@@ -3,8 +3,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "files/durable.h"
 #include "files/utf8_path.h"
+#include "image/image_errors.h"
 #include "image/paths.h"
+#include "jobs/job_hint.h"
 #include "jobs/messages.h"
 
 void refuse_output_over_input(const Path_list& outputs, const Path_list& inputs) {
@@ -34,4 +37,16 @@ void refuse_unwritable_kind(const std::filesystem::path& output, Special_target 
 
 Path_list image_files(const Image_source& source) {
     return {path_from_utf8(source.picked), path_from_utf8(source.data_path)};
+}
+
+Image_writer open_image_for_writing(const Image_source& source) {
+    try {
+        return Image_writer(source);
+    } catch (const std::runtime_error& error) {
+        if (error.what() == cannot_open_message(source.data_path) &&
+            is_read_only_file(path_from_utf8(source.data_path))) {
+            throw Hinted_error(error.what(), Job_hint::make_writable);
+        }
+        throw;
+    }
 }

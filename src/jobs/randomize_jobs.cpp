@@ -53,7 +53,7 @@ class Randomization {
                        const Path_list& test_files) const {
         Path_list inputs;
         for (const auto& model : data_file_models()) {
-            inputs.push_back(data_file_path(data_folder, std::string("\\") + model->file_name()));
+            inputs.push_back(data_file_in(data_folder, *model));
         }
         inputs.push_back(config_.chaos_model);
         inputs.push_back(config_.exception_skill);
@@ -72,8 +72,8 @@ class Randomization {
     void randomize(const std::string& data_folder, const Spoiler::Reach& reach = {}) {
         plan_ = set_options(options_, data_folder, config_, random_);
         log_ += plan_.log;
-        for (const auto& [key, model] : plan_.models) {
-            model->read_file(path_to_utf8(data_file_path(data_folder, key)));
+        for (const auto& mapped : plan_.models) {
+            load_data_file(*mapped.second, data_folder);
         }
         Spoiler spoiler;
         spoiler.snapshot(plan_.models);
@@ -180,7 +180,7 @@ Job_result randomize_job(const std::string& image_path, const std::string& data_
     Randomization job(options, settings);
     Image_session session(image_path, Image_access::read_write, progress);
     // Locked from here to the end of the job.
-    Image_writer image(session.source());
+    Image_writer image = open_image_for_writing(session.source());
     const File_table table = load_file_table(image.stream(), session.source());
     job.check_outputs(data_folder, image_files(session.source()), {});
     job.log_line("Image: " + image_path);
@@ -205,7 +205,7 @@ Job_result test_job(const std::string& data_folder, const Option_set& options,
     const std::string test_folder = test_folder_text(data_folder);
     Path_list test_files;
     for (const auto& model : data_file_models()) {
-        test_files.push_back(data_file_path(test_folder, std::string("\\") + model->file_name()));
+        test_files.push_back(data_file_in(test_folder, *model));
     }
     job.check_outputs(data_folder, {}, test_files);
 

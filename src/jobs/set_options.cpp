@@ -167,7 +167,7 @@ class Plan_builder {
     // Loads a model that the randomizers only read and the job never saves.
     template <class Model_type>
     void load_now(Model_type* model) {
-        model->read_file(path_to_utf8(data_file_path(data_folder_, model_key<Model_type>())));
+        load_data_file(*model, data_folder_);
     }
 
     void add(std::unique_ptr<Randomizer> randomizer) {
