@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "files/whole_file.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
 #include "image/undo_journal.h"
@@ -17,7 +18,9 @@ std::optional<std::string> play_back_interrupted_job(const std::string& picked) 
     if (source.format == Image_format::chd) {
         return std::nullopt;
     }
-    return play_back_undo_journal(source.data_path);
+    // Every command that takes an image uses its folder: what killed jobs left there goes.
+    remove_leftover_temporaries(undo_journal_path(source.data_path).parent_path());
+    return play_back_undo_journal(source.data_path, picked);
 }
 
 Image_session::Image_session(const std::string& picked, Image_access access,

@@ -1,5 +1,6 @@
 #include "image/image_source.h"
 
+#include "files/escaped_text.h"
 #include "files/whole_file.h"
 
 #include <algorithm>
@@ -226,9 +227,9 @@ std::string format_description(const Image_source& source) {
         case Image_format::raw_2448:
             return "raw 2448-byte sectors";
         case Image_format::cue_sheet:
-            return "cue sheet -> " + source.data_path;
+            return "cue sheet -> " + escaped_text(source.data_path);
         case Image_format::clone_cd:
-            return "CloneCD -> " + source.data_path;
+            return "CloneCD -> " + escaped_text(source.data_path);
         case Image_format::chd:
             return "CHD (through chdman)";
     }

@@ -49,7 +49,7 @@ Image_writer::Image_writer(const Image_source& source)
     if (!try_lock(handle_, Lock_kind::exclusive)) {
         throw std::runtime_error(image_in_use_message(path_));
     }
-    play_back_undo_journal(data_path_, handle_, true);
+    play_back_undo_journal(data_path_, handle_, true, path_);
     // Reads go through the stream; every write goes through handle_ below.
     open_krv_bin(stream_, source, Image_access::read_only);
     const int64_t size = handle_.size();
@@ -102,11 +102,8 @@ void Image_writer::write(const std::vector<Entity_model*>& models, const File_ta
 }
 
 void Image_writer::commit(const std::vector<Raw_run>& runs) {
-    Undo_journal journal;
-    journal.image_size = size_;
-    for (const Raw_run& run : runs) {
-        journal.runs.push_back({run.offset, run.before});
-    }
+    const Undo_journal journal =
+        undo_journal_for(size_, file_identity(handle_.fd()).value_or(File_identity{}), runs);
     const std::filesystem::path journal_path = undo_journal_path(data_path_);
     write_journal(journal_path, encode_undo_journal(journal));
 

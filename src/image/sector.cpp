@@ -14,6 +14,7 @@ namespace {
 // One read of the whole raw run; a short read is an error so that nothing half-read is written.
 std::vector<uint8_t> read_raw_run(std::istream& image, uint64_t offset, uint16_t sectors,
                                   const std::string& image_path, const Sector_geometry& geometry) {
+    require_run_inside(image, offset, sectors, image_path, geometry);
     std::vector<uint8_t> raw(geometry.run_bytes(sectors));
     image.seekg(static_cast<std::streamoff>(offset));
     image.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
@@ -24,6 +25,17 @@ std::vector<uint8_t> read_raw_run(std::istream& image, uint64_t offset, uint16_t
 }
 
 }  // namespace
+
+void require_run_inside(std::istream& image, uint64_t offset, uint16_t sectors,
+                        const std::string& image_path, const Sector_geometry& geometry) {
+    image.clear();
+    image.seekg(0, std::ios::end);
+    const std::streamoff end = image.tellg();
+    if (!image || end < 0 || offset > static_cast<uint64_t>(end) ||
+        geometry.run_bytes(sectors) > static_cast<uint64_t>(end) - offset) {
+        throw std::runtime_error(cannot_read_image_message(image_path));
+    }
+}
 
 Sector* Sector::instance() {
     static Sector sector;
