@@ -24,9 +24,15 @@ std::vector<const Entity_model*> by_name(std::vector<const Entity_model*> models
     return models;
 }
 
-// The journal file, written whole and synced together with its folder entry.
-void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    File_handle file = create_truncated(path);
+// The journal file, written whole and synced together with its folder entry. A file put at its
+// name since the job began is not the job's to overwrite (nor to remove on failure).
+void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                   const std::string& shown) {
+    File_handle file = create_new(path);
+    std::error_code error;
+    if (!file.is_open() && std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        throw std::runtime_error(journal_in_the_way_message(utf8_text(path), shown));
+    }
     bool written = file.is_open() && file.write_all(bytes) && file.sync();
     written = file.close() && written;
     written = written && sync_folder(path.parent_path());
@@ -105,7 +111,7 @@ void Image_writer::commit(const std::vector<Raw_run>& runs) {
     const Undo_journal journal =
         undo_journal_for(size_, file_identity(handle_.fd()).value_or(File_identity{}), runs);
     const std::filesystem::path journal_path = undo_journal_path(data_path_);
-    write_journal(journal_path, encode_undo_journal(journal));
+    write_journal(journal_path, encode_undo_journal(journal), path_);
 
     std::string failure;
     for (const Raw_run& run : runs) {
