@@ -176,6 +176,17 @@ TEST_F(Undo_journal_e2e, a_name_can_never_forge_a_line_of_output) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
     EXPECT_NE(result.err.find("missing\\n" + forged + "\\t.bin"), std::string::npos) << result.err;
+
+    // The summary names the folder written the same way.
+    const fs::path folder = root_ / ("out\n" + forged);
+    fs::create_directory(folder);
+    const Cli_run exported = run({"export", "--image", image(), "--data", folder.string()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const auto lines = lines_of(exported.out);
+    ASSERT_EQ(lines.size(), 5u) << exported.out;
+    for (const auto& line : lines) {
+        EXPECT_NE(line.find("out\\n" + forged + "/"), std::string::npos) << line;
+    }
 }
 
 }  // namespace
