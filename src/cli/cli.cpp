@@ -5,6 +5,7 @@
 #include "cli/image_info.h"
 #include "cli/progress_line.h"
 #include "cli/usage.h"
+#include "files/escaped_text.h"
 #include "image/image_session.h"
 #include "image/paths.h"
 #include "jobs/jobs.h"
@@ -23,7 +24,7 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
         } else {
             out << file.changed_records << " of " << file.records << " records changed";
         }
-        out << " -> " << path_to_utf8(file.path) << "\n";
+        out << " -> " << escaped_text(path_to_utf8(file.path)) << "\n";
     }
     if (!result.replaced_folder.empty()) {
         out << replaced_files_message(path_to_utf8(result.replaced_folder)) << "\n";

@@ -126,6 +126,12 @@ File_handle create_truncated(const std::filesystem::path& path) {
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, readable_by_all));
 }
 
+File_handle create_new(const std::filesystem::path& path) {
+    constexpr mode_t readable_by_all = 0644;
+    return File_handle(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, readable_by_all));
+}
+
 bool remove_name(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) == 0;
 }

@@ -50,6 +50,8 @@ File_handle open_existing(const std::filesystem::path& path, Open_mode mode);
 bool is_read_only_file(const std::filesystem::path& path);
 // Creates the file or empties it, for writing.
 File_handle create_truncated(const std::filesystem::path& path);
+// Creates the file for writing only when nothing is at path yet; an empty handle otherwise.
+File_handle create_new(const std::filesystem::path& path);
 // Removes a name; false when it could not (a missing name included).
 bool remove_name(const std::filesystem::path& path);
 

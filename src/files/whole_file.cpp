@@ -11,6 +11,7 @@
 #include "files/durable.h"
 #include "files/file_messages.h"
 #include "files/utf8_path.h"
+#include "platform/process_alive.h"
 
 namespace {
 
@@ -100,13 +101,34 @@ void write_stream(const std::filesystem::path& path, std::span<const uint8_t> by
     }
 }
 
+constexpr char temporary_marker[] = ".krv-tmp-";
+
+// ".NAME.krv-tmp-1234-0" -> 1234; nothing for any other name.
+std::optional<int64_t> temporary_owner(const std::string& name) {
+    const std::size_t marker = name.rfind(temporary_marker);
+    if (!name.starts_with(".") || marker == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string rest = name.substr(marker + sizeof temporary_marker - 1);
+    const std::size_t dash = rest.find('-');
+    const auto all_digits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 18 &&
+               text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dash == std::string::npos || !all_digits(rest.substr(0, dash)) ||
+        !all_digits(rest.substr(dash + 1))) {
+        return std::nullopt;
+    }
+    return std::stoll(rest.substr(0, dash));
+}
+
 // The temporary file beside the target: ".NAME.krv-tmp-PID-K", made exclusively.
 File_handle create_temporary(const std::filesystem::path& target, mode_t mode,
                              std::filesystem::path& temporary) {
     // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "." + std::string&&.
     std::string stem = ".";
     stem += utf8_text(target.filename());
-    stem += ".krv-tmp-" + std::to_string(::getpid()) + "-";
+    stem += temporary_marker + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target.parent_path() / std::filesystem::path(stem + std::to_string(attempt));
         File_handle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -124,6 +146,7 @@ void replace_regular(const std::filesystem::path& target, const std::filesystem:
     if (old_status && ::access(target.c_str(), W_OK) != 0) {
         fail_open(shown);
     }
+    remove_leftover_temporaries(target.parent_path());
     std::filesystem::path temporary;
     File_handle file =
         create_temporary(target, old_status ? (old_status->st_mode & 07777) : 0666, temporary);
@@ -164,6 +187,21 @@ void refuse_special_file(const std::filesystem::path& path) {
     const Found found = what_is_at(path, status);
     if (found == Found::stream || found == Found::other) {
         fail_not_regular(path);
+    }
+}
+
+void remove_leftover_temporaries(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder.empty() ? fs::path(".") : folder, error);
+         !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::optional<int64_t> owner = temporary_owner(utf8_text(it->path().filename()));
+        std::error_code ignored;
+        // This process's own may be in use by another of its threads.
+        if (owner && *owner != current_process_id() && !process_is_running(*owner) &&
+            it->symlink_status(ignored).type() == fs::file_type::regular) {
+            fs::remove(it->path(), ignored);
+        }
     }
 }
 

@@ -37,5 +37,10 @@ void write_whole_file(const std::filesystem::path& path, const std::string& text
 // a missing path passes.
 void refuse_special_file(const std::filesystem::path& path);
 
+// Removes the temporary files (".NAME.krv-tmp-PID-K") that processes no longer running left in
+// folder when they were killed between making and renaming them. Best effort: what cannot be
+// removed stays.
+void remove_leftover_temporaries(const std::filesystem::path& folder);
+
 // True for a character device or a FIFO (what Special_target::stream writes directly).
 bool is_stream_target(const std::filesystem::path& path);

@@ -34,6 +34,7 @@ void Entity_model::read_from_image(const Disc_file& image, const File_table& tab
     const uint16_t index = get_index();
     offset = table.offset(index);
     sectors = table.sectors[index];
+    require_run_inside(image, offset, sectors, table.image_path, table.geometry);
     allocate(static_cast<uint32_t>(sectors * raw_sector::user_size));
     Sector::instance()->read_sectors(image, offset, sectors, buffer.get(), table.image_path,
                                      table.geometry);

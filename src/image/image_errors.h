@@ -1,5 +1,6 @@
 // The user-facing texts of the image layer: opening, reading and writing the image, its file
-// table and the undo journal of an interrupted job.
+// table and the undo journal of an interrupted job. Paths and lines of text are escaped
+// (escaped_text).
 #pragma once
 
 #include <cstdint>
@@ -8,88 +9,95 @@
 #include "files/file_messages.h"
 
 inline std::string not_korvane_image_message(const std::string& path) {
-    return "The file: \"" + path + "\" is not Korvane Image File!!";
+    return "The file: \"" + escaped_text(path) + "\" is not Korvane Image File!!";
 }
 
 inline std::string cannot_read_image_message(const std::string& path) {
-    return "Cannot read the image: " + path;
+    return "Cannot read the image: " + escaped_text(path);
 }
 
 inline std::string cannot_write_image_message(const std::string& path) {
-    return "Cannot write the image: " + path;
+    return "Cannot write the image: " + escaped_text(path);
 }
 
 inline std::string image_in_use_message(const std::string& path) {
-    return "The image \"" + path + "\" is in use by another job.";
+    return "The image \"" + escaped_text(path) + "\" is in use by another job.";
 }
 
 inline std::string damaged_file_table_message(const std::string& path, const std::string& name,
                                               uint64_t first_sector, uint64_t last_sector) {
-    return "The file table of \"" + path + "\" is damaged: " + name + " lies at sectors " +
-           std::to_string(first_sector) + " to " + std::to_string(last_sector) + ".";
+    return "The file table of \"" + escaped_text(path) + "\" is damaged: " + escaped_text(name) +
+           " lies at sectors " + std::to_string(first_sector) + " to " +
+           std::to_string(last_sector) + ".";
 }
 
 inline std::string image_put_back_message(const std::string& path) {
-    return "The last job on \"" + path +
+    return "The last job on \"" + escaped_text(path) +
            "\" was interrupted; the image was put back as it was before that job.";
 }
 
 inline std::string journal_mismatch_message(const std::string& journal, const std::string& path) {
-    return "The undo journal \"" + journal + "\" does not match \"" + path +
-           "\"; the image was not changed.";
+    return "The undo journal \"" + escaped_text(journal) + "\" does not match \"" +
+           escaped_text(path) + "\"; the image was not changed.";
+}
+
+// A file at the journal's name that is no journal: it is never deleted.
+inline std::string journal_in_the_way_message(const std::string& journal, const std::string& path) {
+    return "The file \"" + escaped_text(journal) + "\" is in the way of the undo journal of \"" +
+           escaped_text(path) + "\"; move it away.";
 }
 
 inline std::string make_image_writable_message(const std::string& path) {
-    return "The last job on \"" + path +
+    return "The last job on \"" + escaped_text(path) +
            "\" was interrupted; make the image writable so that it can be put back.";
 }
 
 // Disc images in forms the jobs cannot work on: each message says what to do instead.
 inline std::string iso_image_message(const std::string& path) {
-    return "The file: \"" + path +
+    return "The file: \"" + escaped_text(path) +
            "\" is an ISO image of 2048-byte sectors; choose the raw image of the disc (.bin/.cue "
            "or .img/.ccd with 2352-byte sectors).";
 }
 
 inline std::string archive_message(const std::string& path, const std::string& kind) {
-    return "The file: \"" + path + "\" is a compressed archive (" + kind +
-           "); extract the disc image from it first.";
+    return "The file: \"" + escaped_text(path) + "\" is a compressed archive (" +
+           escaped_text(kind) + "); extract the disc image from it first.";
 }
 
 inline std::string ecm_message(const std::string& path) {
-    return "The file: \"" + path + "\" is ECM-packed; unpack it to a .bin first.";
+    return "The file: \"" + escaped_text(path) + "\" is ECM-packed; unpack it to a .bin first.";
 }
 
 inline std::string pbp_message(const std::string& path) {
-    return "The file: \"" + path +
+    return "The file: \"" + escaped_text(path) +
            "\" is a PBP package; choose the raw image of the disc (.bin/.cue).";
 }
 
 inline std::string audio_track_message(const std::string& path) {
-    return "The file: \"" + path +
+    return "The file: \"" + escaped_text(path) +
            "\" is an audio track; choose the .cue sheet or the data track (Track 1).";
 }
 
 inline std::string cue_without_data_track_message(const std::string& path) {
-    return "The cue sheet \"" + path + "\" names no MODE2/2352 data track.";
+    return "The cue sheet \"" + escaped_text(path) + "\" names no MODE2/2352 data track.";
 }
 
 inline std::string chdman_missing_message(const std::string& path) {
-    return "The file: \"" + path +
+    return "The file: \"" + escaped_text(path) +
            "\" is a CHD image; install chdman (Debian package mame-tools), or convert it with: "
            "chdman extractcd -i \"" +
-           path + "\" -o image.cue";
+           escaped_text(path) + "\" -o image.cue";
 }
 
 inline std::string free_space_message(const std::string& path, uint64_t megabytes) {
-    return "Not enough free space beside \"" + path + "\": " + std::to_string(megabytes) +
-           " MB needed.";
+    return "Not enough free space beside \"" + escaped_text(path) +
+           "\": " + std::to_string(megabytes) + " MB needed.";
 }
 
 inline std::string chdman_failed_message(const std::string& last_line) {
-    return "chdman failed: " + last_line;
+    return "chdman failed: " + escaped_text(last_line);
 }
 
 inline std::string job_cancelled_message(const std::string& path) {
-    return "The job was cancelled; \"" + path + "\" was not changed.";
+    return "The job was cancelled; \"" + escaped_text(path) + "\" was not changed.";
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "files/escaped_text.h"
 #include "image/cue_sheet.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
@@ -29,7 +30,7 @@ Image_source resolve_clone_cd(const Pick_probe& probe) {
 }
 
 std::string describe_clone_cd(const Image_source& source) {
-    return "CloneCD -> " + source.data_path;
+    return "CloneCD -> " + escaped_text(source.data_path);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the other tracks are never touched.
 #include <stdexcept>
 
+#include "files/escaped_text.h"
 #include "image/cue_sheet.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
@@ -37,7 +38,7 @@ Image_source resolve_cue_sheet(const Pick_probe& probe) {
 }
 
 std::string describe_cue_sheet(const Image_source& source) {
-    return "cue sheet -> " + source.data_path;
+    return "cue sheet -> " + escaped_text(source.data_path);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "files/whole_file.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
 #include "image/undo_journal.h"
@@ -17,7 +18,9 @@ std::optional<std::string> play_back_interrupted_job(const std::string& picked) 
     if (image_form(source.format).open) {
         return std::nullopt;
     }
-    return play_back_undo_journal(source.data_path);
+    // Every command that takes an image uses its folder: what killed jobs left there goes.
+    remove_leftover_temporaries(undo_journal_path(source.data_path).parent_path());
+    return play_back_undo_journal(source.data_path, picked);
 }
 
 namespace {
@@ -30,7 +33,7 @@ std::unique_ptr<Disc_file_on_disk> open_for_writing(const Image_source& source) 
     if (!disc->try_lock(Lock_kind::exclusive)) {
         throw std::runtime_error(image_in_use_message(source.picked));
     }
-    play_back_undo_journal(source.data_path, disc->handle(), true);
+    play_back_undo_journal(source.data_path, disc->handle(), true, source.picked);
     check_krv_image(*disc, source.picked, source.geometry);
     return disc;
 }

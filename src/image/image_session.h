@@ -14,8 +14,9 @@
 #include "image/image_source.h"
 
 // Puts back the writes of an interrupted job into the file the pick resolves to, as
-// play_back_undo_journal does; returns its notice. A CHD is never written in place (its jobs work
-// on a copy), and a pick that no job can use is left to the job's own message.
+// play_back_undo_journal does (its messages name picked), and removes the temporary files of
+// killed processes from that file's folder; returns its notice. A CHD is never written in place
+// (its jobs work on a copy), and a pick that no job can use is left to the job's own message.
 std::optional<std::string> play_back_interrupted_job(const std::string& picked);
 
 class Image_session {

@@ -2,18 +2,26 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "files/durable.h"
 #include "files/utf8_path.h"
 #include "image/image_errors.h"
 #include "image/undo_journal.h"
+#include "platform/file_identity.h"
 
 namespace {
 
-// The journal file, written whole and synced together with its folder entry.
-void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    File_handle file = create_truncated(path);
+// The journal file, written whole and synced together with its folder entry. A file put at its
+// name since the job began is not the job's to overwrite (nor to remove on failure).
+void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                   const std::string& shown) {
+    File_handle file = create_new(path);
+    std::error_code error;
+    if (!file.is_open() && std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        throw std::runtime_error(journal_in_the_way_message(utf8_text(path), shown));
+    }
     bool written = file.is_open() && file.write_all(bytes) && file.sync();
     written = file.close() && written;
     written = written && sync_folder(path.parent_path());
@@ -29,13 +37,10 @@ void In_place_sink::apply(const Disc_patch& patch) {
     if (patch.runs.empty()) {
         return;
     }
-    Undo_journal journal;
-    journal.image_size = disc_.size();
-    for (const Raw_run& run : patch.runs) {
-        journal.runs.push_back({run.offset, run.before});
-    }
+    const Undo_journal journal = undo_journal_for(
+        disc_.size(), file_identity(disc_.handle().fd()).value_or(File_identity{}), patch.runs);
     const std::filesystem::path journal_path = undo_journal_path(disc_.path());
-    write_journal(journal_path, encode_undo_journal(journal));
+    write_journal(journal_path, encode_undo_journal(journal), picked_);
 
     std::string failure;
     for (const Raw_run& run : patch.runs) {

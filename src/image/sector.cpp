@@ -13,6 +13,7 @@ namespace {
 // One read of the whole raw run; a short read is an error so that nothing half-read is written.
 std::vector<uint8_t> read_raw_run(const Disc_file& image, uint64_t offset, uint16_t sectors,
                                   const std::string& image_path, const Sector_geometry& geometry) {
+    require_run_inside(image, offset, sectors, image_path, geometry);
     std::vector<uint8_t> raw(geometry.run_bytes(sectors));
     if (!image.read_at(offset, raw)) {
         throw std::runtime_error(cannot_read_image_message(image_path));
@@ -21,6 +22,14 @@ std::vector<uint8_t> read_raw_run(const Disc_file& image, uint64_t offset, uint1
 }
 
 }  // namespace
+
+void require_run_inside(const Disc_file& image, uint64_t offset, uint16_t sectors,
+                        const std::string& image_path, const Sector_geometry& geometry) {
+    const uint64_t end = image.size();
+    if (offset > end || geometry.run_bytes(sectors) > end - offset) {
+        throw std::runtime_error(cannot_read_image_message(image_path));
+    }
+}
 
 Sector* Sector::instance() {
     static Sector sector;

@@ -16,6 +16,11 @@ struct Raw_run {
     std::vector<uint8_t> after;
 };
 
+// Throws "Cannot read the image: <path>" unless the run of sectors starting at offset ends inside
+// the image, so that a damaged file table costs no memory before its message.
+void require_run_inside(const Disc_file& image, uint64_t offset, uint16_t sectors,
+                        const std::string& image_path, const Sector_geometry& geometry);
+
 // Moves the 2048 user bytes of a run of raw sectors between the image and memory, with one
 // read and (when writing) one write of the whole run. Written sectors whose user bytes changed get
 // fresh EDC/ECC; every other raw byte (subchannel bytes included) stays as it was. offset is the

@@ -1,9 +1,10 @@
 // The user-facing texts of the jobs: success lines, warnings and the refusals of a job that
-// would write over one of its own inputs.
+// would write over one of its own inputs. Paths are escaped (escaped_text).
 #pragma once
 
 #include <string>
 
+#include "files/escaped_text.h"
 #include "jobs/job_hint.h"
 
 inline constexpr char export_success_message[] = "The file has been exported Successfully";
@@ -11,16 +12,17 @@ inline constexpr char import_success_message[] = "The file has been imported Suc
 inline constexpr char test_folder_error_message[] = "Error creating folder test";
 
 inline std::string output_is_input_message(const std::string& output) {
-    return "The file \"" + output + "\" is also an input of this job; choose another path.";
+    return "The file \"" + escaped_text(output) +
+           "\" is also an input of this job; choose another path.";
 }
 
 inline std::string log_not_written_message(const std::string& log) {
-    return "Warning: the option log \"" + log + "\" could not be written.";
+    return "Warning: the option log \"" + escaped_text(log) + "\" could not be written.";
 }
 
 // The summary line of an export that kept the folder's earlier, differing files.
 inline std::string replaced_files_message(const std::string& folder) {
-    return "The earlier files that differed were moved to " + folder;
+    return "The earlier files that differed were moved to " + escaped_text(folder);
 }
 
 // The name of the folder that keeps them: "replaced-YYYYMMDD-HHMMSS".

@@ -8,8 +8,29 @@
 #include "files/utf8_path.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
+#include "image/undo_journal.h"
 #include "jobs/job_hint.h"
 #include "jobs/messages.h"
+
+namespace {
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    // Missing files are no match: equivalent only compares files that exist.
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// "X.krv-undo" -> "X": the file whose undo journal would take that name.
+std::filesystem::path journal_owner(const std::filesystem::path& output) {
+    const std::string name = utf8_text(output.filename());
+    if (!name.ends_with(undo_layout::suffix) || name.size() == sizeof undo_layout::suffix - 1) {
+        return {};
+    }
+    return output.parent_path() /
+           path_from_utf8(name.substr(0, name.size() - (sizeof undo_layout::suffix - 1)));
+}
+
+}  // namespace
 
 void refuse_output_over_input(const Path_list& outputs, const Path_list& inputs) {
     for (const auto& output : outputs) {
@@ -17,9 +38,9 @@ void refuse_output_over_input(const Path_list& outputs, const Path_list& inputs)
             continue;
         }
         for (const auto& input : inputs) {
-            std::error_code error;
-            // Missing files are no match: equivalent only compares files that exist.
-            if (!input.empty() && std::filesystem::equivalent(output, input, error) && !error) {
+            // The undo journal of an image is part of it, whether it exists now or not: the
+            // next command would play back (or refuse) whatever the job wrote there.
+            if (same_file(output, input) || same_file(journal_owner(output), input)) {
                 throw std::runtime_error(output_is_input_message(utf8_text(output)));
             }
         }

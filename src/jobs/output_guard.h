@@ -12,7 +12,8 @@
 using Path_list = std::vector<std::filesystem::path>;
 
 // Throws "The file "OUT" is also an input of this job; choose another path." for the first
-// output that is the same file as an input (std::filesystem::equivalent).
+// output that is the same file as an input (std::filesystem::equivalent), or that is named as the
+// undo journal of one ("INPUT.krv-undo", through any of its names).
 void refuse_output_over_input(const Path_list& outputs, const Path_list& inputs);
 
 // The files of the image a job uses: the one picked and the data track it resolves to.

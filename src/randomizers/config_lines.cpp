@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "files/escaped_text.h"
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
 
@@ -24,8 +25,8 @@ std::string without_line_end(std::string line) {
 
 std::string bad_config_line_message(std::size_t number, const std::filesystem::path& config_file,
                                     const std::string& text) {
-    return "Bad line " + std::to_string(number) + " in " + utf8_text(config_file) + ": \"" + text +
-           "\"";
+    return "Bad line " + std::to_string(number) + " in " + escaped_text(utf8_text(config_file)) +
+           ": \"" + escaped_text(text) + "\"";
 }
 
 void for_each_config_line(const std::filesystem::path& config_file,

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "e2e/krvrand_runner.h"
+#include "image/undo_journal.h"
 #include "support/ecma130_verifier.h"
 
 namespace e2e {
@@ -65,6 +66,17 @@ class Fault_injection : public Sample_fixture {
     void reset_image() {
         krv_test::write_file_bytes(image_, original_image_);
         fs::remove(journal());
+    }
+
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(root_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".krv-tmp-") != std::string::npos) {
+                found.push_back(name);
+            }
+        }
+        return found;
     }
 
     // Every write-like call the job makes, in the order strace numbers them.
@@ -149,6 +161,9 @@ class Fault_injection : public Sample_fixture {
                 EXPECT_TRUE(original || now == finished) << where;
                 EXPECT_FALSE(fs::exists(journal())) << where;
                 EXPECT_EQ(ecma130::check_image(now), std::vector<std::string>{}) << where;
+                // A kill between making a temporary file and renaming it leaves it behind;
+                // the next command in that folder takes it away.
+                EXPECT_EQ(temporaries(), std::vector<std::string>{}) << where;
                 ++outcomes[(status == 0   ? "exit 0, "
                             : status == 1 ? "exit 1, "
                                           : "killed, ") +
@@ -180,6 +195,94 @@ TEST_F(Fault_injection, import_leaves_the_original_or_the_result) {
     }
     inject_everywhere(
         {krvrand_path().string(), "import", "--image", image(), "--data", other.string()});
+}
+
+// A job killed while it works through another name of the image, then a job through the real
+// path, then a command through the other name: the image is the second job's result, whatever
+// the first job left. Its journal is either found and played back by the second job (it lies
+// beside the real path, or under the hard link's name in the same folder), or it is stale for
+// the third command, which then changes nothing and says so.
+TEST_F(Fault_injection, a_job_killed_through_a_link_never_undoes_a_later_job) {
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    const auto job = [&](const fs::path& image, const std::string& seed) {
+        return std::vector<std::string>{krvrand_path().string(),
+                                        "randomize",
+                                        "--image",
+                                        image.string(),
+                                        "--data",
+                                        data(),
+                                        "--seed",
+                                        seed,
+                                        "--domain-music"};
+    };
+    reset_image();
+    ASSERT_EQ(
+        run({"randomize", "--image", image(), "--data", data(), "--seed", "7", "--domain-music"})
+            .status,
+        0);
+    const krv_test::Bytes second_result = krv_test::read_file_bytes(image_);
+
+    const struct {
+        const char* name;
+        fs::path link;
+        bool symbolic;
+    } links[] = {
+        {"symbolic link", elsewhere / "link.bin", true},
+        {"hard link beside", root_ / "link.bin", false},
+        {"hard link elsewhere", elsewhere / "hard.bin", false},
+    };
+    for (const auto& link : links) {
+        if (link.symbolic) {
+            fs::create_symlink(image_, link.link);
+        } else {
+            fs::create_hard_link(image_, link.link);
+        }
+        const std::vector<std::string> first = job(link.link, "12");
+        const std::vector<Fault_point> points = fault_points(first);
+        ASSERT_FALSE(points.empty());
+        const fs::path link_journal = fs::path(link.link.string() + ".krv-undo");
+        std::map<std::string, int> outcomes;
+        for (const auto& point : points) {
+            const std::string where = std::string(link.name) + ": " + point.call + " #" +
+                                      std::to_string(point.nth) + " killed";
+            reset_image();
+            fs::remove(link_journal);
+            run_injected(first, point, "signal=KILL");
+            const Cli_run second = run({"randomize", "--image", image(), "--data", data(), "--seed",
+                                        "7", "--domain-music"});
+            ASSERT_EQ(second.status, 0) << where << ": " << second.err;
+            // A journal cut while it was written is no journal: deleted without a word.
+            const bool left =
+                fs::exists(link_journal) &&
+                decode_undo_journal(krv_test::read_file_bytes(link_journal)).has_value();
+            const Cli_run third = run({"info", "--image", link.link.string()});
+            EXPECT_EQ(krv_test::read_file_bytes(image_), second_result) << where;
+            EXPECT_EQ(fs::exists(link_journal), left) << where;
+            if (left) {
+                EXPECT_EQ(third.status, 1) << where;
+                EXPECT_EQ(third.err, "The undo journal \"" + link_journal.string() +
+                                         "\" does not match \"" + link.link.string() +
+                                         "\"; the image was not changed.\n")
+                    << where;
+            } else {
+                EXPECT_EQ(third.status, 0) << where << ": " << third.err;
+            }
+            EXPECT_FALSE(fs::exists(journal())) << where;
+            ++outcomes[left ? "stale journal kept" : "no journal left"];
+        }
+        for (const auto& [outcome, count] : outcomes) {
+            std::cout << "[ injected ] " << link.name << ": " << count << " x " << outcome << "\n";
+        }
+        // Only a journal under a name the job through the real path cannot know stays stale.
+        if (std::string(link.name) != "hard link elsewhere") {
+            EXPECT_FALSE(outcomes.contains("stale journal kept")) << link.name;
+        } else {
+            EXPECT_TRUE(outcomes.contains("stale journal kept"));
+        }
+        fs::remove(link_journal);
+        fs::remove(link.link);
+    }
 }
 
 }  // namespace

@@ -155,6 +155,27 @@ std::vector<Refusal> refusals() {
          [](const Paths& p) { return transfer("import", p); },
          [](const Paths& p) { return output_is_input(p.image); }},
 
+        // The undo journal's name is the image's too, whether the journal exists or not.
+        {"spoiler_at_the_journals_name", no_setup,
+         [](const Paths& p) {
+             return randomize(p, {"--spoiler", p.image + ".krv-undo"});
+         },
+         [](const Paths& p) { return output_is_input(p.image + ".krv-undo"); }},
+        {"log_at_the_journals_name_of_an_image_reached_through_a_link",
+         [](const Paths& p) { fs::create_symlink(p.image, p.root / "link.bin"); },
+         [](const Paths& p) {
+             return std::vector<std::string>{
+                 "randomize", "--image", (p.root / "link.bin").string(), "--data",
+                 p.data,      "--log",   p.image + ".krv-undo"};
+         },
+         [](const Paths& p) { return output_is_input(p.image + ".krv-undo"); }},
+        {"spoiler_at_the_journals_name_of_a_hard_link",
+         [](const Paths& p) { fs::create_hard_link(p.image, p.root / "copy.bin"); },
+         [](const Paths& p) {
+             return randomize(p, {"--spoiler", (p.root / "copy.bin.krv-undo").string()});
+         },
+         [](const Paths& p) { return output_is_input((p.root / "copy.bin.krv-undo").string()); }},
+
         // Only regular files; a FIFO never blocks.
         {"image_is_a_fifo", [](const Paths& p) { replace_by_fifo(p.image); },
          [](const Paths& p) { return randomize(p, {}); },
@@ -364,6 +385,29 @@ TEST_F(Safety, a_second_job_on_a_locked_image_fails_at_once) {
     ::close(held);
     EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_);
     EXPECT_EQ(run({"randomize", "--image", image(), "--data", data(), "--seed", "1"}).status, 0);
+}
+
+// An entry of 65535 sectors past the end once took hundreds of megabytes before its message:
+// under a 192 MB address-space limit that allocation fails, the check before it does not.
+TEST_F(Safety, an_entry_past_the_end_is_refused_before_memory_is_taken_for_it) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves far more address space than the limit";
+#endif
+    const auto sectors = static_cast<uint32_t>(fs::file_size(image_) / 2352);
+    krv_test::set_file_table_entry(image_, enemy_set_index, sectors - 1, 65535);
+    const krv_test::Bytes before = krv_test::read_file_bytes(image_);
+    for (const char* command : {"export", "import", "randomize"}) {
+        const krv_test::Temp_folder io("krv-e2e-io");
+        const std::string line =
+            "cd " + krv_test::shell_quote(work_.string()) + " && ulimit -v 196608 && " +
+            krv_test::shell_quote(krvrand_path().string()) + " " + command + " --image " +
+            krv_test::shell_quote(image()) + " --data " + krv_test::shell_quote(data()) + " 2>" +
+            krv_test::shell_quote((io / "err").string()) + " >/dev/null";
+        EXPECT_EQ(krv_test::run_command(line), 1) << command;
+        EXPECT_EQ(read_file_text(io / "err"), "Cannot read the image: " + image() + "\n")
+            << command;
+    }
+    EXPECT_EQ(krv_test::read_file_bytes(image_), before);
 }
 
 TEST_F(Safety, re_export_keeps_the_clean_copy) {

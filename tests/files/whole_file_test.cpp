@@ -2,6 +2,8 @@
 // the old one or the new one, never half of one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -78,6 +80,43 @@ TEST(Whole_file, streams_only_where_allowed) {
     EXPECT_EQ(
         error_of([&] { write_whole_file("/dev/full", std::string("x"), Special_target::stream); }),
         "Cannot write the file: /dev/full");
+}
+
+// The number of a process that has ended (and been reaped).
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(Whole_file, temporaries_of_ended_processes_go_at_the_next_write_in_their_folder) {
+    Temp_folder folder;
+    const std::string dead = std::to_string(ended_process());
+    const std::string living = std::to_string(::getppid());
+    const std::string own = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".option.log.krv-tmp-" + dead + "-0", true},
+        {".ENEMYSET.BIN.krv-tmp-" + dead + "-12", true},
+        {".log.txt.krv-tmp-" + living + "-0", false},  // its writer may still rename it
+        {".log.txt.krv-tmp-" + own + "-3", false},
+        {"option.log.krv-tmp-" + dead + "-0", false},   // not a name the writer makes
+        {".option.log.krv-tmp-" + dead + "-x", false},  // nor this
+        {".option.log.krv-tmp--0", false},
+        {"notes.txt", false},
+    };
+    for (const auto& c : cases) {
+        krv_test::write_file_bytes(folder / c.name, three);
+    }
+    write_whole_file(folder / "spoiler.txt", std::span<const uint8_t>(three));
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+    }
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "image/data_models.h"
 #include "image/disc_file_on_disk.h"
+#include "image/image_session.h"
 #include "image/in_place_sink.h"
+#include "image/model_patch.h"
 #include "image/undo_journal.h"
 #include "raw_fixture.h"
 #include "support/test_image.h"
@@ -94,11 +97,13 @@ TEST_F(In_place_sink_test, a_failure_part_way_puts_the_written_runs_back) {
     EXPECT_EQ(image(), original);
 }
 
-TEST_F(In_place_sink_test, a_journal_that_cannot_be_written_stops_before_the_image) {
-    std::filesystem::create_directory(journal());  // in the journal's way
+TEST_F(In_place_sink_test, something_in_the_journals_way_stops_before_the_image) {
+    std::filesystem::create_directory(journal());
     Disc_file_on_disk disc(path().string(), Open_mode::read_write);
     EXPECT_EQ(error_of([&] { In_place_sink(disc, "picked.bin").apply(patch); }),
-              "Cannot write the file: " + journal().string());
+              "The file \"" + journal().string() +
+                  "\" is in the way of the undo journal of \"picked.bin\"; move it away.");
+    EXPECT_TRUE(std::filesystem::is_directory(journal()));
     EXPECT_EQ(image(), original);
 }
 
@@ -109,6 +114,31 @@ TEST_F(In_place_sink_test, an_empty_patch_touches_nothing) {
     empty.disc_size = original.size();
     EXPECT_NO_THROW(In_place_sink(disc, "picked.bin").apply(empty));
     EXPECT_EQ(image(), original);
+}
+
+// A file put at the journal's name while the job ran (after its start found none) is someone
+// else's: the job fails with nothing written and the file as it was.
+TEST(In_place_sink, never_overwrites_a_file_put_at_the_journals_name_during_the_job) {
+    namespace fs = std::filesystem;
+    Temp_folder folder;
+    const fs::path image = krv_test::make_sample_image(fs::canonical(folder.path()));
+    const Bytes before = krv_test::read_file_bytes(image);
+    Image_session session(image.string(), Image_access::read_write);
+    const File_table table = load_file_table(session.disc(), session.source());
+    Enemy_set_model enemies;
+    enemies.read_from_image(session.disc(), table);
+    enemies.buffer[0] ^= 0xFF;
+    const Disc_patch patch = patch_from_models(session.disc(), {&enemies}, table);
+
+    const fs::path journal = image.string() + ".krv-undo";
+    const std::string notes = "Seed: 12\n";
+    krv_test::write_file_bytes(journal, Bytes(notes.begin(), notes.end()));
+    In_place_sink sink(session.disc_on_disk(), image.string());
+    EXPECT_EQ(error_of([&] { sink.apply(patch); }),
+              "The file \"" + journal.string() + "\" is in the way of the undo journal of \"" +
+                  image.string() + "\"; move it away.");
+    EXPECT_EQ(krv_test::read_file_text(journal), notes);
+    EXPECT_EQ(krv_test::read_file_bytes(image), before);
 }
 
 }  // namespace

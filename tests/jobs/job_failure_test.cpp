@@ -119,6 +119,13 @@ std::vector<Failure_case> failure_cases() {
              return "Bad line 2 in " + (w.config_dir() / "exception_skill.config").string() +
                     ": \"zz\"";
          }},
+        {"ConfigurationLineWithControlCharacters", both,
+         [](Workspace& w, Option_set&, Job_settings&) {
+             write_file_bytes(w.config_dir() / "exception_skill.config",
+                              {'4', 'A', '\n', 'z', '\0', 0x1B, '[', '2', 'J', '\r', '\n'});
+             return "Bad line 2 in " + (w.config_dir() / "exception_skill.config").string() +
+                    ": \"z\\0\\x1B[2J\"";
+         }},
         {"SpoilerCannotBeWritten", both,
          [](Workspace& w, Option_set&, Job_settings& settings) {
              settings.spoiler_file = w.root() / "missing" / "spoiler.txt";
