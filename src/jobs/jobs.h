@@ -71,6 +71,11 @@ struct Job_disc {
     std::vector<std::filesystem::path> files;
 };
 
+class Image_session;
+// The disc of an opened session: its data track, named as the user picked it, with the pick and
+// the data track as the files behind it.
+Job_disc job_disc(Image_session& session);
+
 // The randomize job on an opened disc: checks the game's file table, takes the five data files
 // from data_folder (UTF-8), or with none from the disc itself, runs the randomizers, writes the
 // spoiler, hands the changed runs to sink, and last writes the option log. A failure before

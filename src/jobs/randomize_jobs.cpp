@@ -190,12 +190,12 @@ class Session_sink : public Patch_sink {
     Image_session& session_;
 };
 
+}  // namespace
+
 Job_disc job_disc(Image_session& session) {
     return {session.disc(), session.source().picked, session.source().geometry,
             image_files(session.source())};
 }
-
-}  // namespace
 
 Job_result randomize_disc(const Job_disc& disc, const std::optional<std::string>& data_folder,
                           const Option_set& options, const Job_settings& settings,
