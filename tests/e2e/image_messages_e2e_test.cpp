@@ -178,6 +178,18 @@ std::vector<Unsupported> cases() {
          [](const fs::path& p) {
              return "The cue sheet \"" + p.string() + "\" names no MODE2/2352 data track.";
          }},
+        // libcue once printed its parse errors beside the message; a folder is no track's file.
+        {"cue_naming_a_folder_in_a_line_libcue_could_not_parse",
+         [](const fs::path& f) {
+             krv_test::make_sample_image(f, "disc.bin");
+             krv_test::write_file_text(f / "disc.cue",
+                                       "FILE \"/\" BINARY\n  TRACK 01 MODE2/2352\n"
+                                       "    INDEX 01 00:00:00 ?!\n");
+             return f / "disc.cue";
+         },
+         [](const fs::path& p) {
+             return "The cue sheet \"" + p.string() + "\" names no MODE2/2352 data track.";
+         }},
         {"cue_whose_file_is_missing",
          [](const fs::path& f) {
              krv_test::write_file_text(

@@ -42,6 +42,17 @@ bool names_a_folder(const std::string& name) {
     return last.empty() || last == "." || last == "..";
 }
 
+bool has_long_number(const std::string& line) {
+    int digits_in_a_row = 0;
+    for (const char c : line) {
+        digits_in_a_row = (c >= '0' && c <= '9') ? digits_in_a_row + 1 : 0;
+        if (digits_in_a_row >= 10) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the sheet holds something where the readers differ on purpose.
 bool differs_on_purpose(const std::string& text,
                         const std::optional<cue_reference::Data_track>& libcues) {
@@ -52,14 +63,6 @@ bool differs_on_purpose(const std::string& text,
     bool awaiting_start = false;      // a TRACK without its INDEX 01 yet
     bool file_for_next = false;       // a FILE since the last TRACK, after its INDEX 01
     bool last_file_in_track = false;  // the FILE named last came between a TRACK and INDEX 01
-    int digits_in_a_row = 0;
-    for (const char c : text) {
-        digits_in_a_row = (c >= '0' && c <= '9') ? digits_in_a_row + 1 : 0;
-        // libcue's atoi wraps numbers that an int cannot hold.
-        if (digits_in_a_row >= 10) {
-            return true;
-        }
-    }
     for (const auto& line : lines_of(text)) {
         // libcue's quoted names may run over several lines; ours end with theirs.
         if (std::count(line.begin(), line.end(), '"') % 2 != 0 ||
@@ -70,6 +73,12 @@ bool differs_on_purpose(const std::string& text,
         std::string command;
         std::string number;
         words >> command >> number;
+        // libcue's atoi wraps numbers that an int cannot hold (names such as CATALOG's are text).
+        if ((command == "TRACK" || command == "INDEX" || command == "PREGAP" ||
+             command == "POSTGAP") &&
+            has_long_number(line)) {
+            return true;
+        }
         if (command == "TRACK") {
             // libcue gives this track the file named before the last in-track FILE.
             if (!file_for_next && last_file_in_track) {

@@ -73,7 +73,8 @@ TEST(Cue_sheet, is_recognised_by_its_commands_only) {
     } cases[] = {
         {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n", true},
         {"\xEF\xBB\xBFREM GENRE Game\r\nfile \"a.bin\" binary\r\n track 01 mode2/2352\r\n", true},
-        {"FILE \"a.bin\" BINARY\n", false},  // no track
+        {"COMPOSER \"x\"\nFILE a.bin BINARY\nTRACK 01 MODE2/2352\n", true},  // CD-TEXT
+        {"FILE \"a.bin\" BINARY\n", false},                                  // no track
         {"[CloneCD]\nVersion=3\n", false},
         {"hello world\nFILE x\nTRACK 01\n", false},
         {"", false},

@@ -8,6 +8,12 @@
 #include <memory>
 #include <stdexcept>
 
+// Debian's libcue (2.2.1) does not free its half-built sheet when a parse fails: the leak is
+// the library's, and LeakSanitizer is told so wherever this reference is linked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libcue.so\n";
+}
+
 namespace cue_reference {
 
 namespace {
