@@ -77,7 +77,7 @@ void run_command(const Cli_command& command, std::ostream& out, std::ostream& er
                  const Image_progress& progress) {
     switch (command.command) {
         case Command::help:
-            out << usage_text();
+            out << usage_text(command.usage_of);
             break;
         case Command::version:
             out << program_version << "\n";
