@@ -3,11 +3,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "files/durable.h"
 #include "files/utf8_path.h"
-#include "image/image_errors.h"
 #include "image/paths.h"
-#include "jobs/job_hint.h"
 #include "jobs/messages.h"
 
 void refuse_output_over_input(const Path_list& outputs, const Path_list& inputs) {
@@ -39,14 +36,12 @@ Path_list image_files(const Image_source& source) {
     return {path_from_utf8(source.picked), path_from_utf8(source.data_path)};
 }
 
+Image_session open_session_for_writing(const std::string& image_path,
+                                       const Image_progress& progress) {
+    return open_for_writing(
+        image_path, [&] { return Image_session(image_path, Image_access::read_write, progress); });
+}
+
 Image_writer open_image_for_writing(const Image_source& source) {
-    try {
-        return Image_writer(source);
-    } catch (const std::runtime_error& error) {
-        if (error.what() == cannot_open_message(source.data_path) &&
-            is_read_only_file(path_from_utf8(source.data_path))) {
-            throw Hinted_error(error.what(), Job_hint::make_writable);
-        }
-        throw;
-    }
+    return open_for_writing(source.data_path, [&] { return Image_writer(source); });
 }

@@ -3,11 +3,18 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "files/durable.h"
 #include "files/whole_file.h"
+#include "image/image_errors.h"
+#include "image/image_session.h"
 #include "image/image_source.h"
 #include "image/image_writer.h"
+#include "image/paths.h"
+#include "jobs/job_hint.h"
 
 using Path_list = std::vector<std::filesystem::path>;
 
@@ -18,8 +25,25 @@ void refuse_output_over_input(const Path_list& outputs, const Path_list& inputs)
 // The files of the image a job uses: the one picked and the data track it resolves to.
 Path_list image_files(const Image_source& source);
 
-// The image writer on source. An image the job may not write (its rights, a read-only disk)
-// fails as a Hinted_error to make it writable, with the writer's own message.
+// Runs open, which opens the file at path for a job that writes, and hands back what it opens.
+// A file the job may not write (its rights, a read-only disk) turns open's "Cannot open the
+// file: PATH" into a Hinted_error to make it writable, with that message.
+template <class Open>
+auto open_for_writing(const std::string& path, Open open) -> decltype(open()) {
+    try {
+        return open();
+    } catch (const std::runtime_error& error) {
+        if (error.what() == cannot_open_message(path) && is_read_only_file(path_from_utf8(path))) {
+            throw Hinted_error(error.what(), Job_hint::make_writable);
+        }
+        throw;
+    }
+}
+
+// The session on the picked image for a job that writes (a read-only CHD is refused here).
+Image_session open_session_for_writing(const std::string& image_path,
+                                       const Image_progress& progress);
+// The image writer on the session's data track.
 Image_writer open_image_for_writing(const Image_source& source);
 
 // Throws the not-a-regular-file message for an output that is a folder, socket or (for

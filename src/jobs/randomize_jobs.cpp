@@ -178,7 +178,7 @@ Job_result randomize_job(const std::string& image_path, const std::string& data_
                          const Option_set& options, const Job_settings& settings,
                          const Image_progress& progress) {
     Randomization job(options, settings);
-    Image_session session(image_path, Image_access::read_write, progress);
+    Image_session session = open_session_for_writing(image_path, progress);
     // Locked from here to the end of the job.
     Image_writer image = open_image_for_writing(session.source());
     const File_table table = load_file_table(image.stream(), session.source());

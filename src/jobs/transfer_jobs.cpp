@@ -220,7 +220,7 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
                       const Image_progress& progress) {
     const Data_file_models from_folder = data_file_models();
     const Data_file_models in_image = data_file_models();
-    Image_session session(image_path, Image_access::read_write, progress);
+    Image_session session = open_session_for_writing(image_path, progress);
     // Locked from here to the end of the job.
     Image_writer image = open_image_for_writing(session.source());
     const File_table table = load_file_table(image.stream(), session.source());
