@@ -1,24 +1,39 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
+#
+#   scripts/install-deps.sh            everything: builds, tests, fuzzing, Windows and web
+#   scripts/install-deps.sh package    only what scripts/package.sh needs to build the package
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config clang-format
-  qt6-base-dev qt6-tools-dev libqt6uitools6 libqt6opengl6-dev qt6-qpa-plugins
-  libzip-dev libstb-dev
-  libgtest-dev libbenchmark-dev
-  zlib1g-dev libcue-dev mame-tools strace
-  clang-14 libclang-rt-14-dev
-  dpkg-dev desktop-file-utils appstream lintian groff-base
-  zip xz-utils bzip2 bsdutils
-  ccache
-  libboost-dev
-  g++-mingw-w64-x86-64-posix wine64 wine
-  emscripten chromium python3
+# The Release build of the programs and its Debian package (dpkg-dev: build flags, CPack's
+# dependency lookup).
+package_build=(
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-tools-dev libqt6uitools6 libqt6opengl6-dev
+  libzip-dev libstb-dev zlib1g-dev libcue-dev
+  dpkg-dev
 )
-# Node.js and npm (web tests) come with the machine, often from another source than Debian's,
-# whose npm package would clash with it: Debian's only where there is none.
-if ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
+
+if [ "${1:-}" = package ]; then
+  packages=("${package_build[@]}")
+else
+  packages=(
+    "${package_build[@]}"
+    clang-format qt6-qpa-plugins
+    libgtest-dev libbenchmark-dev
+    mame-tools strace
+    clang-14 libclang-rt-14-dev
+    desktop-file-utils appstream lintian groff-base
+    zip xz-utils bzip2 bsdutils
+    ccache
+    libboost-dev
+    g++-mingw-w64-x86-64-posix wine64 wine
+    emscripten chromium python3
+  )
+  # Node.js and npm (web tests) come with the machine, often from another source than Debian's,
+  # whose npm package would clash with it: Debian's only where there is none.
+  if ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
+fi
 
 missing=()
 for package in "${packages[@]}"; do

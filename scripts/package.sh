@@ -4,10 +4,16 @@
 # on the last line.
 #
 #   scripts/package.sh [BUILD_DIR]
+#
+# Installs the Debian packages the build needs first, those that are missing (apt-get, as root
+# or through sudo); their list is in scripts/install-deps.sh.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-package}"
+
+# Its messages go to standard error: the last line of standard output is the package's path.
+"$root/scripts/install-deps.sh" package >&2
 
 launcher=()
 if command -v ccache >/dev/null; then

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -121,21 +122,69 @@ struct Found_option {
     bool takes_value() const { return rule ? rule->takes_value : row->kind != Option_kind::flag; }
 };
 
-Found_option find_option(const std::string& name, Command command,
-                         const std::string& command_word) {
+std::optional<Found_option> lookup_option(const std::string& name, Command command) {
     for (const auto& rule : option_rules) {
         if (name == rule.name && (rule.commands & bit(command)) != 0) {
-            return {&rule, nullptr};
+            return Found_option{&rule, nullptr};
         }
     }
     if ((coded_commands & bit(command)) != 0) {
         for (const Option_row& row : option_table()) {
             if (row.flag != nullptr && name == row.flag) {
-                return {nullptr, &row};
+                return Found_option{nullptr, &row};
             }
         }
     }
+    return std::nullopt;
+}
+
+Found_option find_option(const std::string& name, Command command,
+                         const std::string& command_word) {
+    if (const auto option = lookup_option(name, command)) {
+        return *option;
+    }
     throw Usage_error("unknown option \"" + name + "\" for " + command_word);
+}
+
+bool is_help_option(const std::string& argument) {
+    return argument == "--help" || argument == "-h";
+}
+
+// An empty value or the next option in its place counts as no value.
+bool is_value(const std::string& argument) {
+    return !argument.empty() && !argument.starts_with("--");
+}
+
+// --help or -h where an option of command may stand, past the values of the options before
+// it: a value such as `--log -h` stays a value.
+bool asks_for_help(const std::vector<std::string>& arguments, Command command) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (is_help_option(argument)) {
+            return true;
+        }
+        if (command == Command::settings && i == 1 && !argument.starts_with("--")) {
+            continue;  // the code of `settings CODE`
+        }
+        const auto option = lookup_option(argument, command);
+        if (option && option->takes_value() && i + 1 < arguments.size() &&
+            is_value(arguments[i + 1])) {
+            ++i;
+        }
+    }
+    return false;
+}
+
+// `help [COMMAND]`: the whole usage, or that command's.
+Cli_command parse_help(const std::vector<std::string>& arguments) {
+    if (arguments.size() > 2) {
+        throw Usage_error("help takes at most one command");
+    }
+    Cli_command result;
+    if (arguments.size() == 2 && arguments[1] != "help") {
+        result.usage_of = parse_command(arguments[1]);
+    }
+    return result;
 }
 
 uint64_t parse_choice(const Option_row& row, const std::string& text) {
@@ -236,6 +285,10 @@ std::vector<Option_description> describe_options(const Option_set& options) {
     return result;
 }
 
+bool takes_option(Command command, const std::string& name) {
+    return lookup_option(name, command).has_value();
+}
+
 uint32_t parse_seed(const std::string& text) {
     return static_cast<uint32_t>(parse_whole("--seed", text, std::numeric_limits<uint32_t>::max()));
 }
@@ -251,14 +304,22 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
     }
     Cli_command result;
     const std::string& first = arguments.front();
-    if (first == "--help" || first == "--version") {
+    if (is_help_option(first) || first == "--version") {
         if (arguments.size() > 1) {
             throw Usage_error(first + " takes no arguments");
         }
-        result.command = first == "--help" ? Command::help : Command::version;
+        result.command = first == "--version" ? Command::version : Command::help;
         return result;
     }
+    if (first == "help") {
+        return parse_help(arguments);
+    }
     result.command = parse_command(first);
+    if (asks_for_help(arguments, result.command)) {
+        result.usage_of = result.command;
+        result.command = Command::help;
+        return result;
+    }
     if (result.command == Command::settings && arguments.size() > 1 &&
         !arguments[1].starts_with("--")) {
         return parse_settings_code(arguments);
@@ -273,9 +334,7 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
         }
         std::string value;
         if (option.takes_value()) {
-            // An empty value or the next option in its place counts as no value.
-            if (i + 1 == arguments.size() || arguments[i + 1].empty() ||
-                arguments[i + 1].starts_with("--")) {
+            if (i + 1 == arguments.size() || !is_value(arguments[i + 1])) {
                 throw Usage_error("option " + name + " needs a value");
             }
             value = arguments[++i];

@@ -12,6 +12,9 @@ enum class Command { help, version, info, export_files, import_files, randomize,
 
 struct Cli_command {
     Command command = Command::help;
+    // --help, -h, `help [COMMAND]` and `COMMAND --help`: the command whose usage is asked for;
+    // help for the whole usage.
+    Command usage_of = Command::help;
     std::string image;   // --image, UTF-8 as given
     std::string data;    // --data, UTF-8 as given
     Option_set options;  // with --settings or `settings CODE`: what the code holds
@@ -25,7 +28,12 @@ class Usage_error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// arguments excludes the program name. Throws Usage_error for an unknown command or option, a
+// Whether command takes the option name ("--log"); --image and --data count too.
+bool takes_option(Command command, const std::string& name);
+
+// arguments excludes the program name. `--help`, `-h` and `help` alone ask for the whole usage;
+// `help COMMAND`, and `--help` or `-h` where an option of COMMAND may stand, ask for that
+// command's usage, whatever else is given. Throws Usage_error for an unknown command or option, a
 // missing --image or --data, an option given twice or without its value, a value outside
 // its choices or range, --settings beside an option of the code, and a code that does not read
 // back ("Not a valid settings code: CODE").

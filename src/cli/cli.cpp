@@ -17,6 +17,9 @@ namespace {
 // "ENEMYSET.BIN: 12 of 240 records changed -> DATAFILE/ENEMYSET.BIN", or for a file the folder
 // did not hold before "ENEMYSET.BIN: 240 records written -> DATAFILE/ENEMYSET.BIN".
 void print_summary(std::ostream& out, const Job_result& result, bool with_seed) {
+    if (!result.created_folder.empty()) {
+        out << created_folder_message(path_to_utf8(result.created_folder)) << "\n";
+    }
     for (const auto& file : result.files) {
         out << file.name << ": ";
         if (file.new_file) {
@@ -75,7 +78,7 @@ void run_command(const Cli_command& command, std::ostream& out, std::ostream& er
                  const Image_progress& progress) {
     switch (command.command) {
         case Command::help:
-            out << usage_text();
+            out << usage_text(command.usage_of);
             break;
         case Command::version:
             out << program_version << "\n";

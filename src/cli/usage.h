@@ -3,4 +3,7 @@
 
 #include <string>
 
-std::string usage_text();
+#include "cli/arguments.h"
+
+// The whole usage for Command::help; else that command's line, what it does and its options.
+std::string usage_text(Command command = Command::help);

@@ -44,6 +44,8 @@ struct Job_result {
     std::vector<Written_file> files;
     // Where an export moved the folder's earlier, differing files; empty when none.
     std::filesystem::path replaced_folder;
+    // The data folder when the export had to make it; empty when it existed.
+    std::filesystem::path created_folder;
     // What went wrong without failing the job (an option log that could not be written).
     std::vector<std::string> warnings;
 };

@@ -25,6 +25,11 @@ inline std::string replaced_files_message(const std::string& folder) {
     return "The earlier files that differed were moved to " + escaped_text(folder);
 }
 
+// The summary line of an export into a folder that did not exist: it made it and its parents.
+inline std::string created_folder_message(const std::string& folder) {
+    return "Created the folder " + folder;
+}
+
 // The name of the folder that keeps them: "replaced-YYYYMMDD-HHMMSS".
 inline constexpr char replaced_folder_prefix[] = "replaced-";
 

@@ -4,9 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "files/durable.h"
 #include "files/utf8_path.h"
-#include "image/image_errors.h"
 #include "image/paths.h"
 #include "image/undo_journal.h"
 #include "jobs/job_hint.h"

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "files/durable.h"
 #include "files/whole_file.h"
 #include "image/image_session.h"
 #include "image/image_source.h"

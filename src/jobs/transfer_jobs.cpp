@@ -63,6 +63,36 @@ std::filesystem::path new_replaced_folder(const std::string& data_folder) {
     }
 }
 
+// The folders of path that do not exist yet, the outermost first; empty when path exists.
+std::vector<std::filesystem::path> missing_folders(const std::filesystem::path& path) {
+    // "a/../b/" is the folder "b".
+    std::filesystem::path normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) {
+        normal = normal.parent_path();
+    }
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path folder = normal; !folder.empty(); folder = folder.parent_path()) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(folder, error).type() !=
+            std::filesystem::file_type::not_found) {
+            break;
+        }
+        missing.insert(missing.begin(), folder);
+        if (folder == folder.parent_path()) {
+            break;
+        }
+    }
+    return missing;
+}
+
+// Removes the folders an export made, innermost first; only empty ones go.
+void remove_made_folders(const std::vector<std::filesystem::path>& made) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        std::error_code error;
+        std::filesystem::remove(*it, error);
+    }
+}
+
 // A folder file as it was before the export.
 struct Earlier_file {
     std::filesystem::path path;
@@ -124,10 +154,26 @@ Job_result export_job(const std::string& image_path, const std::string& data_fol
 
     // The earlier files that differ are kept, not overwritten: the folder may hold the only
     // clean copy, and this image may already be randomized. A failed export leaves the folder
-    // as it was.
+    // as it was, and removes the folders it made.
     Job_result result;
     std::filesystem::path replaced;
+    const std::vector<std::filesystem::path> missing = missing_folders(path_from_utf8(data_folder));
+    std::vector<std::filesystem::path> made;
     try {
+        for (const auto& folder : missing) {
+            std::error_code error;
+            const bool created = std::filesystem::create_directory(folder, error);
+            if (error) {
+                throw std::runtime_error(cannot_open_message(path_to_utf8(outputs.front())));
+            }
+            if (created) {
+                made.push_back(folder);
+                sync_folder(folder.parent_path());
+            }
+        }
+        if (!made.empty()) {
+            result.created_folder = path_from_utf8(data_folder);
+        }
         if (any_differs) {
             replaced = new_replaced_folder(data_folder);
             for (auto& file : earlier) {
@@ -152,6 +198,7 @@ Job_result export_job(const std::string& image_path, const std::string& data_fol
         }
     } catch (...) {
         restore(earlier, replaced);
+        remove_made_folders(made);
         throw;
     }
 

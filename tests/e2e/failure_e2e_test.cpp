@@ -177,13 +177,17 @@ std::vector<Failure_case> failure_cases() {
 
     // Export: a file that cannot be written leaves the folder as it was, even the files that
     // were replaced before it.
-    cases.push_back({"into_missing_folder", no_setup,
-                     [](const Case_paths& p) {
+    // A folder it cannot make: the parents it made on the way are removed again.
+    const auto unmakeable = [](const Case_paths& p) {
+        return p.root / "made" / "parent" / std::string(300, 'x');
+    };
+    cases.push_back({"into_folder_it_cannot_make", no_setup,
+                     [unmakeable](const Case_paths& p) {
                          return std::vector<std::string>{"export", "--image", p.image, "--data",
-                                                         (p.root / "missing").string()};
+                                                         unmakeable(p).string()};
                      },
-                     [](const Case_paths& p) {
-                         return cannot_open((p.root / "missing" / "DATA4000.BIN").string());
+                     [unmakeable](const Case_paths& p) {
+                         return cannot_open((unmakeable(p) / "DATA4000.BIN").string());
                      }});
     cases.push_back(
         {"last_file_blocked",

@@ -314,6 +314,23 @@ class Chd_failure : public ::testing::Test {
     Bytes original_;
 };
 
+// The new CHD would be renamed over a read-only one: refused before chdman runs, with what to do.
+TEST_F(Chd_failure, read_only_chd_says_to_make_it_writable) {
+    if (krv_test::running_as_root()) {
+        GTEST_SKIP() << "file rights do not bind root";
+    }
+    fs::permissions(chd_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    for (const std::string command : {"randomize", "import"}) {
+        const Cli_run run =
+            run_krvrand({command, "--image", chd_.string(), "--data", data()}, root_.path());
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.err, "Cannot open the file: " + chd_.string() +
+                               "\nThe image is read-only; make it writable.\n");
+        expect_original_alone();
+    }
+}
+
 TEST_F(Chd_failure, chdman_killed_while_compressing) {
     const std::string path = stand_in("  " + krv_test::shell_quote(real_chdman_) +
                                       " \"$@\" > /dev/null 2>&1 &\n  sleep 0.2\n  kill -9 $!\n"

@@ -69,6 +69,29 @@ TEST_F(Transfer, export_into_an_empty_folder_says_written) {
         << export_run.out;
 }
 
+// A first export names a folder that is not there yet: it is made, parents and all, relative
+// to the working directory as given, and the summary says so first.
+TEST_F(Transfer, export_into_a_new_nested_folder_makes_it) {
+    for (const std::string folder : {"new/nested/DATAFILE", "other/DATAFILE/"}) {
+        const Cli_run export_run = run({"export", "--image", image(), "--data", folder});
+        ASSERT_EQ(export_run.status, 0) << export_run.err;
+        const auto lines = lines_of(export_run.out);
+        ASSERT_EQ(lines.size(), 6u) << export_run.out;
+        EXPECT_EQ(lines[0], "Created the folder " + folder);
+        for (std::size_t i = 0; i < std::size(data_files); ++i) {
+            EXPECT_TRUE(lines[i + 1].starts_with(std::string(data_files[i]) + ": "));
+            EXPECT_NE(lines[i + 1].find(" records written -> "), std::string::npos) << lines[i + 1];
+            EXPECT_EQ(krv_test::read_file_bytes(work_ / folder / data_files[i]),
+                      krv_test::read_file_bytes(data_ / data_files[i]));
+        }
+        // Into the folder now there: nothing is made, nothing said about it.
+        const Cli_run again = run({"export", "--image", image(), "--data", folder});
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(lines_of(again.out).size(), 5u) << again.out;
+    }
+    EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_);
+}
+
 TEST_F(Transfer, export_then_import_leaves_the_image_byte_identical) {
     const Cli_run import_run = run({"import", "--image", image(), "--data", data()});
     ASSERT_EQ(import_run.status, 0) << import_run.err;

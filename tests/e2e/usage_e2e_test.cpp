@@ -57,6 +57,12 @@ const Usage_case usage_cases[] = {
      {"randomize", "--image", "IMAGE", "--data", "DIR", "--models", "wild"},
      "--models takes no|random|type|chaos, not \"wild\""},
     {"help_with_more", {"--help", "info"}, "--help takes no arguments"},
+    {"help_of_unknown_command", {"help", "shuffle"}, "unknown command \"shuffle\""},
+    {"help_of_two_commands", {"help", "info", "export"}, "help takes at most one command"},
+    // -h as the value of an option is that value, not a request for help.
+    {"short_help_as_a_value",
+     {"test", "--data", "DIR", "--seed", "-h"},
+     "--seed takes a whole number from 0 to 4294967295, not \"-h\""},
 };
 
 class Usage : public Sample_fixture, public ::testing::WithParamInterface<Usage_case> {};
@@ -78,6 +84,113 @@ TEST_P(Usage, exits_with_two_and_touches_nothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, Usage, ::testing::ValuesIn(usage_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+const std::vector<std::string> table_options = {
+    "--models", "--moves",      "--creatures",    "--innate",       "--evolutions", "--uncatchable",
+    "--safety", "--multiplier", "--tech-effects", "--domain-music", "--seed"};
+const std::vector<std::string> job_settings = {"--log", "--spoiler", "--config-dir", "--settings"};
+
+std::vector<std::string> joined(std::vector<std::string> first,
+                                const std::vector<std::string>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+struct Help_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* usage_line;            // the first line after "usage:"
+    std::vector<std::string> options;  // the options listed, in order
+};
+
+void PrintTo(const Help_case& help, std::ostream* out) {
+    *out << help.name;
+}
+
+const std::vector<std::string> all_options = joined(table_options, job_settings);
+
+const Help_case help_cases[] = {
+    {"long", {"--help"}, "  krvrand info      --image IMAGE", all_options},
+    {"short", {"-h"}, "  krvrand info      --image IMAGE", all_options},
+    {"help_alone", {"help"}, "  krvrand info      --image IMAGE", all_options},
+    {"help_help", {"help", "help"}, "  krvrand info      --image IMAGE", all_options},
+    {"info", {"info", "--help"}, "  krvrand info      --image IMAGE", {}},
+    // Where a value should stand, --help is no value (as any option there), so it is asked for.
+    {"info_in_place_of_a_value",
+     {"info", "--image", "--help"},
+     "  krvrand info      --image IMAGE",
+     {}},
+    {"export_short", {"export", "-h"}, "  krvrand export    --image IMAGE --data DIR", {}},
+    {"help_import", {"help", "import"}, "  krvrand import    --image IMAGE --data DIR", {}},
+    {"randomize",
+     {"randomize", "--help"},
+     "  krvrand randomize --image IMAGE --data DIR [options]",
+     all_options},
+    // Help comes first, whatever else is wrong or given.
+    {"randomize_after_others",
+     {"randomize", "--image", "IMAGE", "--fast", "--help"},
+     "  krvrand randomize --image IMAGE --data DIR [options]",
+     all_options},
+    {"help_test", {"help", "test"}, "  krvrand test      --data DIR [options]", all_options},
+    {"settings",
+     {"settings", "--help"},
+     "  krvrand settings CODE | [options] --seed S",
+     table_options},
+    {"settings_short",
+     {"settings", "-h"},
+     "  krvrand settings CODE | [options] --seed S",
+     table_options},
+    {"settings_after_a_code",
+     {"settings", "KRV1-9JG000-000000-001AGC", "--help"},
+     "  krvrand settings CODE | [options] --seed S",
+     table_options},
+};
+
+// The usage of one command or of all on standard output, exit 0, nothing else: its line, and
+// exactly the options that command takes.
+class Help : public ::testing::TestWithParam<Help_case> {};
+
+TEST_P(Help, prints_the_usage_on_standard_output) {
+    const krv_test::Temp_folder work("krv-e2e-help");
+    const Cli_run help = run_krvrand(GetParam().arguments, work.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    const auto lines = lines_of(help.out);
+    ASSERT_GE(lines.size(), 2u) << help.out;
+    EXPECT_EQ(lines[0], "usage:");
+    EXPECT_TRUE(lines[1].starts_with(GetParam().usage_line)) << lines[1];
+    std::vector<std::string> listed;
+    bool in_options = false;
+    for (const auto& line : lines) {
+        in_options = in_options || line == "options:";
+        if (in_options && line.starts_with("  --")) {
+            listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    EXPECT_EQ(listed, GetParam().options) << help.out;
+    EXPECT_TRUE(fs::is_empty(work.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Help, ::testing::ValuesIn(help_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One command's usage is that command's line and what it does, never another command's line.
+TEST(Cli, help_of_a_command_names_only_that_command) {
+    const krv_test::Temp_folder work("krv-e2e-help");
+    for (const std::string command :
+         {"info", "export", "import", "randomize", "test", "settings"}) {
+        const Cli_run help = run_krvrand({command, "--help"}, work.path());
+        ASSERT_EQ(help.status, 0) << command;
+        std::size_t command_lines = 0;
+        for (const auto& line : lines_of(help.out)) {
+            command_lines += line.starts_with("  krvrand ") ? 1 : 0;
+        }
+        EXPECT_EQ(command_lines, 1u) << help.out;
+        EXPECT_TRUE(lines_of(help.out).size() >= 3 && !lines_of(help.out)[2].empty()) << help.out;
+    }
+    const Cli_run all = run_krvrand({"--help"}, work.path());
+    EXPECT_NE(all.out.find("  krvrand help [COMMAND] | COMMAND --help"), std::string::npos);
+}
 
 TEST(Cli, help_and_version_go_to_standard_output) {
     const krv_test::Temp_folder work("krv-e2e-help");

@@ -106,9 +106,9 @@ opened() {
 cli() {
   cd "$work"
   "$sample" korvane.bin
-  mkdir DATAFILE
   "$prefix/bin/krvrand" info --image korvane.bin
-  "$prefix/bin/krvrand" export --image korvane.bin --data DATAFILE
+  # A first export makes its folder.
+  "$prefix/bin/krvrand" export --image korvane.bin --data DATAFILE | grep -q '^Created the folder DATAFILE$'
   strace -f -e trace=open,openat -o "$temp/cli.trace" \
     "$prefix/bin/krvrand" randomize --image korvane.bin --data DATAFILE --models chaos \
     --moves any --seed 1 --log "$work/log.txt"
