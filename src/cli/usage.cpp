@@ -11,6 +11,8 @@ constexpr char commands_text[] = R"(usage:
   krvrand export    --image IMAGE --data DIR
   krvrand import    --image IMAGE --data DIR
   krvrand randomize --image IMAGE --data DIR [options]
+  krvrand randomize --image IMAGE [--data DIR] --output NEW [--force] [options]
+  krvrand randomize --image IMAGE [--data DIR] --ppf PATCH [options]
   krvrand test      --data DIR [options]            # writes DIR_test, never the image
   krvrand settings CODE | [options] --seed S         # a code in words, or the code of options
   krvrand --help | --version
@@ -22,6 +24,9 @@ constexpr char job_settings_text[] =
   --spoiler FILE                     write every changed field, before and after
   --config-dir DIR                   where chaos_model.config and exception_skill.config are
   --settings CODE                    every option and the seed from a settings code
+  --output NEW                       randomize into a new image NEW; the picked image stays clean
+  --force                            with --output: replace NEW when it exists
+  --ppf PATCH                        write a PPF patch for emulators; the picked image stays clean
 )";
 
 // Width of the column of flags and their values, the two leading spaces included.

@@ -242,9 +242,10 @@ std::vector<fs::path> New_image_sink::inputs() const {
 }
 
 std::vector<fs::path> New_image_sink::outputs() const {
-    std::vector<fs::path> outputs;
-    for (const New_image_file& file : files_) {
-        outputs.push_back(file.to);
+    // NEW (renamed last) first: a refusal names the name the user gave when it applies.
+    std::vector<fs::path> outputs = {files_.back().to};
+    for (std::size_t i = 0; i + 1 < files_.size(); ++i) {
+        outputs.push_back(files_[i].to);
     }
     return outputs;
 }

@@ -34,7 +34,7 @@ class New_image_sink : public Patch_sink {
 
     const std::vector<New_image_file>& files() const { return files_; }
 
-    // The pick's files it copies, and the names it writes (NEW as given among them): the job
+    // The pick's files it copies, and the names it writes (NEW as given first): the job
     // refuses an output that is one of its inputs before anything is written.
     std::vector<std::filesystem::path> inputs() const;
     std::vector<std::filesystem::path> outputs() const;

@@ -57,6 +57,12 @@ const Usage_case usage_cases[] = {
      {"randomize", "--image", "IMAGE", "--data", "DIR", "--models", "wild"},
      "--models takes no|random|type|chaos, not \"wild\""},
     {"help_with_more", {"--help", "info"}, "--help takes no arguments"},
+    {"output_with_ppf",
+     {"randomize", "--image", "IMAGE", "--output", "new.bin", "--ppf", "new.ppf"},
+     "--output and --ppf cannot go together; choose one"},
+    {"force_without_output",
+     {"randomize", "--image", "IMAGE", "--ppf", "new.ppf", "--force"},
+     "--force goes with --output NEW"},
 };
 
 class Usage : public Sample_fixture, public ::testing::WithParamInterface<Usage_case> {};
