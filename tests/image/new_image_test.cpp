@@ -170,6 +170,10 @@ TEST(New_image_sink, refuses_before_writing_anything) {
     const std::string taken = (root / "taken.bin").string();
     const std::string track_taken = (root / "half (Track 02).bin").string();
     const std::string folder = (root / "folder.bin").string();
+    // Both the sheet and a track of "both.cue" are taken: the sheet, NEW itself, is named.
+    const std::string track_taken_sheet = (root / "both.cue").string();
+    krv_test::write_file_text(root / "both.cue", "FILE x.bin BINARY\n");
+    krv_test::write_file_bytes(root / "both (Track 01).bin", {3});
     const Image_source raw = source(Image_format::raw_2352, root / "pick" / "Korvane (Track 1).bin",
                                     root / "pick" / "Korvane (Track 1).bin");
     const struct {
@@ -187,6 +191,8 @@ TEST(New_image_sink, refuses_before_writing_anything) {
          "The file \"" + taken + "\" exists; choose another name or add --force."},
         {"existing track file", cue, (root / "half.cue").string(), false,
          "The file \"" + track_taken + "\" exists; choose another name or add --force."},
+        {"existing sheet and track file: the sheet is named", cue, track_taken_sheet, false,
+         "The file \"" + track_taken_sheet + "\" exists; choose another name or add --force."},
         {"a folder, even with --force", raw, folder, true,
          "The file: \"" + folder + "\" is not a regular file."},
         {"a cue pick to a .bin", cue, (root / "new.bin").string(), false,
