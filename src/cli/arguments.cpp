@@ -80,11 +80,26 @@ constexpr Option_rule option_rules[] = {
      [](Cli_command& c, const std::string&, const std::string& v) { c.settings.config_dir = v; }},
     {"--settings", true, job_commands,
      [](Cli_command& c, const std::string&, const std::string& v) { c.settings_code = v; }},
+    {"--output", true, bit(Command::randomize),
+     [](Cli_command& c, const std::string&, const std::string& v) {
+         c.settings.output.kind = Job_output::Kind::new_image;
+         c.settings.output.path = v;
+     }},
+    {"--ppf", true, bit(Command::randomize),
+     [](Cli_command& c, const std::string&, const std::string& v) {
+         c.settings.output.kind = Job_output::Kind::patch;
+         c.settings.output.path = v;
+     }},
+    {"--force", false, bit(Command::randomize),
+     [](Cli_command& c, const std::string&, const std::string&) {
+         c.settings.output.force = true;
+     }},
 };
 
 // The options that may go with --settings: where the job reads and writes, never what it does.
 constexpr const char* beside_settings[] = {"--image",   "--data",       "--log",
-                                           "--spoiler", "--config-dir", "--settings"};
+                                           "--spoiler", "--config-dir", "--settings",
+                                           "--output",  "--ppf",        "--force"};
 
 Option_set read_settings_code(const std::string& text) {
     try {
@@ -349,8 +364,18 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
     if ((image_commands & bit(result.command)) && !given.contains("--image")) {
         throw Usage_error(first + " needs --image IMAGE");
     }
-    if ((data_commands & bit(result.command)) && !given.contains("--data")) {
-        throw Usage_error(first + " needs --data DIR");
+    if (given.contains("--output") && given.contains("--ppf")) {
+        throw Usage_error("--output and --ppf cannot go together; choose one");
+    }
+    if (given.contains("--force") && !given.contains("--output")) {
+        throw Usage_error("--force goes with --output NEW");
+    }
+    // A new image or a patch reads the data files from the picked image itself.
+    const bool data_from_image = given.contains("--output") || given.contains("--ppf");
+    if ((data_commands & bit(result.command)) && !given.contains("--data") && !data_from_image) {
+        throw Usage_error(
+            first + " needs --data DIR" +
+            (result.command == Command::randomize ? ", --output NEW or --ppf PATCH" : ""));
     }
     if (result.command == Command::settings && !given.contains("--seed")) {
         throw Usage_error("settings needs CODE, or --seed S after the options");

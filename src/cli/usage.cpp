@@ -22,9 +22,14 @@ constexpr Command_usage command_usages[] = {
     {Command::import_files, "import    --image IMAGE --data DIR",
      "Writes the data files of DIR back into the image; the clean files undo a\n"
      "randomization."},
-    {Command::randomize, "randomize --image IMAGE --data DIR [options]",
+    {Command::randomize,
+     "randomize --image IMAGE --data DIR [options]\n"
+     "  krvrand randomize --image IMAGE [--data DIR] --output NEW [--force] [options]\n"
+     "  krvrand randomize --image IMAGE [--data DIR] --ppf PATCH [options]",
      "Randomizes the data files of DIR and writes them into the image. DIR stays as it\n"
-     "is, so every run starts again from the clean files."},
+     "is, so every run starts again from the clean files. With --output or --ppf the\n"
+     "image stays clean: the game goes into a new image or a PPF patch, and the data\n"
+     "files come from the image when no DIR is given."},
     {Command::test, "test      --data DIR [options]            # writes DIR_test, never the image",
      "Randomizes the data files of DIR into the folder DIR_test; the image is not used."},
     {Command::settings,
@@ -56,6 +61,13 @@ constexpr Job_setting_usage job_setting_usages[] = {
     {"--settings",
      "  --settings CODE                    every option and the seed from a "
      "settings code\n"},
+    {"--output",
+     "  --output NEW                       randomize into a new image NEW; the picked image "
+     "stays clean\n"},
+    {"--force", "  --force                            with --output: replace NEW when it exists\n"},
+    {"--ppf",
+     "  --ppf PATCH                        write a PPF patch for emulators; the picked image "
+     "stays clean\n"},
 };
 
 // Width of the column of flags and their values, the two leading spaces included.

@@ -122,23 +122,6 @@ std::optional<int64_t> temporary_owner(const std::string& name) {
     return std::stoll(rest.substr(0, dash));
 }
 
-// The temporary file beside the target: ".NAME.krv-tmp-PID-K", made exclusively.
-File_handle create_temporary(const std::filesystem::path& target, mode_t mode,
-                             std::filesystem::path& temporary) {
-    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "." + std::string&&.
-    std::string stem = ".";
-    stem += utf8_text(target.filename());
-    stem += temporary_marker + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target.parent_path() / std::filesystem::path(stem + std::to_string(attempt));
-        File_handle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (file.is_open() || errno != EEXIST) {
-            return file;
-        }
-    }
-    return File_handle();
-}
-
 // target is where the bytes go (a link followed), shown the path the messages name.
 void replace_regular(const std::filesystem::path& target, const std::filesystem::path& shown,
                      std::span<const uint8_t> bytes, const struct stat* old_status) {
@@ -148,8 +131,8 @@ void replace_regular(const std::filesystem::path& target, const std::filesystem:
     }
     remove_leftover_temporaries(target.parent_path());
     std::filesystem::path temporary;
-    File_handle file =
-        create_temporary(target, old_status ? (old_status->st_mode & 07777) : 0666, temporary);
+    File_handle file = create_temporary_beside(
+        target, old_status ? (old_status->st_mode & 07777) : 0666, temporary);
     if (!file.is_open()) {
         fail_open(shown);
     }
@@ -168,6 +151,23 @@ void replace_regular(const std::filesystem::path& target, const std::filesystem:
 }
 
 }  // namespace
+
+File_handle create_temporary_beside(const std::filesystem::path& target, unsigned mode,
+                                    std::filesystem::path& temporary) {
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "." + std::string&&.
+    std::string stem = ".";
+    stem += utf8_text(target.filename());
+    stem += temporary_marker + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = target.parent_path() / std::filesystem::path(stem + std::to_string(attempt));
+        File_handle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                static_cast<mode_t>(mode)));
+        if (file.is_open() || errno != EEXIST) {
+            return file;
+        }
+    }
+    return File_handle();
+}
 
 File_bytes read_whole_file(const std::filesystem::path& path) {
     const File_handle file = open_regular_for_reading(path);

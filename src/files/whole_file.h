@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files/durable.h"
+
 using File_bytes = std::vector<uint8_t>;
 
 // Throws "Cannot open the file: PATH" (missing, unreadable) or
@@ -44,3 +46,9 @@ void remove_leftover_temporaries(const std::filesystem::path& folder);
 
 // True for a character device or a FIFO (what Special_target::stream writes directly).
 bool is_stream_target(const std::filesystem::path& path);
+
+// A new, empty file for writing beside target, under the temporary name ".NAME.krv-tmp-PID-K"
+// (made exclusively, with mode before the umask); temporary receives its path. An empty handle
+// when none could be made.
+File_handle create_temporary_beside(const std::filesystem::path& target, unsigned mode,
+                                    std::filesystem::path& temporary);

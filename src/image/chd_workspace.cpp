@@ -128,11 +128,21 @@ Chd_workspace::~Chd_workspace() {
     std::filesystem::remove_all(folder_, error);
 }
 
+void Chd_workspace::create_copy(const std::filesystem::path& chd) {
+    chdman_.create(folder_ / extracted_cue, chd, info_);
+    chdman_.verify(chd);
+    sync_file(chd);
+}
+
+uint64_t Chd_workspace::original_bytes() const {
+    std::error_code error;
+    const uint64_t bytes = std::filesystem::file_size(path_from_utf8(chd_path_), error);
+    return error ? 0 : bytes;
+}
+
 void Chd_workspace::replace_original() {
     const std::filesystem::path made = folder_ / new_chd;
-    chdman_.create(folder_ / extracted_cue, made, info_);
-    chdman_.verify(made);
-    sync_file(made);
+    create_copy(made);
     std::error_code error;
     std::filesystem::rename(made, path_from_utf8(chd_path_), error);
     if (error) {

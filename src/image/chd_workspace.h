@@ -35,6 +35,11 @@ class Chd_workspace {
     // Compresses the extracted disc with the original's codecs, verifies the new CHD and
     // renames it over the original. Until the rename the original is untouched.
     void replace_original();
+    // Compresses the extracted disc into chd (a name that does not exist) with the original's
+    // codecs and hunk size, verifies it and syncs it. The original is only read.
+    void create_copy(const std::filesystem::path& chd);
+    // The size of the CHD the user picked, for the room a new one takes.
+    uint64_t original_bytes() const;
 
   private:
     std::string chd_path_;

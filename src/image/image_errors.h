@@ -101,3 +101,21 @@ inline std::string chdman_failed_message(const std::string& last_line) {
 inline std::string job_cancelled_message(const std::string& path) {
     return "The job was cancelled; \"" + escaped_text(path) + "\" was not changed.";
 }
+
+// A new image or a patch beside the picked image (randomize --output, --ppf).
+inline std::string output_exists_message(const std::string& path) {
+    return "The file \"" + path + "\" exists; choose another name or add --force.";
+}
+
+inline std::string output_folder_message(const std::string& path) {
+    return "Cannot write \"" + path +
+           "\": its folder is missing or read-only; choose another folder.";
+}
+
+inline std::string new_image_suffix_message(const std::string& path, const std::string& suffix) {
+    return "The new image \"" + path + "\" must end in " + suffix +
+           ", as the picked image is of that form.";
+}
+
+inline constexpr char change_outside_track_message[] =
+    "A change lies outside the data track; nothing was written.";

@@ -45,6 +45,7 @@ class Chd_form_workspace : public Form_workspace {
     }
 
     const Image_source& source() const override { return workspace_->source(); }
+    Chd_workspace* chd() override { return workspace_.get(); }
 
     void finish() override {
         if (writes_) {

@@ -27,10 +27,14 @@ struct Pick_probe {
     }
 };
 
+class Chd_workspace;
+
 // A form's own work for one job, from opening to the end: a CHD's extracted track.
 class Form_workspace {
   public:
     virtual ~Form_workspace() = default;
+    // The extracted CHD, for a new CHD made from it; none for other forms.
+    virtual Chd_workspace* chd() { return nullptr; }
     // The data track the job opens, described as the pick.
     virtual const Image_source& source() const = 0;
     // After the job's last write, for a job that writes.

@@ -37,6 +37,8 @@ class Image_session {
     Disc_file& disc() { return *disc_; }
     // For the in-place output, whose journal lies beside the data track's file.
     Disc_file_on_disk& disc_on_disk() { return *disc_; }
+    // A CHD pick's extracted disc, for a new CHD; none for the other forms.
+    Chd_workspace* chd_workspace() { return workspace_ ? workspace_->chd() : nullptr; }
 
     // Call after the job's last write: a CHD is rebuilt and replaces the original. Nothing to
     // do for the other forms, whose data track was written in place.

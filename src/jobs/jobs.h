@@ -16,6 +16,19 @@
 // The project version of the build files.
 inline constexpr char program_version[] = KRV_VERSION;
 
+// Where a randomize job puts its result: into the picked image (the default), or into a new
+// image or a PPF patch, which leave the pick as it was and need no data folder.
+struct Job_output {
+    enum class Kind { in_place, new_image, patch };
+    Kind kind = Kind::in_place;
+    std::filesystem::path path;  // NEW or PATCH, as the user gave it (UTF-8)
+    bool force = false;          // a new image whose name is taken replaces that file
+};
+
+// The name a patch gets unless the user chooses one: STEM.ppf beside the picked image, where
+// emulators look for it.
+std::filesystem::path default_patch_path(const std::string& image_path);
+
 // Where a job finds and puts what is not in the image or the folder.
 struct Job_settings {
     // Folder of chaos_model.config and exception_skill.config, exactly; empty: each file is
@@ -25,6 +38,8 @@ struct Job_settings {
     std::filesystem::path log_file = "krv_randomizer.log";
     // Spoiler file of every changed field; empty for none.
     std::filesystem::path spoiler_file;
+    // Randomize only: where the result goes.
+    Job_output output;
 };
 
 struct Written_file {
@@ -48,6 +63,8 @@ struct Job_result {
     std::filesystem::path created_folder;
     // What went wrong without failing the job (an option log that could not be written).
     std::vector<std::string> warnings;
+    // Randomize: where the result went (a new image or a patch is named on its own line).
+    Job_output output;
 };
 
 // Every job throws std::exception (mostly std::runtime_error) with the user's message and
@@ -56,6 +73,9 @@ struct Job_result {
 // progress follows chdman's work on a CHD, and its Cancel ends the job with Job_cancelled,
 // nothing changed. Before a job uses an image, the caller plays back the journal of an
 // interrupted job (play_back_interrupted_job) and tells the user its notice.
+// randomize_job follows settings.output: with a new image or a patch the image is only read
+// (under a shared lock), data_folder may be empty (the data files then come from the image),
+// and every file in the result names the output.
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings,
                          const Image_progress& progress = {});

@@ -37,9 +37,11 @@ inline constexpr char replaced_folder_prefix[] = "replaced-";
 inline std::string hint_text(Job_hint hint) {
     switch (hint) {
         case Job_hint::export_first:
-            return "Export the data files from the clean image first (krvrand export).";
+            return "Export the data files from the clean image first (krvrand export), or use "
+                   "--output "
+                   "or --ppf, which need no folder.";
         case Job_hint::make_writable:
-            return "The image is read-only; make it writable.";
+            return "The image is read-only; make it writable, or use --output or --ppf.";
     }
     return "";
 }

@@ -14,6 +14,7 @@
 #include "jobs/data_checksum.h"
 #include "jobs/data_file_models.h"
 #include "jobs/data_files.h"
+#include "jobs/job_output.h"
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
@@ -223,6 +224,9 @@ Job_result randomize_disc(const Job_disc& disc, const std::optional<std::string>
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings,
                          const Image_progress& progress) {
+    if (settings.output.kind != Job_output::Kind::in_place) {
+        return randomize_to_output(image_path, data_folder, options, settings, progress);
+    }
     // Locked from here to the end of the job.
     Image_session session = open_session_for_writing(image_path, progress);
     In_place_sink in_place(session.disc_on_disk(), image_path);

@@ -127,6 +127,64 @@ TEST(Cli_arguments, each_command_takes_only_its_options) {
     EXPECT_THROW(parse_arguments({"info", "--image=a"}), Usage_error);
 }
 
+TEST(Cli_arguments, output_and_ppf_choose_where_randomize_writes) {
+    using Kind = Job_output::Kind;
+    const struct {
+        std::vector<std::string> arguments;
+        Kind kind;
+        const char* path;
+        bool force;
+        const char* data;
+    } accepted[] = {
+        {{"randomize", "--image", "a.cue", "--data", "D"}, Kind::in_place, "", false, "D"},
+        {{"randomize", "--image", "a.cue", "--output", "b.cue"},
+         Kind::new_image,
+         "b.cue",
+         false,
+         ""},
+        {{"randomize", "--image", "a.cue", "--output", "b.cue", "--force", "--data", "D"},
+         Kind::new_image,
+         "b.cue",
+         true,
+         "D"},
+        {{"randomize", "--image", "a.chd", "--ppf", "a.ppf"}, Kind::patch, "a.ppf", false, ""},
+        {{"randomize", "--image", "a.bin", "--ppf", "a.ppf", "--settings",
+          "KRV1-9JG000-000000-001AGC"},
+         Kind::patch,
+         "a.ppf",
+         false,
+         ""},
+    };
+    for (const auto& c : accepted) {
+        const Cli_command command = parse_arguments(c.arguments);
+        EXPECT_EQ(command.settings.output.kind, c.kind) << c.arguments[4];
+        EXPECT_EQ(command.settings.output.path, c.path);
+        EXPECT_EQ(command.settings.output.force, c.force);
+        EXPECT_EQ(command.data, c.data);
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        const char* reason;
+    } refused[] = {
+        {{"randomize", "--image", "a", "--output", "b", "--ppf", "c"},
+         "--output and --ppf cannot go together; choose one"},
+        {{"randomize", "--image", "a", "--data", "D", "--force"}, "--force goes with --output NEW"},
+        {{"randomize", "--image", "a", "--ppf", "c", "--force"}, "--force goes with --output NEW"},
+        {{"randomize", "--image", "a"}, "randomize needs --data DIR, --output NEW or --ppf PATCH"},
+        {{"randomize", "--image", "a", "--output"}, "option --output needs a value"},
+        {{"test", "--data", "D", "--ppf", "c"}, "unknown option \"--ppf\" for test"},
+        {{"import", "--image", "a", "--output", "b"}, "unknown option \"--output\" for import"},
+    };
+    for (const auto& c : refused) {
+        try {
+            parse_arguments(c.arguments);
+            ADD_FAILURE() << c.reason << ": accepted";
+        } catch (const Usage_error& error) {
+            EXPECT_STREQ(error.what(), c.reason);
+        }
+    }
+}
+
 TEST(Cli_arguments, numbers_are_strict) {
     const std::pair<const char*, bool> seeds[] = {
         {"0", true},   {"4294967295", true}, {"4294967296", false}, {"99999999999999999999", false},

@@ -42,10 +42,13 @@ std::string cannot_open(const std::string& path) {
 }
 // The message of a failure the player can mend, and what to do on the next line.
 std::string export_first(const std::string& message) {
-    return message + "\nExport the data files from the clean image first (krvrand export).";
+    return message +
+           "\nExport the data files from the clean image first (krvrand export), or use --output "
+           "or "
+           "--ppf, which need no folder.";
 }
 std::string make_writable(const std::string& message) {
-    return message + "\nThe image is read-only; make it writable.";
+    return message + "\nThe image is read-only; make it writable, or use --output or --ppf.";
 }
 std::string not_regular(const std::string& path) {
     return "The file: \"" + path + "\" is not a regular file.";

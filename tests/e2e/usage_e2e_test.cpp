@@ -63,6 +63,12 @@ const Usage_case usage_cases[] = {
     {"short_help_as_a_value",
      {"test", "--data", "DIR", "--seed", "-h"},
      "--seed takes a whole number from 0 to 4294967295, not \"-h\""},
+    {"output_with_ppf",
+     {"randomize", "--image", "IMAGE", "--output", "new.bin", "--ppf", "new.ppf"},
+     "--output and --ppf cannot go together; choose one"},
+    {"force_without_output",
+     {"randomize", "--image", "IMAGE", "--ppf", "new.ppf", "--force"},
+     "--force goes with --output NEW"},
 };
 
 class Usage : public Sample_fixture, public ::testing::WithParamInterface<Usage_case> {};

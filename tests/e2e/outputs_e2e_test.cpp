@@ -1,0 +1,394 @@
+// The outputs that keep the clean image, on the real krvrand: for every form, the new image and
+// the PPF patch (applied by the tests' own reader) give exactly the in-place job's bytes, with
+// --data and without it; the pick never changes; refusals change nothing.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "e2e/krvrand_runner.h"
+#include "support/ppf_applier.h"
+
+namespace e2e {
+namespace {
+
+using krv_test::Bytes;
+using krv_test::read_file_bytes;
+
+constexpr std::size_t raw_size = 2352;
+constexpr std::size_t subchannel_size = 96;
+constexpr char seed[] = "7";
+
+bool have_chdman() {
+    return krv_test::run_command("command -v chdman > /dev/null 2>&1") == 0;
+}
+
+// The data track as 2352-byte sectors from its start: what a PPF patch applies to.
+Bytes without_subchannel(const Bytes& bytes) {
+    Bytes sectors;
+    for (std::size_t at = 0; at + raw_size + subchannel_size <= bytes.size();
+         at += raw_size + subchannel_size) {
+        sectors.insert(sectors.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size));
+    }
+    return sectors;
+}
+
+Bytes chd_track(const fs::path& chd) {
+    const krv_test::Temp_folder out("krv-outputs-extract");
+    const std::string line = "chdman extractcd -i " + krv_test::shell_quote(chd.string()) + " -o " +
+                             krv_test::shell_quote((out / "x.cue").string()) + " -ob " +
+                             krv_test::shell_quote((out / "x.bin").string()) + " > /dev/null 2>&1";
+    EXPECT_EQ(krv_test::run_command(line), 0) << line;
+    return read_file_bytes(out / "x.bin");
+}
+
+// One form of image: how to make it, what --output writes for it, and its data track.
+struct Output_form {
+    const char* name;
+    bool needs_chdman;
+    std::function<fs::path(const fs::path& folder)> make;  // returns the path to pick
+    const char* new_name;
+    // Files of the in-place result and of the new image that must hold the same bytes, data
+    // track first. A cue sheet's FILE names are the only change between the two sheets.
+    std::vector<std::pair<std::string, std::string>> same_bytes;
+    const char* sheet;  // the pick's cue sheet, when the new one must follow it; else null
+    // The data track in 2352-byte sectors from its start, read from a folder of the form.
+    std::function<Bytes(const fs::path& folder, const std::string& file)> track_2352;
+};
+
+Bytes plain_track(const fs::path& folder, const std::string& file) {
+    return read_file_bytes(folder / file);
+}
+
+std::vector<Output_form> output_forms() {
+    return {
+        {"raw_2352",
+         false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "disc.bin").string()});
+             return folder / "disc.bin";
+         },
+         "new.bin",
+         {{"disc.bin", "new.bin"}},
+         nullptr,
+         plain_track},
+        {"raw_2448",
+         false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "sub.bin").string(), "--sector-size", "2448"});
+             return folder / "sub.bin";
+         },
+         "new sub.bin",
+         {{"sub.bin", "new sub.bin"}},
+         nullptr,
+         [](const fs::path& folder, const std::string& file) {
+             return without_subchannel(read_file_bytes(folder / file));
+         }},
+        {"cue_sheet",
+         false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "Korvane (É).bin").string(), "--cue"});
+             return folder / "Korvane (É).cue";
+         },
+         "Mine.cue",
+         {{"Korvane (É).bin", "Mine.bin"}},
+         "Korvane (É).cue",
+         plain_track},
+        {"one_file_multitrack",
+         false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "multi.bin").string(), "--multitrack"});
+             return folder / "multi.cue";
+         },
+         "out.cue",
+         {{"multi.bin", "out.bin"}},
+         "multi.cue",
+         plain_track},
+        {"split_tracks",
+         false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "Split Set.bin").string(), "--split-tracks"});
+             return folder / "Split Set.cue";
+         },
+         "Random Set.cue",
+         {{"Split Set (Track 1).bin", "Random Set (Track 01).bin"},
+          {"Split Set (Track 2).bin", "Random Set (Track 02).bin"}},
+         "Split Set.cue",
+         plain_track},
+        {"clone_cd",
+         false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "clone.img").string(), "--ccd"});
+             return folder / "clone.ccd";
+         },
+         "other.ccd",
+         {{"clone.img", "other.img"}, {"clone.sub", "other.sub"}, {"clone.ccd", "other.ccd"}},
+         nullptr,
+         plain_track},
+        {"chd",
+         true,
+         [](const fs::path& folder) {
+             krv_test::make_sample_chd(folder / "disc.chd");
+             return folder / "disc.chd";
+         },
+         "new.chd",
+         {},
+         nullptr,
+         [](const fs::path& folder, const std::string& file) { return chd_track(folder / file); }},
+    };
+}
+
+std::string replaced(std::string text,
+                     const std::vector<std::pair<std::string, std::string>>& names) {
+    for (const auto& [old_name, new_name] : names) {
+        const std::string quoted = "\"" + old_name + "\"";
+        for (auto at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
+            text.replace(at, quoted.size(), "\"" + new_name + "\"");
+        }
+    }
+    return text;
+}
+
+// The last three lines of a job's standard output: settings code, checksum, seed.
+std::vector<std::string> game_lines(const std::string& out) {
+    std::vector<std::string> lines = lines_of(out);
+    return std::vector<std::string>(lines.end() - std::min<std::ptrdiff_t>(3, lines.size()),
+                                    lines.end());
+}
+
+class Outputs : public ::testing::TestWithParam<Output_form> {
+  protected:
+    void SetUp() override {
+        if (GetParam().needs_chdman && !have_chdman()) {
+            GTEST_SKIP() << "chdman is not installed";
+        }
+        for (const char* folder : {"pick", "in-place", "out", "data", "work"}) {
+            fs::create_directories(root_ / folder);
+        }
+        picked_ = GetParam().make(root_ / "pick");
+        const Cli_run exported =
+            run({"export", "--image", picked_.string(), "--data", (root_ / "data").string()});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        clean_ = snapshot(root_ / "pick");
+
+        // The reference: the in-place job on a copy of the pick.
+        fs::copy(root_ / "pick", root_ / "in-place", fs::copy_options::recursive);
+        in_place_ =
+            run({"randomize", "--image", (root_ / "in-place" / picked_.filename()).string(),
+                 "--data", (root_ / "data").string(), "--seed", seed, "--log", "/dev/null"});
+        ASSERT_EQ(in_place_.status, 0) << in_place_.err;
+    }
+
+    Cli_run run(const std::vector<std::string>& arguments) const {
+        return run_krvrand(arguments, root_ / "work");
+    }
+
+    // randomize into output (--output NEW or --ppf PATCH), with or without --data.
+    Cli_run randomize_to(const std::string& option, const fs::path& target, bool with_data) {
+        std::vector<std::string> arguments = {"randomize", "--image",       picked_.string(),
+                                              option,      target.string(), "--seed",
+                                              seed,        "--log",         "/dev/null"};
+        if (with_data) {
+            arguments.insert(arguments.end(), {"--data", (root_ / "data").string()});
+        }
+        return run(arguments);
+    }
+
+    krv_test::Temp_folder root_{"krv-outputs"};
+    fs::path picked_;
+    Tree clean_;
+    Cli_run in_place_;
+};
+
+TEST_P(Outputs, new_image_holds_the_in_place_result_and_the_pick_stays_clean) {
+    const Output_form& form = GetParam();
+    for (const bool with_data : {true, false}) {
+        SCOPED_TRACE(with_data ? "with --data" : "without --data");
+        fs::remove_all(root_ / "out");
+        fs::create_directories(root_ / "out");
+        const fs::path target = root_ / "out" / form.new_name;
+        const Cli_run made = randomize_to("--output", target, with_data);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_NE(made.out.find("\nNew image: " + target.string() + "\n"), std::string::npos)
+            << made.out;
+        EXPECT_EQ(game_lines(made.out), game_lines(in_place_.out));
+        EXPECT_EQ(snapshot(root_ / "pick"), clean_);
+
+        if (form.needs_chdman) {
+            EXPECT_EQ(chd_track(target), chd_track(root_ / "in-place" / picked_.filename()));
+            EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "out"), {}), 1);
+            continue;
+        }
+        Tree expected;
+        for (const auto& [in_place_name, new_name] : form.same_bytes) {
+            expected[new_name] = read_file_bytes(root_ / "in-place" / in_place_name);
+        }
+        if (form.sheet != nullptr) {
+            const std::string sheet =
+                replaced(read_file_text(root_ / "pick" / form.sheet), form.same_bytes);
+            expected[form.new_name] = Bytes(sheet.begin(), sheet.end());
+        }
+        // Exactly the new image's files, and no temporary file beside them.
+        EXPECT_EQ(snapshot(root_ / "out"), expected);
+        // The new image is an image krvrand reads like any other.
+        EXPECT_EQ(run({"info", "--image", target.string()}).status, 0);
+    }
+}
+
+TEST_P(Outputs, patch_applied_to_the_clean_track_gives_the_in_place_result) {
+    const Output_form& form = GetParam();
+    const std::string track =
+        form.needs_chdman ? picked_.filename().string() : form.same_bytes.front().first;
+    const Bytes clean_track = form.track_2352(root_ / "pick", track);
+    const Bytes randomized = form.track_2352(root_ / "in-place", track);
+    ASSERT_NE(clean_track, randomized);
+    for (const bool with_data : {true, false}) {
+        SCOPED_TRACE(with_data ? "with --data" : "without --data");
+        const fs::path patch = root_ / "out" / "game.ppf";
+        const Cli_run made = randomize_to("--ppf", patch, with_data);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_NE(made.out.find("\nPatch: " + patch.string() + "\n"), std::string::npos)
+            << made.out;
+        EXPECT_EQ(game_lines(made.out), game_lines(in_place_.out));
+        EXPECT_EQ(snapshot(root_ / "pick"), clean_);
+
+        const Bytes ppf = read_file_bytes(patch);
+        Bytes patched = clean_track;
+        krv_test::apply_ppf(patched, ppf);
+        EXPECT_EQ(patched, randomized);
+        // The description names the program and the game; records stay in the track, in order.
+        const krv_test::Ppf_file file = krv_test::read_ppf(ppf);
+        std::string description = "KRV Randomizer 0.8.4 " + game_lines(made.out)[0].substr(10);
+        description.resize(50, ' ');
+        EXPECT_EQ(file.description, description);
+        EXPECT_EQ(file.image_type, 0);
+        EXPECT_EQ(file.block_check, 0);
+        EXPECT_EQ(file.undo_data, 0);
+        uint64_t end_of_last = 0;
+        for (const auto& record : file.records) {
+            EXPECT_GE(record.offset, end_of_last);
+            EXPECT_GE(record.bytes.size(), 1u);
+            end_of_last = record.offset + record.bytes.size();
+        }
+        EXPECT_LE(end_of_last, clean_track.size());
+        // No extracted CHD nor temporary file is left anywhere.
+        EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "out"), {}), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Outputs, ::testing::ValuesIn(output_forms()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every refusal: exit 1, its message, and not a byte changed anywhere.
+class Output_refusals : public Sample_fixture {
+  protected:
+    void expect_refused(const std::vector<std::string>& extra, const std::string& message) {
+        std::vector<std::string> arguments = {"randomize", "--image", image(),    "--seed",
+                                              "3",         "--log",   "/dev/null"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const Tree before = snapshot(root_.path());
+        const Cli_run refused = run(arguments);
+        EXPECT_EQ(refused.status, 1) << refused.out;
+        EXPECT_EQ(refused.err, message + "\n");
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(snapshot(root_.path()), before);
+    }
+};
+
+TEST_F(Output_refusals, names_taken_or_unusable_are_refused_before_any_write) {
+    const std::string taken = (root_ / "taken.bin").string();
+    krv_test::write_file_bytes(taken, {1, 2, 3});
+    const std::string missing = (root_ / "none" / "new.bin").string();
+    const std::string enemy = data_file("ENEMYSET.BIN");
+    const std::string output_is_input = "\" is also an input of this job; choose another path.";
+    // A second cue sheet naming the pick's file: a new image "sample.cue" beside it would be
+    // written over that very file.
+    krv_test::write_file_text(root_ / "game.cue",
+                              "FILE \"sample.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 "
+                              "00:00:00\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> extra;
+        std::string message;
+    } cases[] = {
+        {"exists",
+         {"--output", taken},
+         "The file \"" + taken + "\" exists; choose another name or add --force."},
+        {"the pick", {"--output", image()}, "The file \"" + image() + output_is_input},
+        {"the pick, forced",
+         {"--output", image(), "--force"},
+         "The file \"" + image() + output_is_input},
+        {"a data file",
+         {"--output", enemy, "--data", data(), "--force"},
+         "The file \"" + enemy + output_is_input},
+        {"missing folder",
+         {"--output", missing},
+         "Cannot write \"" + missing +
+             "\": its folder is missing or read-only; choose another folder."},
+        {"patch over the pick", {"--ppf", image()}, "The file \"" + image() + output_is_input},
+        {"patch over a data file",
+         {"--ppf", enemy, "--data", data()},
+         "The file \"" + enemy + output_is_input},
+        {"patch in a missing folder",
+         {"--ppf", (root_ / "none" / "x.ppf").string()},
+         "Cannot write \"" + (root_ / "none" / "x.ppf").string() +
+             "\": its folder is missing or read-only; choose another folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_refused(c.extra, c.message);
+    }
+    // A track of the cue pick under the new image's names.
+    const std::string sheet_track = (root_ / "sample.bin").string();
+    const Tree before = snapshot(root_.path());
+    const Cli_run over_track =
+        run({"randomize", "--image", (root_ / "game.cue").string(), "--output",
+             (root_ / "sample.cue").string(), "--force", "--log", "/dev/null"});
+    EXPECT_EQ(over_track.status, 1);
+    EXPECT_EQ(over_track.err, "The file \"" + sheet_track + output_is_input + "\n");
+    EXPECT_EQ(snapshot(root_.path()), before);
+}
+
+TEST_F(Output_refusals, force_replaces_an_existing_new_image) {
+    const fs::path target = root_ / "taken.bin";
+    krv_test::write_file_bytes(target, {1, 2, 3});
+    const Cli_run forced = run({"randomize", "--image", image(), "--output", target.string(),
+                                "--force", "--seed", "3", "--log", "/dev/null"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(read_file_bytes(image_), original_image_);
+    EXPECT_EQ(read_file_bytes(target).size(), original_image_.size());
+    EXPECT_NE(read_file_bytes(target), original_image_);
+}
+
+TEST_F(Output_refusals, a_new_image_in_a_read_only_folder_is_refused) {
+    if (running_as_root()) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    const fs::path locked = root_ / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string target = (locked / "new.bin").string();
+    expect_refused({"--output", target},
+                   "Cannot write \"" + target +
+                       "\": its folder is missing or read-only; choose another folder.");
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(Output_refusals, an_image_being_changed_in_place_is_not_read_meanwhile) {
+    // flock holds the exclusive lock an in-place job holds while krvrand runs.
+    const std::string line = "flock -x " + krv_test::shell_quote(image()) + " " +
+                             krv_test::shell_quote(krvrand_path().string()) +
+                             " randomize --image " + krv_test::shell_quote(image()) + " --ppf " +
+                             krv_test::shell_quote((root_ / "x.ppf").string()) +
+                             " --log /dev/null > " +
+                             krv_test::shell_quote((root_ / "err").string()) + " 2>&1";
+    EXPECT_EQ(krv_test::run_command(line), 1);
+    EXPECT_EQ(read_file_text(root_ / "err"),
+              "The image \"" + image() + "\" is in use by another job.\n");
+    EXPECT_FALSE(fs::exists(root_ / "x.ppf"));
+}
+
+}  // namespace
+}  // namespace e2e
