@@ -234,6 +234,17 @@ class Window_boxes_test : public QObject {
             if (label != nullptr) {
                 QCOMPARE(label->text(), version);
             }
+            if (from.isEmpty()) {
+                // It tells how to share a game and which images it takes.
+                const QString body = shown.first()->findChild<QLabel*>("bodyLabel")->text();
+                for (const char* words :
+                     {"settings code", "Copy", "Apply", ".cue", ".bin", ".img", ".ccd", ".chd"}) {
+                    QVERIFY2(body.contains(words), words);
+                }
+                // All of it in sight.
+                auto* text = shown.first()->findChild<QLabel*>("bodyLabel");
+                QVERIFY(text->heightForWidth(text->width()) <= text->height());
+            }
             // A click outside closes it; a new click builds a fresh one.
             click_window_at(window, window->handles().randomize_button);
             QVERIFY(shown_windows(window->gui()).isEmpty());
