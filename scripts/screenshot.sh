@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Saves pictures of the window into docs/, without a display: the three layouts, the About
-# window and the "Info" box after a randomize job, all over a sample image made by krv-sample.
+# window and the "Info" box after a randomize job, and that box again under a light and a dark
+# desktop palette, all over a sample image made by krv-sample.
 #
 #   scripts/screenshot.sh [BIN_DIR] [OUT_DIR]
 #
@@ -37,13 +38,13 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 
-# picture FILE LAYOUT [SCENE]
+# picture FILE LAYOUT [SCENE [PALETTE]]: PALETTE "dark" stands for a dark desktop theme
 picture() {
   local file="$out_dir/$1"
   rm -f "$file"
   (
     cd "$work"
-    KRV_SCREENSHOT="$file" KRV_LAYOUT="$2" KRV_SCENE="${3:-}" \
+    KRV_SCREENSHOT="$file" KRV_LAYOUT="$2" KRV_SCENE="${3:-}" KRV_PLATFORM_PALETTE="${4:-}" \
       timeout 60 "$bin/krv-randomizer" Korvane/Korvane.bin Korvane/DATAFILE
   )
   if [ ! -s "$file" ]; then
@@ -58,3 +59,6 @@ picture screenshot-sidebar.png randomizer1.txt
 picture screenshot-header.png randomizer2.txt
 picture screenshot-about.png randomizer.txt about
 picture screenshot-message.png randomizer.txt randomize
+# The window keeps its own colours under a light and a dark desktop theme.
+QT_STYLE_OVERRIDE=Fusion picture screenshot-light-theme.png randomizer.txt randomize light
+QT_STYLE_OVERRIDE=Fusion picture screenshot-dark-theme.png randomizer.txt randomize dark

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/path_text.h"
 #include "app/widget_handles.h"
 
 namespace {
@@ -11,11 +12,11 @@ constexpr char test_caption[] = "Test";
 }  // namespace
 
 bool Action_rules::has_image() const {
-    return !handles_.krv_bin_edit_box->text().isEmpty();
+    return !clean_path(handles_.krv_bin_edit_box->text()).isEmpty();
 }
 
 bool Action_rules::has_folder() const {
-    return !handles_.enemyset_bin_edit_box->text().isEmpty();
+    return !clean_path(handles_.enemyset_bin_edit_box->text()).isEmpty();
 }
 
 void Action_rules::enable_file_actions(bool enabled) {

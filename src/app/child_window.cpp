@@ -29,6 +29,8 @@ Child_window::Child_window(QWidget& parent) : QFrame(&parent) {
     close_button->setObjectName("childWindowCloseButton");
     close_button->setText(QStringLiteral("\u2715"));
     close_button->setAutoRaise(true);
+    close_button->setAccessibleName(QStringLiteral("Close"));
+    close_button->setAccessibleDescription(QStringLiteral("Close this window"));
     bar_layout->addWidget(title_, 1);
     bar_layout->addWidget(close_button);
     connect(close_button, &QToolButton::clicked, this, &Child_window::close_requested);
@@ -49,6 +51,7 @@ Child_window::Child_window(QWidget& parent) : QFrame(&parent) {
 
 void Child_window::set_title(const QString& title) {
     title_->setText(title);
+    setAccessibleName(title);
 }
 
 QString Child_window::title() const {

@@ -3,6 +3,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 
 class QLabel;
 class QVBoxLayout;
@@ -25,6 +26,10 @@ class Child_window : public QFrame {
     QPoint offset() const { return offset_; }
     // As the close button does: whoever opened the window decides what follows.
     void request_close() { emit close_requested(); }
+    // Where the keyboard goes once this window is gone (a message box: where it was before the
+    // job or action that showed it).
+    void set_return_focus(QWidget* widget) { return_focus_ = widget; }
+    QWidget* return_focus() const { return return_focus_; }
 
   signals:
     // The title bar's close button or Escape; whoever opened the window decides what follows.
@@ -41,4 +46,5 @@ class Child_window : public QFrame {
     QWidget* content_ = nullptr;
     QVBoxLayout* content_layout_ = nullptr;
     QPoint offset_;
+    QPointer<QWidget> return_focus_;
 };

@@ -74,8 +74,7 @@ bool Key_filter::eventFilter(QObject* watched, QEvent* event) {
 
 bool Key_filter::key_pressed(QWidget& receiver, const QKeyEvent& key) {
     if (key.key() == Qt::Key_Escape) {
-        escape();
-        return true;
+        return escape(receiver);
     }
     bool used = false;
     if (is_enter(key)) {
@@ -100,17 +99,26 @@ void Key_filter::key_released(const QKeyEvent& key) {
     }
 }
 
-void Key_filter::escape() {
+bool Key_filter::escape(QWidget& receiver) {
+    if (is_menu(receiver)) {
+        return false;
+    }
     if (Child_window* topmost = topmost_child_window(gui_)) {
         topmost->request_close();
     } else {
         window_.close();
     }
+    return true;
 }
 
 bool Key_filter::enter(QWidget& receiver) {
     if (has_focused_window(gui_) || is_menu(receiver)) {
         return false;  // the dialog, About or the menu acts on it
+    }
+    for (const QPointer<QWidget>& taker : enter_takers_) {
+        if (taker == &receiver && !topmost_child_window(gui_)) {
+            return false;
+        }
     }
     if (auto* button = qobject_cast<QPushButton*>(&receiver)) {
         if (button->isEnabled()) {

@@ -28,6 +28,7 @@ int main(int argc, char* argv[]) {
     const std::string layout = probed_layout(
         choose_layout(words, std::chrono::duration_cast<std::chrono::seconds>(now).count()));
 
+    apply_probed_palette();
     // Installed before any layout loads, so every picture comes from the pack.
     Texture_loader textures;
     std::ostringstream failure;

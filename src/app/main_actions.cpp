@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -9,8 +10,10 @@
 #include "app/action_rules.h"
 #include "app/chd_progress_dialog.h"
 #include "app/guard.h"
+#include "app/job_hints.h"
 #include "app/multiplier_field.h"
 #include "app/option_reader.h"
+#include "app/path_text.h"
 #include "app/settings_box.h"
 #include "app/widget_handles.h"
 #include "app/window_stack.h"
@@ -19,18 +22,16 @@
 #include "jobs/messages.h"
 
 namespace {
-constexpr char info_title[] = "Info";
-constexpr char error_title[] = "Error";
-
+// A path box as the jobs read it: cleaned of what pasting brings along.
 std::string text_of(const QLineEdit* box) {
-    return box->text().toStdString();
+    return clean_path(box->text()).toStdString();
 }
 
 QString path_text(const std::filesystem::path& path) {
     return QString::fromStdU16String(path.u16string());
 }
 
-// The success line, then where the test files went, then the option log.
+// The success line, then where the test files went, the option log and the spoiler.
 QString randomize_report(const Job_result& result, bool is_test, const std::string& folder,
                          const Job_settings& settings) {
     QStringList lines{QString::fromLatin1(randomize_success_message)};
@@ -42,17 +43,27 @@ QString randomize_report(const Job_result& result, bool is_test, const std::stri
     }
     lines.append(QString::fromLatin1(option_log_line)
                      .arg(path_text(std::filesystem::absolute(settings.log_file))));
+    if (!settings.spoiler_file.empty()) {
+        lines.append(QString::fromLatin1(spoiler_line)
+                         .arg(path_text(std::filesystem::absolute(settings.spoiler_file))));
+    }
     return lines.join(u'\n');
 }
 
-void show_error(QWidget& gui, const std::exception& error) {
-    show_message_box(gui, QString::fromLatin1(error_title), QString::fromUtf8(error.what()));
+// A job's failure: a Cancel is news, anything else an error with a hint where one fits.
+void show_failure(QWidget& gui, const std::exception& error, const std::string& image,
+                  const std::string& folder, QWidget* return_focus) {
+    if (dynamic_cast<const Job_cancelled*>(&error) != nullptr) {
+        show_message_box(gui, Box_kind::info, QString::fromUtf8(error.what()), return_focus);
+    } else {
+        show_message_box(gui, Box_kind::error, job_error_text(error, image, folder), return_focus);
+    }
 }
 
 // An interrupted job's image is put back before the next job uses it, and the user is told.
-void put_back_interrupted_job(QWidget& gui, const std::string& image) {
+void put_back_interrupted_job(QWidget& gui, const std::string& image, QWidget* return_focus) {
     if (const auto notice = play_back_interrupted_job(image)) {
-        show_message_box(gui, QString::fromLatin1(info_title), QString::fromUtf8(*notice));
+        show_message_box(gui, Box_kind::info, QString::fromUtf8(*notice), return_focus);
     }
 }
 
@@ -69,12 +80,13 @@ QString success_text(const char* success, const Job_result& result) {
 
 // Import and export let only runtime errors into the box.
 template <class Job>
-void run_transfer(QWidget& gui, Job job, const char* success) {
+void run_transfer(QWidget& gui, Job job, const char* success, const std::string& image,
+                  const std::string& folder, QWidget* return_focus) {
     try {
         const Job_result result = job();
-        show_message_box(gui, QString::fromLatin1(info_title), success_text(success, result));
+        show_message_box(gui, Box_kind::info, success_text(success, result), return_focus);
     } catch (const std::runtime_error& error) {
-        show_error(gui, error);
+        show_failure(gui, error, image, folder, return_focus);
     } catch (const std::exception& error) {
         end_through_guard(error);
     }
@@ -82,48 +94,56 @@ void run_transfer(QWidget& gui, Job job, const char* success) {
 }  // namespace
 
 void Main_actions::randomize() {
+    // The keyboard goes back here once the job's boxes are closed, wherever it went meanwhile.
+    const QPointer<QWidget> focus = focus_in_window(gui_);
+    const std::string image = text_of(handles_.krv_bin_edit_box);
+    const std::string folder = text_of(handles_.enemyset_bin_edit_box);
     try {
         commit_multiplier(*handles_.multiplier_edit_box, *handles_.multiplier_spin_button);
         const Option_set options = read_options(handles_);
-        const std::string folder = text_of(handles_.enemyset_bin_edit_box);
         const bool is_test = rules_.is_randomized_test();
         if (!is_test) {
-            put_back_interrupted_job(gui_, text_of(handles_.krv_bin_edit_box));
+            put_back_interrupted_job(gui_, image, focus);
         }
         const Job_settings settings = settings_box_.job_settings(settings_);
-        Chd_progress_dialog progress(gui_);
-        const Job_result result = is_test
-                                      ? test_job(folder, options, settings)
-                                      : randomize_job(text_of(handles_.krv_bin_edit_box), folder,
-                                                      options, settings, progress.hook());
+        Chd_progress_dialog progress(gui_, writing_stages);
+        const Job_result result =
+            is_test ? test_job(folder, options, settings)
+                    : randomize_job(image, folder, options, settings, progress.hook());
         settings_box_.show_job(result);
-        show_message_box(gui_, QString::fromLatin1(info_title),
-                         randomize_report(result, is_test, folder, settings));
+        show_message_box(gui_, Box_kind::info, randomize_report(result, is_test, folder, settings),
+                         focus);
     } catch (const std::exception& error) {
-        show_error(gui_, error);
+        show_failure(gui_, error, rules_.is_randomized_test() ? std::string() : image, folder,
+                     focus);
     }
 }
 
 void Main_actions::import_files() {
+    const QPointer<QWidget> focus = focus_in_window(gui_);
+    const std::string image = text_of(handles_.krv_bin_edit_box);
+    const std::string folder = text_of(handles_.enemyset_bin_edit_box);
     run_transfer(
         gui_,
-        [this] {
-            put_back_interrupted_job(gui_, text_of(handles_.krv_bin_edit_box));
-            Chd_progress_dialog progress(gui_);
-            return import_job(text_of(handles_.krv_bin_edit_box),
-                              text_of(handles_.enemyset_bin_edit_box), progress.hook());
+        [this, &focus, &image, &folder] {
+            put_back_interrupted_job(gui_, image, focus);
+            Chd_progress_dialog progress(gui_, writing_stages);
+            return import_job(image, folder, progress.hook());
         },
-        import_success_message);
+        import_success_message, image, folder, focus);
 }
 
 void Main_actions::export_files() {
+    const QPointer<QWidget> focus = focus_in_window(gui_);
+    const std::string image = text_of(handles_.krv_bin_edit_box);
+    const std::string folder = text_of(handles_.enemyset_bin_edit_box);
     run_transfer(
         gui_,
-        [this] {
-            put_back_interrupted_job(gui_, text_of(handles_.krv_bin_edit_box));
-            Chd_progress_dialog progress(gui_);
-            return export_job(text_of(handles_.krv_bin_edit_box),
-                              text_of(handles_.enemyset_bin_edit_box), progress.hook());
+        [this, &focus, &image, &folder] {
+            put_back_interrupted_job(gui_, image, focus);
+            Chd_progress_dialog progress(gui_, export_stages);
+            return export_job(image, folder, progress.hook());
         },
-        export_success_message);
+        // Export reads only the image and writes the folder: neither hint fits its errors.
+        export_success_message, std::string(), std::string(), focus);
 }

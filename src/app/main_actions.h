@@ -13,6 +13,8 @@ inline constexpr char randomize_success_message[] = "Randomizing has been done S
 // full path.
 inline constexpr char test_folder_line[] = "The files are in \"%1\"; the image was not changed.";
 inline constexpr char option_log_line[] = "The option log is \"%1\".";
+// SPOILER: the spoiler's full path, when one was written.
+inline constexpr char spoiler_line[] = "The spoiler is \"%1\".";
 
 class Main_actions {
   public:
@@ -25,9 +27,11 @@ class Main_actions {
           settings_box_(settings_box) {}
 
     // The test job in test mode, the randomize job otherwise, with the multiplier as typed.
-    // Every failure goes into an "Error" box with its message unchanged; a success shows its
-    // seed, settings code and checksum in the seed label and an "Info" box that names the test
-    // folder (test job) and the option log.
+    // Every failure goes into an "Error" box with its message unchanged and, where one fits, a
+    // line on what to do; a Cancel into an "Info" box. A success shows its seed, settings code
+    // and checksum in the seed label and an "Info" box that names the test folder (test job),
+    // the option log and the spoiler when one was written. After the job's boxes, the keyboard
+    // is back where it was when the job started.
     void randomize();
     // Import and export show a std::runtime_error in an "Error" box; anything else ends the
     // program through the guard.

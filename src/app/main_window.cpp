@@ -17,21 +17,24 @@
 #include <QVBoxLayout>
 
 #include "app/about_window.h"
+#include "app/accessible_names.h"
 #include "app/guard.h"
 #include "app/key_filter.h"
 #include "app/layout_loader.h"
 #include "app/multiplier_field.h"
 #include "app/panel_tool_tips.h"
+#include "app/path_text.h"
 #include "app/settings_box.h"
 #include "app/tool_tips.h"
 #include "app/window_icon.h"
+#include "app/window_palette.h"
 #include "app/window_stack.h"
 #include "jobs/set_options.h"
 
 namespace {
 constexpr char window_title[] = "KRV Randomizer";
 constexpr char about_item[] = "About";
-const QColor window_background(230, 230, 230);
+constexpr char reset_options_item[] = "actionResetOptions";
 
 // The box's own path when it exists, else its folder when that exists, else the last folder.
 QString dialog_start(const QString& current, const QString& last_folder) {
@@ -66,9 +69,11 @@ Main_window::Main_window(const std::string& layout_entry, Texture_loader& textur
     handles_ = find_handles(*form, layout_entry);
     make_multiplier_editable(*handles_.multiplier_edit_box, *handles_.multiplier_spin_button);
     if (dynamic_cast<Tool_tip_style*>(QApplication::style()) == nullptr) {
-        QApplication::setStyle(new Tool_tip_style);
+        // Over the style in force, which may be the one QT_STYLE_OVERRIDE chose.
+        QApplication::setStyle(new Tool_tip_style(QApplication::style()->name()));
     }
     setStyleSheet(QString::fromLatin1(tool_tip_style_sheet));
+    use_window_palette_for_tool_tips();
     attach_tool_tips(*form, layout_entry);
     attach_panel_tool_tips(*form);
     settings_box_ = new Settings_box(*form, layout_entry, *gui_, handles_);
@@ -76,12 +81,20 @@ Main_window::Main_window(const std::string& layout_entry, Texture_loader& textur
                                               *settings_box_);
     connect_widgets();
     connect_path_boxes();
-    connect_about_menu();
+    connect_menu();
+    remembered_options_ =
+        new Remembered_options(handles_, *settings_box_->spoiler_check_box(), *this);
+    name_controls(*form);
     set_paths(remembered_.image(), remembered_.folder());
     handles_.krv_bin_edit_box->setFocus(Qt::OtherFocusReason);
 }
 
-Main_window::~Main_window() = default;
+Main_window::~Main_window() {
+    // The boxes lose the keyboard while the window goes, after its members have gone.
+    for (QLineEdit* box : {handles_.krv_bin_edit_box, handles_.enemyset_bin_edit_box}) {
+        disconnect(box, nullptr, this, nullptr);
+    }
+}
 
 void Main_window::set_up_frame() {
     setObjectName("window");
@@ -89,9 +102,10 @@ void Main_window::set_up_frame() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(width_px, height_px);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, window_background);
-    setPalette(background);
+    // On the application too: a layout's style sheet draws from the application's palette, and
+    // the dialogs, tool tips and progress windows are windows of their own.
+    QApplication::setPalette(window_palette());
+    setPalette(window_palette());
     setAutoFillBackground(true);
     setAcceptDrops(true);
 }
@@ -110,8 +124,15 @@ void Main_window::connect_widgets() {
     connect(h.multiplier_spin_button, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         handles_.multiplier_edit_box->setText(QString::number(multiplier_value(value)));
     });
-    qApp->installEventFilter(new Key_filter(*this, *gui_, *h.randomize_button, rules_,
-                                            [this] { actions_->randomize(); }));
+    // A click starts a job but leaves the keyboard where the player had it, so that keys that
+    // close the job's boxes never reach the button again.
+    for (QPushButton* job_button : {h.randomize_button, h.import_button, h.export_button}) {
+        job_button->setFocusPolicy(Qt::TabFocus);
+    }
+    auto* keys = new Key_filter(*this, *gui_, *h.randomize_button, rules_,
+                                [this] { actions_->randomize(); });
+    keys->let_take_enter(*settings_box_->code_edit_box());
+    qApp->installEventFilter(keys);
 }
 
 void Main_window::connect_path_boxes() {
@@ -123,19 +144,26 @@ void Main_window::connect_path_boxes() {
         box->setAcceptDrops(false);
         // Typed, pasted, dropped or chosen: the buttons follow every change.
         connect(box, &QLineEdit::textChanged, this, [this] { rules_.after_dialog(); });
+        // Shown cleaned once the player is done with the box; not while typing, where a
+        // trailing blank may be the start of the next word.
+        connect(box, &QLineEdit::editingFinished, this, [box] {
+            if (const QString path = clean_path(box->text()); path != box->text()) {
+                box->setText(path);
+            }
+        });
     }
     connect(handles_.krv_bin_edit_box, &QLineEdit::textChanged, this,
-            [this](const QString& path) { remembered_.set_image(path); });
+            [this](const QString& path) { remembered_.set_image(clean_path(path)); });
     connect(handles_.enemyset_bin_edit_box, &QLineEdit::textChanged, this,
-            [this](const QString& path) { remembered_.set_folder(path); });
+            [this](const QString& path) { remembered_.set_folder(clean_path(path)); });
 }
 
 void Main_window::set_paths(const QString& image, const QString& folder) {
-    if (!image.isEmpty()) {
-        handles_.krv_bin_edit_box->setText(image);
+    if (const QString path = clean_path(image); !path.isEmpty()) {
+        handles_.krv_bin_edit_box->setText(path);
     }
-    if (!folder.isEmpty()) {
-        handles_.enemyset_bin_edit_box->setText(folder);
+    if (const QString path = clean_path(folder); !path.isEmpty()) {
+        handles_.enemyset_bin_edit_box->setText(path);
     }
 }
 
@@ -172,12 +200,17 @@ void Main_window::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-void Main_window::connect_about_menu() {
+void Main_window::connect_menu() {
     QMenuBar& bar = *handles_.menu_bar;
-    // A plain "About" entry, or an item of that name in a menu.
+    // A plain "About" entry, or an item of that name in a menu; "Reset options" by its name.
     connect(&bar, &QMenuBar::triggered, this, [this](QAction* action) {
-        if (action->menu() == nullptr && is_about(*action)) {
+        if (action->menu() != nullptr) {
+            return;
+        }
+        if (is_about(*action)) {
             open_about();
+        } else if (action->objectName() == QLatin1String(reset_options_item)) {
+            reset_options();
         }
     });
     // A top-level "About" menu without items opens the window as it drops down.
@@ -203,7 +236,7 @@ void Main_window::switch_multiplier(bool checked) {
 
 void Main_window::open_path_dialog(const QString& title, bool choose_file) {
     QLineEdit& target = choose_file ? *handles_.krv_bin_edit_box : *handles_.enemyset_bin_edit_box;
-    const QString start = dialog_start(target.text().trimmed(), remembered_.last_folder());
+    const QString start = dialog_start(clean_path(target.text()), remembered_.last_folder());
     show_load_file_window(*gui_, title, target, choose_file, start,
                           [this] { rules_.after_dialog(); });
 }

@@ -7,6 +7,7 @@
 
 #include "app/action_rules.h"
 #include "app/main_actions.h"
+#include "app/remembered_options.h"
 #include "app/remembered_paths.h"
 #include "app/widget_handles.h"
 #include "jobs/jobs.h"
@@ -37,6 +38,8 @@ class Main_window : public QWidget {
     void run_randomize_action() { actions_->randomize(); }
     // Opens the About window, as its menu entry does.
     void open_about();
+    // The layout's own options again, as the "Reset options" menu entry does.
+    void reset_options() { remembered_options_->reset(); }
     // Puts paths into the boxes as choosing them does; an empty one leaves its box alone.
     void set_paths(const QString& image, const QString& folder);
 
@@ -49,7 +52,7 @@ class Main_window : public QWidget {
     void set_up_frame();
     void connect_widgets();
     void connect_path_boxes();
-    void connect_about_menu();
+    void connect_menu();
     void switch_multiplier(bool checked);
     void open_path_dialog(const QString& title, bool choose_file);
 
@@ -60,6 +63,7 @@ class Main_window : public QWidget {
     Settings_box* settings_box_ = nullptr;  // owned by the layout's form
     std::unique_ptr<Main_actions> actions_;
     Remembered_paths remembered_;
+    Remembered_options* remembered_options_ = nullptr;  // owned by this window
 };
 
 // The local files and folders that a drop carries, as absolute paths.

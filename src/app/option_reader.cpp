@@ -61,9 +61,21 @@ std::optional<uint32_t> parse_seed(const QString& text) {
 }
 
 Option_set read_options(const Widget_handles& h) {
+    Option_set options = read_options_but_seed(h);
+    for (const Option_row& row : option_table()) {
+        if (row.kind == Option_kind::seed) {
+            row.set(options, read_row(row, h.options.at(row.index)));
+        }
+    }
+    return options;
+}
+
+Option_set read_options_but_seed(const Widget_handles& h) {
     Option_set options;
     for (const Option_row& row : option_table()) {
-        row.set(options, read_row(row, h.options.at(row.index)));
+        if (row.kind != Option_kind::seed) {
+            row.set(options, read_row(row, h.options.at(row.index)));
+        }
     }
     return options;
 }

@@ -14,6 +14,8 @@ inline constexpr char bad_seed_message[] = "The seed must be a whole number from
 // In every radio group the first checked button in the jobs' order wins. Throws
 // std::runtime_error bad_seed_message when the seed box holds anything but such a number.
 Option_set read_options(const Widget_handles& handles);
+// Every option but the seed, which stays unset; never throws.
+Option_set read_options_but_seed(const Widget_handles& handles);
 
 // Empty text (spaces aside) means no seed: the job takes the clock.
 std::optional<uint32_t> parse_seed(const QString& text);

@@ -20,7 +20,8 @@ constexpr std::array tips{
         "A whole number from 0 to 4294967295; leave it empty for a new seed from the clock"},
     Tip{"seedLabel", "The seed of the last job: type it in again to make the same game"},
     Tip{"EditBox1",
-        "The raw CD image: type or paste its path, drop the file on the window, or Browse"},
+        "The CD image (.cue, .bin, .img, .ccd or .chd): type or paste its path, drop the file "
+        "on the window, or Browse"},
     Tip{"EditBox2",
         "The DATAFILE folder: Export writes the five data files into it, Randomize and Import "
         "read them from it"},

@@ -1,6 +1,8 @@
 #include "app/probes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPalette>
 #include <QPixmap>
 #include <QWidget>
 #include <chrono>
@@ -8,6 +10,21 @@
 
 #include "app/first_frame_hook.h"
 #include "app/main_window.h"
+
+void apply_probed_palette() {
+    if (qEnvironmentVariable(platform_palette_variable) != QLatin1String("dark")) {
+        return;
+    }
+    QPalette dark(QColor(52, 54, 58), QColor(40, 42, 46));  // button, window
+    const QColor ink(236, 236, 236);
+    for (const auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText}) {
+        dark.setColor(role, ink);
+    }
+    dark.setColor(QPalette::Base, QColor(28, 30, 32));
+    dark.setColor(QPalette::ToolTipBase, QColor(40, 42, 46));
+    QApplication::setPalette(dark);
+}
 
 void install_probes(QWidget& window) {
     if (qEnvironmentVariableIsSet(first_frame_variable)) {

@@ -17,6 +17,13 @@ inline constexpr char layout_variable[] = "KRV_LAYOUT";
 // Randomize action on the paths given.
 inline constexpr char scene_variable[] = "KRV_SCENE";
 
+// "dark" gives the application a dark palette before the window is made, as a dark desktop
+// theme does, so that pictures show how the window looks there.
+inline constexpr char platform_palette_variable[] = "KRV_PLATFORM_PALETTE";
+
+// The palette the environment asks for, on the application; before the window is made.
+void apply_probed_palette();
+
 // Installs what the environment asks for on the window, before it is shown.
 void install_probes(QWidget& window);
 

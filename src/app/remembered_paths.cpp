@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 namespace {
-constexpr char settings_name[] = "krv-randomizer";
 constexpr char image_key[] = "paths/image";
 constexpr char folder_key[] = "paths/folder";
 constexpr char last_folder_key[] = "paths/lastFolder";

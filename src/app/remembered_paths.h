@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <QString>
 
+// The name of the window's settings, for the paths and the options alike.
+inline constexpr char settings_name[] = "krv-randomizer";
+
 class Remembered_paths {
   public:
     Remembered_paths();

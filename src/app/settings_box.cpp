@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,18 +18,21 @@
 #include "jobs/option_code.h"
 
 namespace {
-constexpr char error_title[] = "Error";
-
 void show_error(QWidget& gui, const std::exception& error) {
-    show_message_box(gui, QString::fromLatin1(error_title), QString::fromUtf8(error.what()));
+    show_message_box(gui, Box_kind::error, QString::fromUtf8(error.what()));
+}
+
+// A new seed as a job without one takes it: the clock's seconds.
+uint32_t fresh_seed() {
+    return static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
 }
 }  // namespace
 
 QString job_label_text(const Job_result& result) {
     // No-break spaces keep each name with its value where a narrow label wraps.
-    return QStringLiteral("Seed:\u00A0%1   Checksum:\u00A0%2\n%3")
+    return QStringLiteral("Seed:\u00A0%1   Checksum:\u00A0%2")
         .arg(result.seed)
-        .arg(QString::fromStdString(result.checksum), QString::fromStdString(result.settings_code));
+        .arg(QString::fromStdString(result.checksum));
 }
 
 Settings_box::Settings_box(QWidget& form, const std::string& entry, QWidget& gui,
@@ -40,6 +44,8 @@ Settings_box::Settings_box(QWidget& form, const std::string& entry, QWidget& gui
     spoiler_ = find_widget<QCheckBox>(form, entry, spoiler_check_box_name);
     connect(copy_, &QPushButton::clicked, this, [this] { copy(); });
     connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
+    // Enter in the box applies the code in it, never a job with the options still shown.
+    connect(code_, &QLineEdit::returnPressed, this, [this] { apply(); });
     forget_job_on_changes();
 }
 
@@ -70,6 +76,7 @@ Job_settings Settings_box::job_settings(Job_settings settings) const {
 
 void Settings_box::show_job(const Job_result& result) {
     handles_.seed_label->setText(job_label_text(result));
+    code_->setText(QString::fromStdString(result.settings_code));
     job_code_ = result.settings_code;
 }
 
@@ -77,10 +84,12 @@ void Settings_box::copy() {
     try {
         std::string code = job_code_;
         if (code.empty()) {
-            const Option_set options = read_options(handles_);
+            Option_set options = read_options(handles_);
             if (!options.seed) {
-                // A code always holds a seed: an empty box is no seed yet.
-                throw std::runtime_error(bad_seed_message);
+                // A code always holds a seed: an empty box gets a new one, shown there, so
+                // that the code and the next job agree.
+                options.seed = fresh_seed();
+                handles_.seed_edit_box->setText(QString::number(*options.seed));
             }
             code = option_code(options, *options.seed);
         }

@@ -29,15 +29,17 @@ class Settings_box : public QObject {
 
     // The job settings with the spoiler next to the log when "Write spoiler" is checked.
     Job_settings job_settings(Job_settings settings) const;
-    // After a successful randomize or test job: the seed label shows the seed, the code and the
-    // checksum, and Copy gives that job's code until an option or the seed changes.
+    // After a successful randomize or test job: the seed label shows the seed and the checksum,
+    // the code box the job's code, and Copy gives that code until an option or the seed changes.
     void show_job(const Job_result& result);
 
     // Copy: the code of the last job, else of the options shown and the seed box, into the box
-    // and the clipboard. A seed box that holds no seed gives the "Error" box of the seed.
+    // and the clipboard. An empty seed box first gets a new seed from the clock; one that holds
+    // no seed gives the "Error" box of the seed.
     void copy();
-    // Apply: the code in the box sets every option widget and the seed box, or an "Error" box
-    // says "Not a valid settings code: " and the text, and nothing changes.
+    // Apply (the button, or Enter in the box): the code in the box sets every option widget and the
+    // seed box, or an "Error" box says "Not a valid settings code: " and the text, and nothing
+    // changes.
     void apply();
 
     QLineEdit* code_edit_box() const { return code_; }
@@ -57,5 +59,5 @@ class Settings_box : public QObject {
     std::string job_code_;  // the last job's code; empty once an option or the seed changed
 };
 
-// The seed label's text after a job: seed and checksum, then the code.
+// The seed label's text after a job: seed and checksum.
 QString job_label_text(const Job_result& result);

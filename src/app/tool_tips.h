@@ -1,6 +1,7 @@
 // Tool tips of the main window: texts, delay and look.
 #pragma once
 
+#include <QColor>
 #include <QProxyStyle>
 #include <string>
 
@@ -8,9 +9,11 @@ class QWidget;
 
 inline constexpr int tool_tip_delay_ms = 200;
 
-// Dark grey text on pale blue, a white 1-pixel border and 2 pixels of padding.
+// Dark grey text on pale blue (7:1), a white 1-pixel border and 2 pixels of padding.
+inline const QColor tool_tip_ink(60, 60, 60);
+inline const QColor tool_tip_ground(192, 216, 222);
 inline constexpr char tool_tip_style_sheet[] =
-    "QToolTip { color: rgb(100, 100, 100); background-color: rgb(192, 216, 222); "
+    "QToolTip { color: rgb(60, 60, 60); background-color: rgb(192, 216, 222); "
     "border: 1px solid rgb(255, 255, 255); padding: 2px; }";
 
 // Answers the tool-tip delay; everything else goes to the base style.

@@ -19,13 +19,14 @@
 #include "app/overlay.h"
 
 namespace {
-constexpr int file_dialog_width = 400;
-constexpr int file_dialog_height = 450;
+// Room for the name, size, type and date columns and the whole filter line.
+constexpr int file_dialog_width = 640;
+constexpr int file_dialog_height = 440;
 constexpr char file_dialog_name[] = "fileDialogWindow";
 constexpr char message_box_name[] = "messageBox";
 constexpr char message_property[] = "message";
 constexpr char kind_property[] = "kind";
-constexpr char error_title[] = "Error";
+constexpr char okay_name[] = "messageBoxOkay";
 // Room between a message box and the window's edges, and around its text.
 constexpr int message_outer_margin = 12;
 constexpr int message_text_margin = 10;
@@ -43,11 +44,6 @@ void remove(QWidget* widget) {
         widget->hide();
         widget->deleteLater();
     }
-}
-
-QWidget* focus_inside(QWidget& gui) {
-    QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && gui.window()->isAncestorOf(focus) ? focus : nullptr;
 }
 
 // After the closing handlers: a dialog's own hiding moves the focus around first.
@@ -103,10 +99,35 @@ int free_stack_step(QWidget& gui) {
     const auto free = std::find(used.begin(), used.end(), false);
     return free == used.end() ? 0 : static_cast<int>(free - used.begin());
 }
+// The box a widget lies in, or null.
+Child_window* message_box_of(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* box = qobject_cast<Child_window*>(w); box != nullptr && is_message_box(*box)) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// The topmost message box shown in gui other than leaving, or null.
+Child_window* topmost_other_box(QWidget& gui, const Child_window* leaving) {
+    const auto windows = gui.findChildren<Child_window*>(Qt::FindDirectChildrenOnly);
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (*window != leaving && (*window)->isVisible() && is_message_box(**window)) {
+            return *window;
+        }
+    }
+    return nullptr;
+}
 }  // namespace
 
+QWidget* focus_in_window(QWidget& gui) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && gui.window()->isAncestorOf(focus) ? focus : nullptr;
+}
+
 std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window) {
-    const QPointer<QWidget> focus_before = focus_inside(gui);
+    const QPointer<QWidget> focus_before = focus_in_window(gui);
     auto* overlay = new Overlay(gui);
     auto disabled =
         std::make_shared<std::vector<QPointer<QWidget>>>(disable_siblings(gui, *overlay, window));
@@ -182,14 +203,22 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
     return *window;
 }
 
-Child_window& show_message_box(QWidget& gui, const QString& title, const QString& text) {
-    const QPointer<QWidget> focus_before = focus_inside(gui);
-    const bool is_error = title == QLatin1String(error_title);
+Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
+                               QWidget* return_focus) {
+    const bool is_error = kind == Box_kind::error;
+    if (return_focus == nullptr) {
+        return_focus = focus_in_window(gui);
+    }
+    // A box shown while another has the keyboard hands back to where that one would.
+    if (Child_window* below = message_box_of(return_focus)) {
+        return_focus = below->return_focus();
+    }
     auto* box = new Child_window(gui);
     box->setObjectName(message_box_name);
     box->setProperty(message_property, text);
     box->setProperty(kind_property, is_error ? "error" : "info");
-    box->set_title(title);
+    box->set_title(is_error ? QStringLiteral("Error") : QStringLiteral("Info"));
+    box->set_return_focus(return_focus);
 
     auto* body = new QWidget(&box->content());
     auto* body_layout = new QHBoxLayout(body);
@@ -214,16 +243,32 @@ Child_window& show_message_box(QWidget& gui, const QString& title, const QString
     body_layout->addWidget(label, 1);
 
     auto* okay = new QPushButton(QStringLiteral("Okay"), &box->content());
-    okay->setObjectName("messageBoxOkay");
+    okay->setObjectName(okay_name);
+    okay->setAccessibleName(QStringLiteral("Okay"));
+    okay->setAccessibleDescription(QStringLiteral("Close this message"));
+    box->setAccessibleDescription(text);
     box->content_layout().addWidget(body);
     box->content_layout().addWidget(okay, 0, Qt::AlignHCenter);
     box->content_layout().setContentsMargins(0, 0, 0, 8);
 
-    const auto close = [box = QPointer<Child_window>(box), focus_before] {
-        const bool had_focus = box && box->isAncestorOf(QApplication::focusWidget());
+    // The next box still shown takes the keyboard, and after the last one the keyboard goes
+    // back, whichever order they are closed in. It moves before the box hides, so that hiding
+    // never passes it along the tab chain to a button.
+    const auto close = [box = QPointer<Child_window>(box), gui = QPointer<QWidget>(&gui)] {
+        if (!box || !gui) {
+            return;
+        }
+        QPointer<QWidget> next = box->return_focus();
+        if (Child_window* other = topmost_other_box(*gui, box)) {
+            next = other->findChild<QPushButton*>(okay_name);
+        }
+        const bool had_focus = box->isAncestorOf(QApplication::focusWidget());
+        if (had_focus && next && next->isVisible() && next->isEnabled()) {
+            next->setFocus(Qt::OtherFocusReason);
+        }
         remove(box);
         if (had_focus) {
-            give_focus_back(focus_before);
+            give_focus_back(next);
         }
     };
     QObject::connect(okay, &QPushButton::clicked, box, close);
@@ -235,6 +280,11 @@ Child_window& show_message_box(QWidget& gui, const QString& title, const QString
     box->raise();
     okay->setFocus(Qt::OtherFocusReason);
     return *box;
+}
+
+Box_kind message_box_kind(const Child_window& box) {
+    return box.property(kind_property).toString() == QLatin1String("error") ? Box_kind::error
+                                                                            : Box_kind::info;
 }
 
 QString message_box_text(const Child_window& box) {

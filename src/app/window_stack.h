@@ -15,7 +15,7 @@ class QWidget;
 // focus back to where it was. Returns that close action.
 std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window);
 
-// A file dialog titled title, 400 × 450, confirm text "Open". choose_file picks an existing
+// A file dialog titled title, 640 × 440, confirm text "Open". choose_file picks an existing
 // file, otherwise a folder. It opens at start_path: a file is shown selected in its folder, a
 // folder is opened; anything else leaves the dialog's usual start. The name box has the focus.
 // A confirmed choice goes into target. on_closing runs after a confirmed choice, on Cancel, on
@@ -24,12 +24,23 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
                                     bool choose_file, const QString& start_path,
                                     std::function<void()> on_closing);
 
-// A box with title, text and one button "Okay" that removes it; "Error" boxes show the error
-// icon, all others the information icon. No overlay: the main window stays usable and several
-// boxes can stack, each a step away from the ones still shown. The box is as wide as its text
-// needs, up to gui's width, and wraps at spaces and path separators. Okay has the focus, so
-// Enter dismisses the box.
-Child_window& show_message_box(QWidget& gui, const QString& title, const QString& text);
+enum class Box_kind { info, error };
+
+// The focus inside gui's window now, or null: what a message box gives the keyboard back to.
+QWidget* focus_in_window(QWidget& gui);
+
+// A box titled "Info" or "Error" after kind, with text and one button "Okay" that removes it;
+// error boxes show the error icon, info boxes the information icon. No overlay: the main window
+// stays usable and several boxes can stack, each a step away from the ones still shown. The box
+// is as wide as its text needs, up to gui's width, and wraps at spaces and path separators.
+// Okay has the focus, so Enter dismisses the box. When the last box that had the keyboard goes,
+// the keyboard goes back to return_focus (by default the focus before the box; a focus inside
+// another box stands for where that box returns), never to a button the player did not choose.
+Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
+                               QWidget* return_focus = nullptr);
+
+// The kind a message box was shown with.
+Box_kind message_box_kind(const Child_window& box);
 
 // The text a message box shows, exactly as it was given.
 QString message_box_text(const Child_window& box);

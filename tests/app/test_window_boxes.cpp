@@ -1,5 +1,7 @@
 // Message boxes, the darkened overlay, the path dialogs and the About window.
+#include <unistd.h>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -78,6 +80,66 @@ class Window_boxes_test : public QObject {
         QVERIFY(shown_windows(window->gui()).isEmpty());
     }
 
+    // A job that lacks its data files or cannot write the image says what to do, on a line of
+    // its own after the message; other errors stand alone.
+    void errors_say_what_to_do_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("randomize, no data files")
+            << "no data"
+            << "Button4"
+            << "Export the data files from the clean image first.";
+        QTest::newRow("import, no data files")
+            << "no data"
+            << "Button2"
+            << "Export the data files from the clean image first.";
+        QTest::newRow("randomize, read-only image") << "read-only"
+                                                    << "Button4"
+                                                    << "The image is read-only; make it writable.";
+        QTest::newRow("import, missing image") << "no image"
+                                               << "Button2"
+                                               << "";
+    }
+    void errors_say_what_to_do() {
+        QFETCH(QString, fault);
+        QFETCH(QString, button);
+        QFETCH(QString, hint);
+        Window window;
+        QVERIFY(make_sample(window.temp.path()));
+        QString image = window.temp.filePath("image.bin");
+        QString folder = window.temp.filePath("data");
+        if (fault == "no data") {
+            folder = window.temp.filePath("empty");
+            QVERIFY(QDir().mkpath(folder));
+        } else if (fault == "no image") {
+            image = window.temp.filePath("data/missing.bin");
+        } else {
+            if (geteuid() == 0) {
+                QSKIP("root writes read-only files");
+            }
+            QVERIFY(QFile::setPermissions(image, QFile::ReadOwner | QFile::ReadGroup));
+        }
+        std::string message;
+        try {
+            if (button == "Button4") {
+                randomize_job(image.toStdString(), folder.toStdString(), Option_set{},
+                              Job_settings{});
+            } else {
+                import_job(image.toStdString(), folder.toStdString());
+            }
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        QVERIFY(!message.empty());
+        fill_paths(window, image, folder);
+        click(window->gui().findChild<QPushButton*>(button));
+        const QString expected =
+            QString::fromStdString(message) + (hint.isEmpty() ? QString() : "\n" + hint);
+        QCOMPARE(last_box_text(window), expected);
+        QCOMPARE(message_box_kind(*shown_windows(window->gui()).last()), Box_kind::error);
+    }
+
     void dialog_dismissal_data() {
         QTest::addColumn<bool>("outside");
         QTest::newRow("click outside") << true;
@@ -97,15 +159,16 @@ class Window_boxes_test : public QObject {
         QCOMPARE(shown_windows(window->gui()).size(), 1);
         Child_window* dialog = shown_windows(window->gui()).first();
         QCOMPARE(dialog->title(), QString("Select DATAFILE Folder"));
-        QCOMPARE(dialog->content().size(), QSize(400, 450));
+        QCOMPARE(dialog->content().size(), QSize(640, 440));
         // Centred in the window.
         QVERIFY(qAbs(2 * dialog->x() + dialog->width() - window->gui().width()) <= 1);
         QVERIFY(qAbs(2 * dialog->y() + dialog->height() - window->gui().height()) <= 1);
         QVERIFY(window->gui().findChild<Overlay*>() != nullptr);
 
         if (outside) {
-            // The click aimed at Export lands on the overlay.
-            click_window_at(window, h.export_button);
+            // The click aimed at the menu bar, beside the dialog, lands on the overlay.
+            QVERIFY(!dialog->geometry().contains(h.menu_bar->geometry().center()));
+            click_window_at(window, h.menu_bar);
         } else {
             click(dialog->findChild<QToolButton*>("childWindowCloseButton"));
             settle();
@@ -170,6 +233,17 @@ class Window_boxes_test : public QObject {
             QCOMPARE(label != nullptr, !version.isEmpty());
             if (label != nullptr) {
                 QCOMPARE(label->text(), version);
+            }
+            if (from.isEmpty()) {
+                // It tells how to share a game and which images it takes.
+                const QString body = shown.first()->findChild<QLabel*>("bodyLabel")->text();
+                for (const char* words :
+                     {"settings code", "Copy", "Apply", ".cue", ".bin", ".img", ".ccd", ".chd"}) {
+                    QVERIFY2(body.contains(words), words);
+                }
+                // All of it in sight.
+                auto* text = shown.first()->findChild<QLabel*>("bodyLabel");
+                QVERIFY(text->heightForWidth(text->width()) <= text->height());
             }
             // A click outside closes it; a new click builds a fresh one.
             click_window_at(window, window->handles().randomize_button);

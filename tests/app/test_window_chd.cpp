@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include "app_test_support.h"
 
@@ -17,6 +18,24 @@ using namespace app_test;
 namespace {
 const QString sample_tool = tool_path("krv-sample");
 
+}  // namespace
+
+namespace {
+// What the progress dialog holds when it first appears.
+struct First_frame : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QProgressDialog*>(watched);
+        if (!shown && dialog != nullptr && event->type() == QEvent::Show) {
+            shown = true;
+            label = dialog->labelText();
+            value = dialog->value();
+        }
+        return false;
+    }
+    bool shown = false;
+    QString label;
+    int value = -1;
+};
 }  // namespace
 
 class Window_chd_test : public QObject {
@@ -60,13 +79,25 @@ class Window_chd_test : public QObject {
         QCOMPARE(last_box_text(window), QString("The file has been exported Successfully"));
         const QByteArray original = file_bytes(chd);
 
-        // Once compressing has begun, a click on the dialog's Cancel button.
+        // Once compressing has begun, a click on the dialog's Cancel button. Meanwhile the
+        // dialog's first frame and every later one show a stage and one bar for the whole job.
         bool clicked = false;
+        First_frame first;
+        qApp->installEventFilter(&first);
+        QStringList labels;
+        QList<int> values;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = window->findChild<QProgressDialog*>("chdProgressDialog");
-            if (clicked || !dialog || !dialog->isVisible() ||
-                !dialog->labelText().contains("Compressing")) {
+            if (clicked || !dialog || !dialog->isVisible()) {
+                return;
+            }
+            if (labels.isEmpty() || labels.last() != dialog->labelText() ||
+                values.last() != dialog->value()) {
+                labels << dialog->labelText();
+                values << dialog->value();
+            }
+            if (!dialog->labelText().contains("Compressing")) {
                 return;
             }
             auto* cancel = dialog->findChild<QPushButton*>();
@@ -80,8 +111,21 @@ class Window_chd_test : public QObject {
         poll.stop();
         settle();
         QVERIFY(clicked);
+        qApp->removeEventFilter(&first);
+        QVERIFY2(first.shown, "no progress dialog");
+        QVERIFY2(first.label.startsWith("chdman: Reading (step 1 of 4)"), qPrintable(first.label));
+        QVERIFY(first.value >= 0);
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QVERIFY2(labels.last().startsWith("chdman: Compressing (step 3 of 4)"),
+                 qPrintable(labels.join(" | ")));
+        // Reading and extracting lie behind on the one bar by then.
+        QVERIFY(labels.filter("Extracting (step 2 of 4)").size() >= 1);
+        QVERIFY(values.last() >= values.first() && values.last() >= 300);
         QCOMPARE(last_box_text(window),
                  QString("The job was cancelled; \"%1\" was not changed.").arg(chd));
+        // A Cancel is news, not an error.
+        QCOMPARE(shown_windows(window->gui()).last()->title(), QString("Info"));
+        QCOMPARE(message_box_kind(*shown_windows(window->gui()).last()), Box_kind::info);
         QCOMPARE(file_bytes(chd), original);
         QCOMPARE(QDir(temp.filePath("images"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

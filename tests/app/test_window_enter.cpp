@@ -2,6 +2,7 @@
 // dialog: real key presses over a sample image that a wrongly started job would change.
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -125,6 +126,54 @@ class Window_enter_test : public QObject {
         QVERIFY(sample.image_untouched());
     }
 
+    // Keys alone, from the start of each layout to a randomized image: the paths typed, Export
+    // and Randomize reached by Tab and pressed, each box dismissed by Enter.
+    void keyboard_only_from_start_to_a_randomized_image_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("usual") << "randomizer.txt";
+        QTest::newRow("sidebar") << "randomizer1.txt";
+        QTest::newRow("header") << "randomizer2.txt";
+    }
+    void keyboard_only_from_start_to_a_randomized_image() {
+        QFETCH(QString, entry);
+        Window window(entry.toStdString());
+        const QString image = window.temp.filePath("image.bin");
+        const QString data = window.temp.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        QCOMPARE(run_tool("krv-sample", {image}), 0);
+        const QByteArray untouched = file_bytes(image);
+        const auto tab_to = [&](const char* name) {
+            for (int step = 0; step < 60; ++step) {
+                if (QApplication::focusWidget()->objectName() == name) {
+                    return true;
+                }
+                QTest::keyClick(keyboard_target(window), Qt::Key_Tab);
+            }
+            return false;
+        };
+
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("EditBox1"));
+        QTest::keyClicks(keyboard_target(window), image);
+        QVERIFY(tab_to("EditBox2"));
+        QTest::keyClicks(keyboard_target(window), data);
+        QVERIFY(tab_to("Button1"));
+        QTest::keyClick(keyboard_target(window), Qt::Key_Space);
+        QCOMPARE(box_titles(window), QStringList{"Info"});
+        press_enter(window);
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("Button1"));
+        QVERIFY(QFile::exists(data + "/ENEMYSET.BIN"));
+
+        QVERIFY(tab_to("Button4"));
+        QTest::keyClick(keyboard_target(window), Qt::Key_Space);
+        QCOMPARE(box_titles(window), QStringList{"Info"});
+        QVERIFY2(last_box_text(window).startsWith("Randomizing has been done Successfully"),
+                 qPrintable(last_box_text(window)));
+        press_enter(window);
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+        QVERIFY(file_bytes(image) != untouched);
+    }
+
     // The same key in the main window does run the job: the checks above would see it.
     void enter_in_the_main_window_randomizes() {
         Sample_window sample;
@@ -171,7 +220,7 @@ class Window_enter_test : public QObject {
         Window window;
         const Widget_handles& h = window->handles();
         // A message box below the dialog is out of reach too.
-        show_message_box(window->gui(), "Info", "below");
+        show_message_box(window->gui(), Box_kind::info, "below");
         if (opened == "dialog") {
             click(h.image_dialog_button);
         } else {

@@ -13,6 +13,7 @@
 #include "app/key_filter.h"
 #include "app/overlay.h"
 #include "app_test_support.h"
+#include "image/undo_journal.h"
 #include "jobs/jobs.h"
 
 using namespace app_test;
@@ -54,6 +55,23 @@ void release_left_control(Window& window) {
 
 int error_boxes(Window& window) {
     return shown_windows(window->gui()).size();
+}
+
+// Leaves image as a job cut short does: randomized, with the journal of its old bytes beside
+// it, so that the window's next job shows two boxes (the put-back notice, then its own).
+bool interrupt_a_job(const QString& image, const QString& data) {
+    const QByteArray before = file_bytes(image);
+    if (run_tool("krvrand", {"randomize", "--image", image, "--data", data, "--seed", "8"}) != 0) {
+        return false;
+    }
+    Undo_journal journal;
+    journal.image_size = static_cast<uint64_t>(before.size());
+    journal.runs.push_back({0, std::vector<uint8_t>(before.begin(), before.end())});
+    const std::vector<uint8_t> encoded = encode_undo_journal(journal);
+    QFile file(image + ".krv-undo");
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(reinterpret_cast<const char*>(encoded.data()),
+                      static_cast<qint64>(encoded.size())) == static_cast<qint64>(encoded.size());
 }
 
 const Buttons all_disabled{false, false, "Randomize", false};
@@ -210,6 +228,102 @@ class Window_keys_test : public QObject {
             // As if cancelled: the dialog rule ran.
             QVERIFY(h.randomize_button->isEnabled());
         }
+        QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    }
+
+    // After a job's stacked boxes are closed, by keys or the mouse in any order, the keyboard is
+    // where it was when the job started: never on Randomize, so the next Space or Enter there
+    // starts no second job.
+    void keyboard_returns_after_a_jobs_boxes_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("check box, Enter; Escape then Enter") << "uncatchableCheckBox"
+                                                             << "escape enter";
+        QTest::newRow("check box, Enter; Escape twice") << "uncatchableCheckBox"
+                                                        << "escape escape";
+        QTest::newRow("seed box, Enter; Enter twice") << "seedEditBox"
+                                                      << "enter enter";
+        QTest::newRow("mouse on Randomize; Escape then Enter") << "click"
+                                                               << "escape enter";
+        QTest::newRow("mouse on Randomize; lower box by mouse first") << "click"
+                                                                      << "lower upper";
+        QTest::newRow("mouse on Import; Space then Escape") << "import"
+                                                            << "space escape";
+    }
+    void keyboard_returns_after_a_jobs_boxes() {
+        QFETCH(QString, start);
+        QFETCH(QString, closing);
+        Window window;
+        const Widget_handles& h = window->handles();
+        const QString image = window.temp.filePath("image.bin");
+        const QString data = window.temp.filePath("data");
+        QVERIFY(make_sample(window.temp.path()));
+        QVERIFY(interrupt_a_job(image, data));
+        window->set_paths(image, data);
+        cancel_dialog(window, h.image_dialog_button);
+
+        QWidget* before = h.krv_bin_edit_box;
+        if (start == "click" || start == "import") {
+            h.krv_bin_edit_box->setFocus(Qt::TabFocusReason);
+            click(start == "click" ? h.randomize_button : h.import_button);
+        } else {
+            before = window->gui().findChild<QWidget*>(start);
+            before->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(keyboard_target(window), Qt::Key_Return);
+        }
+        settle();
+        const auto boxes = shown_windows(window->gui());
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0]->title(), QString("Info"));
+        for (const QString& step : closing.split(' ')) {
+            if (step == "lower" || step == "upper") {
+                const auto shown = shown_windows(window->gui());
+                Child_window* box = step == "lower" ? shown.first() : shown.last();
+                click(box->findChild<QPushButton*>("messageBoxOkay"));
+            } else {
+                const auto key = step == "escape"  ? Qt::Key_Escape
+                                 : step == "space" ? Qt::Key_Space
+                                                   : Qt::Key_Return;
+                QTest::keyClick(keyboard_target(window), key);
+            }
+            settle();
+            QVERIFY(window->isVisible());
+        }
+        settle();
+        QVERIFY2(shown_windows(window->gui()).isEmpty(), qPrintable(last_box_text(window)));
+        QVERIFY(QApplication::focusWidget() != h.randomize_button);
+        QCOMPARE(QApplication::focusWidget(), before);
+        // No second job from the keys that follow.
+        const QByteArray after_job = file_bytes(image);
+        QTest::keyClick(keyboard_target(window), Qt::Key_Space);
+        settle();
+        QVERIFY2(shown_windows(window->gui()).isEmpty(), qPrintable(last_box_text(window)));
+        QCOMPARE(file_bytes(image), after_job);
+    }
+
+    // Escape in the menu bar, reached by Alt, closes the menu only; a second Escape then closes
+    // the program as usual.
+    void escape_in_the_menu_closes_only_the_menu_data() {
+        QTest::addColumn<int>("rights");
+        QTest::newRow("on About") << 0;
+        QTest::newRow("on Reset options") << 1;
+    }
+    void escape_in_the_menu_closes_only_the_menu() {
+        QFETCH(int, rights);
+        Window window;
+        const Widget_handles& h = window->handles();
+        QTest::keyClick(keyboard_target(window), Qt::Key_Alt);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.menu_bar));
+        for (int i = 0; i < rights; ++i) {
+            QTest::keyClick(keyboard_target(window), Qt::Key_Right);
+        }
+        QVERIFY(h.menu_bar->activeAction() != nullptr);
+        QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
+        settle();
+        QVERIFY(window->isVisible());
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+        QVERIFY(QApplication::focusWidget() != h.menu_bar);
         QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
     }

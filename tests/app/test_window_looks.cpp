@@ -1,18 +1,31 @@
 // How the window looks in each layout: widgets inside their panels without overlaps, reading
 // order for Tab, focus marks, contrast of disabled widgets, tool tips, and the message boxes.
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QProxyStyle>
 #include <QRadioButton>
+#include <QStyleFactory>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
+#include "app/settings_box.h"
+#include "app/tool_tips.h"
 #include "app_test_support.h"
+#include "jobs/option_code.h"
 
 using namespace app_test;
 
@@ -125,6 +138,128 @@ QStringList shown_lines(const QLabel& label) {
     }
     layout.endLayout();
     return lines;
+}
+
+// The contrast of a widget's text as drawn in the window: the widget is drawn with its text and
+// without it (and without a placeholder or cursor), and each pixel the text changed is compared
+// with what lies under it. Text that does not show at all gives 1.
+double drawn_text_contrast(QWidget& top, QWidget& widget) {
+    const QRect area(widget.mapTo(&top, QPoint(0, 0)), widget.size());
+    const QString text = widget.property("text").toString();
+    const QImage with = top.grab(area).toImage();
+    auto* box = qobject_cast<QLineEdit*>(&widget);
+    const QString placeholder = box != nullptr ? box->placeholderText() : QString();
+    if (box != nullptr) {
+        box->setPlaceholderText(QString());
+    }
+    widget.setProperty("text", QString());
+    const QImage without = top.grab(area).toImage();
+    widget.setProperty("text", text);
+    if (box != nullptr) {
+        box->setPlaceholderText(placeholder);
+    }
+    double best = 1.0;
+    for (int y = 0; y < std::min(with.height(), without.height()); ++y) {
+        for (int x = 0; x < std::min(with.width(), without.width()); ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                best = std::max(best, contrast(with.pixel(x, y), without.pixel(x, y)));
+            }
+        }
+    }
+    return best;
+}
+
+// Every shown text below root: labels, buttons, boxes. Enabled text needs 4.5:1, disabled 3:1.
+void check_text_contrast(QWidget& top, QWidget& root, QStringList& faults) {
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        // A spin box's own field: the window shows its value in a box of its own.
+        if (!widget->isVisible() || widget->property("text").toString().trimmed().isEmpty() ||
+            qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr) {
+            continue;
+        }
+        auto* label = qobject_cast<QLabel*>(widget);
+        const bool text_widget = (label != nullptr && label->pixmap().isNull()) ||
+                                 (qobject_cast<QAbstractButton*>(widget) != nullptr &&
+                                  qobject_cast<QToolButton*>(widget) == nullptr) ||
+                                 qobject_cast<QLineEdit*>(widget) != nullptr;
+        if (!text_widget) {
+            continue;
+        }
+        const double needed = widget->isEnabled() ? 4.5 : 3.0;
+        const double ratio = drawn_text_contrast(top, *widget);
+        if (ratio < needed) {
+            faults << QString("%1 (%2) %3:1")
+                          .arg(widget->objectName(), widget->metaObject()->className())
+                          .arg(ratio, 0, 'f', 2);
+        }
+    }
+}
+
+QPalette dark_palette() {
+    QPalette palette;
+    const QColor ground(40, 42, 46);
+    const QColor ink(236, 236, 236);
+    for (auto [role, colour] : {std::pair{QPalette::Window, ground},
+                                {QPalette::WindowText, ink},
+                                {QPalette::Base, QColor(28, 30, 32)},
+                                {QPalette::Text, ink},
+                                {QPalette::Button, QColor(52, 54, 58)},
+                                {QPalette::ButtonText, ink},
+                                {QPalette::ToolTipBase, ground},
+                                {QPalette::ToolTipText, ink},
+                                {QPalette::Light, QColor(70, 70, 70)},
+                                {QPalette::PlaceholderText, QColor(150, 150, 150)}}) {
+        palette.setColor(role, colour);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    return palette;
+}
+
+QPalette high_contrast_palette() {
+    QPalette palette(Qt::white, Qt::black);
+    for (auto [role, colour] : {std::pair{QPalette::WindowText, QColor(Qt::white)},
+                                {QPalette::Text, QColor(Qt::yellow)},
+                                {QPalette::ButtonText, QColor(Qt::white)},
+                                {QPalette::Base, QColor(Qt::black)},
+                                {QPalette::Window, QColor(Qt::black)},
+                                {QPalette::Button, QColor(Qt::black)},
+                                {QPalette::ToolTipBase, QColor(Qt::black)},
+                                {QPalette::ToolTipText, QColor(Qt::white)},
+                                {QPalette::Highlight, QColor(Qt::cyan)}}) {
+        palette.setColor(role, colour);
+    }
+    return palette;
+}
+
+// The application as a platform theme and QT_STYLE_OVERRIDE leave it, until the test ends.
+struct Theme {
+    Theme(const QString& style, const QPalette& palette)
+        : saved_palette(QApplication::palette()), saved_style(base_style_name()) {
+        QApplication::setStyle(QStyleFactory::create(style));
+        QApplication::setPalette(palette);
+    }
+    ~Theme() {
+        QApplication::setStyle(saved_style);
+        QApplication::setPalette(saved_palette);
+    }
+    static QString base_style_name() {
+        auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+        return proxy != nullptr ? proxy->baseStyle()->name() : QApplication::style()->name();
+    }
+    QPalette saved_palette;
+    QString saved_style;
+};
+
+// The tool tip on screen, or null.
+QWidget* shown_tool_tip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 // Tab order by reading order: panels column by column, each from top to bottom. Tab enters a
@@ -304,7 +439,7 @@ class Window_looks_test : public QObject {
     void message_boxes_fit_their_text() {
         QFETCH(QString, text);
         Window window;
-        Child_window& box = show_message_box(window->gui(), "Error", text);
+        Child_window& box = show_message_box(window->gui(), Box_kind::error, text);
         QCOMPARE(message_box_text(box), text);
         auto* label = box.findChild<QLabel*>("messageBoxText");
         QVERIFY(box.width() <= window->gui().width());
@@ -323,11 +458,192 @@ class Window_looks_test : public QObject {
         QVERIFY(label->height() >= lines.size() * label->fontMetrics().lineSpacing());
     }
 
+    // Under every style and a light, dark or high-contrast palette of the platform, the window's
+    // texts, a message box's, the file dialog's and the tool tips keep 4.5:1 (disabled 3:1).
+    void text_stays_readable_in_every_theme_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("theme");
+        const char* const entries[] = {"randomizer.txt", "randomizer1.txt", "randomizer2.txt"};
+        for (const QString& style : QStyleFactory::keys()) {
+            for (const char* theme : {"light", "dark", "high contrast"}) {
+                for (const char* entry : entries) {
+                    QTest::addRow("%s %s %s", qPrintable(style), theme, entry)
+                        << entry << style << theme;
+                }
+            }
+        }
+    }
+    void text_stays_readable_in_every_theme() {
+        QFETCH(QString, entry);
+        QFETCH(QString, style);
+        QFETCH(QString, theme);
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(style));
+        const QPalette palette = theme == "dark"    ? dark_palette()
+                                 : theme == "light" ? plain->standardPalette()
+                                                    : high_contrast_palette();
+        const Theme applied(style, palette);
+        Window window(entry.toStdString());
+        // The style chosen stays in force under the window's own tool-tip delay.
+        auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+        QVERIFY(proxy != nullptr);
+        QCOMPARE(proxy->baseStyle()->name().toLower(), style.toLower());
+        const Widget_handles& h = window->handles();
+        window->set_paths(window.temp.filePath("image.bin"), window.temp.path());
+        h.seed_edit_box->setText("4242");
+        h.multiplier_check_box->setChecked(true);
+        h.multiplier_check_box->setChecked(false);  // the field shows "1", disabled
+        h.export_button->setEnabled(false);
+        window->settings_box().code_edit_box()->setText(
+            QString::fromStdString(option_code(Option_set{}, 4242)));
+        window->setFocus();
+        QStringList faults;
+        check_text_contrast(*window, window->gui(), faults);
+
+        Child_window& box = show_message_box(window->gui(), Box_kind::error, "Cannot open it");
+        check_text_contrast(*window, box, faults);
+        box.request_close();
+        settle();
+
+        click(h.image_dialog_button);
+        auto* dialog = window->gui().findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        settle();
+        check_text_contrast(*window, *dialog, faults);
+        QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
+        settle();
+
+        QToolTip::showText(h.randomize_button->mapToGlobal(QPoint(4, 4)), "A tip to read",
+                           h.randomize_button);
+        QWidget* tip = shown_tool_tip();
+        QVERIFY(tip != nullptr);
+        check_text_contrast(*tip, *tip, faults);
+        QToolTip::hideText();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+    }
+
+    // The seed line is at least 9 pt; the code box shows a whole code; the file dialog is wide
+    // enough for its columns and its filter.
+    void seed_line_code_box_and_file_dialog_fit_data() { add_layout_rows(); }
+    void seed_line_code_box_and_file_dialog_fit() {
+        QFETCH(QString, entry);
+        Window window(entry.toStdString());
+        const Widget_handles& h = window->handles();
+        QVERIFY(h.seed_label->font().pointSizeF() >= 9.0);
+        Option_set options;
+        options.multiplier_enabled = true;
+        options.multiplier = 2147483647;
+        const QString code = QString::fromStdString(option_code(options, 4294967295u));
+        QLineEdit* code_box = window->settings_box().code_edit_box();
+        code_box->setText(code);
+        // A box too narrow scrolls its text to keep the cursor in sight.
+        code_box->setCursorPosition(0);
+        const int start = code_box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        code_box->setCursorPosition(static_cast<int>(code.size()));
+        const int end = code_box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        const int advance = code_box->fontMetrics().horizontalAdvance(code);
+        QVERIFY2(
+            end - start >= advance - 1,
+            qPrintable(QString("code box shows %1 of %2 pixels").arg(end - start).arg(advance)));
+        // After a job the label holds seed and checksum, each whole, the box the code.
+        Job_result result;
+        result.seed = 4294967295u;
+        result.checksum = "FFFFFFFF";
+        result.settings_code = code.toStdString();
+        window->settings_box().show_job(result);
+        QLabel& label = *h.seed_label;
+        // A narrow label may wrap between the two, never inside one.
+        const QStringList pieces =
+            label.wordWrap() ? label.text().split("   ") : QStringList{label.text()};
+        int widest = 0;
+        for (const QString& piece : pieces) {
+            widest = std::max(widest, label.fontMetrics().horizontalAdvance(piece));
+        }
+        QVERIFY2(widest <= label.contentsRect().width(),
+                 qPrintable(QString("seed line %1 > %2").arg(widest).arg(label.width())));
+        const int needed = label.wordWrap() ? label.heightForWidth(label.width())
+                                            : label.fontMetrics().lineSpacing();
+        QVERIFY2(needed <= label.height(),
+                 qPrintable(QString("seed line height %1 > %2").arg(needed).arg(label.height())));
+        QCOMPARE(code_box->text(), code);
+
+        click(h.image_dialog_button);
+        auto* dialog = window->gui().findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        settle();
+        auto* types = dialog->findChild<QWidget*>("fileTypeCombo");
+        QVERIFY(types != nullptr);
+        QVERIFY2(types->width() >= types->sizeHint().width(),
+                 qPrintable(
+                     QString("filter %1 < %2").arg(types->width()).arg(types->sizeHint().width())));
+        auto* list = dialog->findChild<QTreeView*>("treeView");
+        QVERIFY(list != nullptr);
+        QVERIFY2(list->header()->length() <= list->viewport()->width(),
+                 qPrintable(QString("columns %1 > %2")
+                                .arg(list->header()->length())
+                                .arg(list->viewport()->width())));
+        QVERIFY(window->gui().rect().contains(
+            window->gui().findChild<Child_window*>("fileDialogWindow")->geometry()));
+    }
+
+    // Screen readers find a name and a description on every control of each layout, of a
+    // message box and of the menu.
+    void every_control_has_an_accessible_name_data() { add_layout_rows(); }
+    void every_control_has_an_accessible_name() {
+        QFETCH(QString, entry);
+        Window window(entry.toStdString());
+        window->set_paths(window.temp.filePath("image.bin"), window.temp.path());
+        show_message_box(window->gui(), Box_kind::info, "Done");
+        QStringList faults;
+        int controls = 0;
+        const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node == nullptr || node->state().invisible) {
+                return;
+            }
+            static const QList<QAccessible::Role> control_roles{
+                QAccessible::PushButton,   QAccessible::CheckBox,  QAccessible::RadioButton,
+                QAccessible::EditableText, QAccessible::SpinBox,   QAccessible::ComboBox,
+                QAccessible::MenuItem,     QAccessible::ButtonMenu};
+            if (control_roles.contains(node->role())) {
+                ++controls;
+                const QString name = node->text(QAccessible::Name);
+                QString description = node->text(QAccessible::Description);
+                if (auto* action = qobject_cast<QAction*>(node->object())) {
+                    // Menu entries read their tip as the description.
+                    description = action->toolTip() == QString(action->text()).remove('&')
+                                      ? QString()
+                                      : action->toolTip();
+                }
+                const QString who = node->object() != nullptr
+                                        ? node->object()->objectName() + " (" +
+                                              node->object()->metaObject()->className() + ")"
+                                        : QString("?");
+                if (name.trimmed().isEmpty()) {
+                    faults << who + " has no name";
+                }
+                if (description.trimmed().isEmpty()) {
+                    faults << who + " has no description";
+                }
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                walk(node->child(i));
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(window.window.get()));
+        QVERIFY2(controls >= 40, qPrintable(QString::number(controls)));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
     void stacked_boxes_stay_apart_and_tell_error_from_info() {
         Window window;
-        Child_window& first = show_message_box(window->gui(), "Error", "first");
-        Child_window& second = show_message_box(window->gui(), "Info", "second");
-        Child_window& third = show_message_box(window->gui(), "Error", "third");
+        Child_window& first = show_message_box(window->gui(), Box_kind::error, "first");
+        Child_window& second = show_message_box(window->gui(), Box_kind::info, "second");
+        Child_window& third = show_message_box(window->gui(), Box_kind::error, "third");
+        // The kind comes from the caller; the title follows it.
+        QCOMPARE(first.title(), QString("Error"));
+        QCOMPARE(second.title(), QString("Info"));
+        QCOMPARE(message_box_kind(third), Box_kind::error);
+        QCOMPARE(message_box_kind(second), Box_kind::info);
         QVERIFY(second.pos() - first.pos() != QPoint(0, 0));
         QVERIFY(third.pos() - second.pos() != QPoint(0, 0));
         // Each title bar stays in sight.
@@ -342,7 +658,7 @@ class Window_looks_test : public QObject {
         const QPoint second_place = second.pos();
         click(second.findChild<QPushButton*>("messageBoxOkay"));
         settle();
-        Child_window& fourth = show_message_box(window->gui(), "Info", "fourth");
+        Child_window& fourth = show_message_box(window->gui(), Box_kind::info, "fourth");
         QCOMPARE(fourth.pos(), second_place);
     }
 };

@@ -1,8 +1,10 @@
 // The path boxes: typed, pasted, dropped or given on the command line they act as a chosen
 // path does; they come back after a restart; the dialogs open where the paths are.
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -89,6 +91,85 @@ class Window_paths_test : public QObject {
         }
         QVERIFY(h.krv_bin_edit_box->text().isEmpty());
         QVERIFY(all_disabled(window));
+    }
+
+    // Pasted text that is a path once blanks, line ends, quotes or a file URL are taken off is
+    // that path: for the job, in the box once the player leaves it, and at the next start.
+    void pasted_paths_are_cleaned_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("blanks and a line end") << "  %1 \n";
+        QTest::newRow("double quotes, Windows line end") << "\"%1\"\r\n";
+        QTest::newRow("single quotes") << "'%1'";
+        QTest::newRow("file URL") << "url";
+        QTest::newRow("quoted file URL with blanks") << " \t\"url\" \n";
+    }
+    void pasted_paths_are_cleaned() {
+        QFETCH(QString, form);
+        const QTemporaryDir settings;
+        const QTemporaryDir files;
+        const QString folder = files.filePath("my games");
+        QVERIFY(QDir().mkpath(folder) && make_sample(folder));
+        const QString image = folder + "/image.bin";
+        const QString url = QUrl::fromLocalFile(image).toString(QUrl::FullyEncoded);
+        QVERIFY(url.contains("%20"));
+        QString pasted = form.contains("%1") ? form.arg(image) : form;
+        pasted.replace("url", url);
+        {
+            Window window("randomizer.txt", settings.path());
+            const Widget_handles& h = window->handles();
+            QApplication::clipboard()->setText(pasted);
+            h.krv_bin_edit_box->setFocus();
+            QTest::keyClick(h.krv_bin_edit_box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(h.krv_bin_edit_box->text(), pasted);
+            QApplication::clipboard()->setText("\"" + folder + "/data\"\n");
+            h.enemyset_bin_edit_box->setFocus();
+            QTest::keyClick(h.enemyset_bin_edit_box, Qt::Key_V, Qt::ControlModifier);
+            QVERIFY(all_enabled(window));
+            click(h.export_button);
+            QCOMPARE(last_box_text(window), QString("The file has been exported Successfully"));
+            QCOMPARE(shown_windows(window->gui()).last()->title(), QString("Info"));
+            QTest::keyClick(keyboard_target(window), Qt::Key_Return);
+            settle();
+            // Leaving a box shows its path cleaned.
+            h.krv_bin_edit_box->setFocus();
+            QTest::keyClick(h.krv_bin_edit_box, Qt::Key_Tab);
+            QCOMPARE(h.krv_bin_edit_box->text(), image);
+        }
+        Window window("randomizer.txt", settings.path());
+        QCOMPARE(window->handles().krv_bin_edit_box->text(), image);
+        QCOMPARE(window->handles().enemyset_bin_edit_box->text(), folder + "/data");
+    }
+
+    // Blanks alone are no path: the buttons stay off.
+    void blanks_are_no_path() {
+        Window window;
+        const Widget_handles& h = window->handles();
+        QTest::keyClicks(h.krv_bin_edit_box, "   ");
+        QTest::keyClicks(h.enemyset_bin_edit_box, " \"\" ");
+        QVERIFY(all_disabled(window));
+    }
+
+    // The image box, its caption and its tool tip name every form of image the jobs take, and
+    // the caption is not cut off.
+    void the_image_box_names_every_form_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("usual") << "randomizer.txt";
+        QTest::newRow("sidebar") << "randomizer1.txt";
+        QTest::newRow("header") << "randomizer2.txt";
+    }
+    void the_image_box_names_every_form() {
+        QFETCH(QString, entry);
+        Window window(entry.toStdString());
+        auto* label = window->gui().findChild<QLabel*>("imageLabel");
+        QVERIFY(label != nullptr);
+        const QLineEdit* box = window->handles().krv_bin_edit_box;
+        for (const QString& text : {label->text(), box->placeholderText(), box->toolTip()}) {
+            for (const char* form : {".cue", ".bin", ".img", ".ccd", ".chd"}) {
+                QVERIFY2(text.contains(form), qPrintable(text + " lacks " + form));
+            }
+        }
+        QVERIFY2(label->sizeHint().width() <= label->width(),
+                 qPrintable(QString("%1 > %2").arg(label->sizeHint().width()).arg(label->width())));
     }
 
     void drops_are_refused_behind_a_dialog() {

@@ -1,12 +1,17 @@
 // The settings-code box, the seed label after a job and "Write spoiler", in every layout.
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/option_reader.h"
@@ -57,6 +62,11 @@ bool any_checked(const Widget_handles& h, const std::string& field) {
         }
     }
     return false;
+}
+
+// A click on the mark of a check box or radio button, where a player clicks it.
+void click_mark(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
 // The rectangle of widget in the main window's coordinates.
@@ -165,15 +175,166 @@ class Window_settings_test : public QObject {
         QCOMPARE(h.seed_edit_box->text(), QString("77"));
     }
 
-    void copy_needs_a_seed_or_a_job() {
+    // An empty seed box gets a new seed from the clock, shown in the box and held by the code;
+    // text that is no seed still gets the seed's error and no code.
+    void copy_gives_a_seed_to_an_empty_box() {
         Window window;
-        click(window->settings_box().copy_button());
+        Settings_box& box = window->settings_box();
+        const Widget_handles& h = window->handles();
+        const auto before = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
+        click(box.copy_button());
+        const auto after = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+        const QString seed_text = h.seed_edit_box->text();
+        QVERIFY2(!seed_text.isEmpty(), "no seed put into the box");
+        const uint32_t seed = seed_text.toUInt();
+        QVERIFY(seed >= before && seed <= after);
+        const QString code = box.code_edit_box()->text();
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+        const Option_set read_back = options_from_code(code.toStdString());
+        QCOMPARE(read_back.seed.value_or(0), seed);
+        QCOMPARE(option_code(read_options(h), seed), code.toStdString());
+
+        h.seed_edit_box->setText("12a");
+        box.code_edit_box()->clear();
+        click(box.copy_button());
         QCOMPARE(last_box_text(window), QString::fromLatin1(bad_seed_message));
-        QVERIFY(window->settings_box().code_edit_box()->text().isEmpty());
+        QCOMPARE(shown_windows(window->gui()).last()->title(), QString("Error"));
+        QVERIFY(box.code_edit_box()->text().isEmpty());
+    }
+
+    // Enter in the code box applies the code there: the options and the seed follow it, and no
+    // job runs with the options that were on screen before.
+    void enter_in_the_code_box_applies_it_data() {
+        QTest::addColumn<QString>("entry");
+        for (const char* layout : layouts) {
+            QTest::newRow(layout) << layout;
+        }
+    }
+    void enter_in_the_code_box_applies_it() {
+        QFETCH(QString, entry);
+        Window window(entry.toStdString());
+        Settings_box& box = window->settings_box();
+        const Widget_handles& h = window->handles();
+        QVERIFY(make_sample(window.temp.path()));
+        const QString image = window.temp.filePath("image.bin");
+        window->set_paths(image, window.temp.filePath("data"));
+        const QByteArray untouched = file_bytes(image);
+        const std::string code = option_code(unusual_options(), 4294967295u);
+        box.code_edit_box()->setFocus(Qt::TabFocusReason);
+        type_code(box, QString::fromStdString(code));
+        QTest::keyClick(box.code_edit_box(), Qt::Key_Return);
+        settle();
+        QVERIFY2(shown_windows(window->gui()).isEmpty(), qPrintable(last_box_text(window)));
+        QCOMPARE(file_bytes(image), untouched);
+        QCOMPARE(h.seed_edit_box->text(), QString("4294967295"));
+        QCOMPARE(option_code(read_options(h), 4294967295u), code);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box.code_edit_box()));
+        // A bad code by Enter: its error, nothing changed, still no job.
+        type_code(box, "KRV1-nonsense");
+        QTest::keyClick(box.code_edit_box(), Qt::Key_Enter);
+        settle();
+        QCOMPARE(last_box_text(window), QString("Not a valid settings code: KRV1-nonsense"));
+        QCOMPARE(option_code(read_options(h), 4294967295u), code);
+        QCOMPARE(file_bytes(image), untouched);
+    }
+
+    // The options, the seed box and Write spoiler come back at the next start, in any layout;
+    // "Reset options" in the menu gives the layout's defaults, and those come back too.
+    void options_come_back_after_a_restart_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("same layout") << "randomizer.txt"
+                                     << "randomizer.txt";
+        QTest::newRow("sidebar to header") << "randomizer1.txt"
+                                           << "randomizer2.txt";
+        QTest::newRow("header to usual") << "randomizer2.txt"
+                                         << "randomizer.txt";
+    }
+    void options_come_back_after_a_restart() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const QTemporaryDir settings;
+        const std::string layout_defaults =
+            option_code(read_options(Window(second.toStdString())->handles()), 1);
+        std::string defaults_code;
+        {
+            Window window(first.toStdString(), settings.path());
+            const Widget_handles& h = window->handles();
+            defaults_code = option_code(read_options(h), 1);
+            // As a player does it: clicks, and a seed typed into its box.
+            click_mark(choice_button(h, "evolutions", std::size_t(Evolution_choice::chaos)));
+            click_mark(choice_button(h, "safety", std::size_t(Safety_choice::off)));
+            click_mark(option_check_box(h, "uncatchable"));
+            click_mark(h.multiplier_check_box);
+            h.multiplier_spin_button->setValue(7);
+            click_mark(window->settings_box().spoiler_check_box());
+            h.seed_edit_box->setFocus();
+            QTest::keyClicks(h.seed_edit_box, "4242");
+            QCOMPARE(read_options(h).safety, Safety_choice::off);
+        }
+        std::string changed_code;
+        {
+            Window window(second.toStdString(), settings.path());
+            const Widget_handles& h = window->handles();
+            const Option_set options = read_options(h);
+            QCOMPARE(options.evolutions, Evolution_choice::chaos);
+            QCOMPARE(options.safety, Safety_choice::off);
+            QVERIFY(options.uncatchable);
+            QVERIFY(options.multiplier_enabled);
+            QCOMPARE(options.multiplier, 7.0);
+            QVERIFY(h.multiplier_spin_button->isEnabled());
+            QCOMPARE(options.seed.value_or(0), 4242u);
+            QVERIFY(window->settings_box().spoiler_check_box()->isChecked());
+            changed_code = option_code(options, 1);
+            QVERIFY(changed_code != defaults_code);
+
+            // Reset options from the menu, by the mouse.
+            QAction* reset = window->findChild<QAction*>("actionResetOptions");
+            QVERIFY(reset != nullptr);
+            QCOMPARE(reset->text(), QString("Reset options"));
+            QTest::mouseClick(h.menu_bar, Qt::LeftButton, {},
+                              h.menu_bar->actionGeometry(reset).center());
+            QCOMPARE(option_code(read_options(h), 1), layout_defaults);
+            QVERIFY(h.seed_edit_box->text().isEmpty());
+            QVERIFY(!window->settings_box().spoiler_check_box()->isChecked());
+            QVERIFY(!h.multiplier_spin_button->isEnabled());
+        }
+        Window window(second.toStdString(), settings.path());
+        QVERIFY(window->handles().seed_edit_box->text().isEmpty());
+        QVERIFY(!read_options(window->handles()).uncatchable);
+        QVERIFY(!window->settings_box().spoiler_check_box()->isChecked());
+    }
+
+    // Values that are not the window's own (a hand-edited or older settings file) give way to
+    // the layout's defaults, one by one.
+    void foreign_remembered_values_are_left_out() {
+        const QTemporaryDir settings;
+        std::string defaults_code;
+        {
+            Window window("randomizer.txt", settings.path());
+            defaults_code = option_code(read_options(window->handles()), 1);
+        }
+        {
+            use_settings_folder(settings.path());
+            QSettings stored(QSettings::NativeFormat, QSettings::UserScope, "krv-randomizer",
+                             "krv-randomizer");
+            stored.setValue("options/evolutions", 99);
+            stored.setValue("options/safety", "off");
+            stored.setValue("options/multiplier", -4);
+            stored.setValue("options/seedBox", "12 34");
+            stored.setValue("options/uncatchable", 1);
+        }
+        Window window("randomizer.txt", settings.path());
+        Option_set options = read_options(window->handles());
+        QVERIFY(options.uncatchable);
+        options.uncatchable = false;
+        QCOMPARE(option_code(options, 1), defaults_code);
+        QVERIFY(window->handles().seed_edit_box->text().isEmpty());
     }
 
     // A code pasted in the window and the same code on the command line give the same image;
-    // after the job the label shows seed, checksum and code, Copy gives the job's code, and
+    // after the job the label shows seed and checksum, the code box the code, Copy gives it, and
     // "Write spoiler" puts the spoiler next to the log.
     void pasted_code_gives_the_image_of_the_command_line() {
         if (!QFile::exists(sample_tool) || !QFile::exists(cli_tool)) {
@@ -212,20 +373,24 @@ class Window_settings_test : public QObject {
         const QStringList cli_lines = QString::fromUtf8(file_bytes(cli_log)).split('\n');
         const QString checksum = cli_lines.filter("Checksum: ").value(0).mid(10);
         QCOMPARE(checksum.size(), 8);
-        QCOMPARE(h.seed_label->text(), QString("Seed:\u00A099   Checksum:\u00A0%1\n%2")
-                                           .arg(checksum, QString::fromStdString(code)));
+        QCOMPARE(h.seed_label->text(), QString("Seed:\u00A099   Checksum:\u00A0%1").arg(checksum));
+        QCOMPARE(box.code_edit_box()->text(), QString::fromStdString(code));
         QCOMPARE(h.seed_label->textInteractionFlags() & Qt::TextSelectableByMouse,
                  Qt::TextSelectableByMouse);
         QVERIFY(!file_bytes(temp.filePath(spoiler_file_name)).isEmpty());
+        // The Info box names the spoiler it wrote, on its last line.
+        QCOMPARE(last_box_text(window).split('\n').last(),
+                 QString("The spoiler is \"%1\".").arg(temp.filePath(spoiler_file_name)));
 
         // With an empty seed box the clock gives the seed; Copy gives that job's code.
         h.seed_edit_box->clear();
         window->run_randomize_action();
         const QString label = h.seed_label->text();
+        const QString shown_code = box.code_edit_box()->text();
         box.code_edit_box()->clear();
         click(box.copy_button());
         const QString job_code = box.code_edit_box()->text();
-        QVERIFY2(label.endsWith("\n" + job_code), qPrintable(label + " / " + job_code));
+        QCOMPARE(shown_code, job_code);
         const uint32_t seed = label.section(' ', 0, 0).mid(6).toUInt();
         QCOMPARE(job_code.toStdString(), option_code(options, seed));
     }
