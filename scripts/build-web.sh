@@ -75,10 +75,11 @@ nice em++ "${cxxflags[@]}" -o "$site/krv-core.js" "$obj"/src_web_*.o "$obj/core.
 
 # The page's static files, and the layout's texts for its labels (as a script: the page fetches
 # nothing).
-cp web/index.html web/style.css web/page.js web/worker.js "$site/"
+cp web/index.html web/style.css web/page.js web/worker.js web/new-image.js "$site/"
 python3 scripts/layout-texts.py assets/pack/randomizer.txt > "$site/layout-texts.js"
 # The service worker keeps every file of this build under a name that changes with them.
-files=(index.html style.css page.js worker.js layout-texts.js krv-core.js krv-core.wasm)
+files=(index.html style.css page.js worker.js new-image.js layout-texts.js krv-core.js
+       krv-core.wasm)
 site_version=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
 file_list="\"./\"$(printf ', \"%s\"' "${files[@]}")"
 sed -e "s/@SITE_VERSION@/$site_version/" -e "s|@SITE_FILES@|$file_list|" \

@@ -442,6 +442,8 @@ async function start() {
     document.title = `KRV Randomizer ${answer.version}`;
     byId("randomize").disabled = false;
     showStatus("Ready.");
+    // Milliseconds from the start of the navigation, for the benchmark.
+    document.documentElement.dataset.readyMs = performance.now().toFixed(0);
     document.documentElement.dataset.ready = "true";
   } catch (error) {
     showError(error.message);

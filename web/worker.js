@@ -2,7 +2,7 @@
 // player's files synchronously, a slice at a time.
 "use strict";
 
-importScripts("krv-core.js");
+importScripts("krv-core.js", "new-image.js");
 
 let core = null;
 
