@@ -25,16 +25,11 @@ command -v ccache >/dev/null && compiler=(ccache em++)
 # or lock files are left out by the linker: nothing the page calls reaches them.
 sources=(src/files/*.cpp src/formats/*.cpp src/image/*.cpp src/randomizers/*.cpp src/jobs/*.cpp
          src/platform/*.cpp src/web/*.cpp)
-# Units that need a library the web build does not have (libcue, zlib): compiled once they
-# no longer do.
-skip=" src/image/cue_sheet.cpp "
-# zlib's crc32 from Boost.CRC for the units that still call it, and Boost's headers alone (not
-# the rest of /usr/include, which is the build machine's).
+# Boost's headers alone (Boost.CRC), not the rest of /usr/include, which is the build machine's;
+# and zlib's crc32 from Boost.CRC for the units that still include zlib.h.
 mkdir -p "$out/include"
 ln -sfn /usr/include/boost "$out/include/boost"
 cxxflags+=(-isystem "$out/include" -isystem src/web/shims)
-# While a unit is left out, what calls it links but stops the worker when reached.
-undefined_allowed=(-sERROR_ON_UNDEFINED_SYMBOLS=0)
 
 # An object is rebuilt when it is older than its source or any file its .d lists.
 stale() {
@@ -55,7 +50,6 @@ compile() {
 objects=()
 failed=0
 for source in "${sources[@]}"; do
-    case "$skip" in *" $source "*) continue ;; esac
     object="$obj/$(echo "${source%.cpp}" | tr / _).o"
     objects+=("$object")
     stale "$object" "$source" || continue
@@ -72,14 +66,14 @@ done
 # The core as a module for the worker (importScripts) and for node (require). Memory is capped:
 # the worker holds the data files and a block cache, never the image.
 exports=_krv_free,_krv_option_rows,_krv_parse_seed,_krv_settings_code,_krv_read_settings_code
-exports+=,_krv_check_pick,_krv_randomize
+exports+=,_krv_randomize
 rm -f "$obj/core.a"
 emar rcs "$obj/core.a" "${objects[@]}"
 nice em++ "${cxxflags[@]}" -o "$site/krv-core.js" "$obj"/src_web_*.o "$obj/core.a" \
     -sMODULARIZE=1 -sEXPORT_NAME=createKrvCore -sENVIRONMENT=worker,node \
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMAXIMUM_MEMORY=96MB \
     -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,WORKERFS \
-    -lworkerfs.js "${undefined_allowed[@]}" --embed-file assets/config@/config
+    -lworkerfs.js --embed-file assets/config@/config
 
 # The page's static files, and the layout's texts for its labels (as a script: the page fetches
 # nothing).

@@ -54,97 +54,46 @@ class BlockReader {
 }
 
 // The files of the running job, by the number the core knows them by.
-let readers = [];
+let chosen = [];
 
-// Called by the core (src/web/js_disc_file.cpp) for every read of a disc.
-self.krvReadFile = (file, offset, out, length) => {
-  const reader = readers[file];
-  return reader !== undefined && reader.read(offset, length, core.HEAPU8.subarray(out, out + length));
-};
-
-// A chosen file as the core's file system shows it: reads come from the player's file through
-// the block cache, with the job's writes laid over them; the writes are kept, never applied to
-// the file, and make the new image at the end.
-class OverlayFile {
-  constructor(file) {
-    this.file = file;
-    this.reader = new BlockReader(file);
-    this.writes = []; // [{offset, bytes}] in the order written
-  }
-  read(position, length, target) {
-    length = Math.max(0, Math.min(length, this.file.size - position));
-    if (!this.reader.read(position, length, target.subarray(0, length))) return -1;
-    for (const { offset, bytes } of this.writes) {
-      const from = Math.max(offset, position);
-      const to = Math.min(offset + bytes.length, position + length);
-      if (from < to) target.set(bytes.subarray(from - offset, to - offset), from - position);
-    }
-    return length;
-  }
-  write(position, bytes) {
-    if (position + bytes.length > this.file.size) return -1; // the image never grows
-    this.writes.push({ offset: position, bytes: bytes.slice() });
-    return bytes.length;
-  }
-  // The written stretches merged, each with the bytes the file has now.
-  runs() {
-    const spans = this.writes.map(({ offset, bytes }) => [offset, offset + bytes.length])
-      .sort((a, b) => a[0] - b[0]);
-    const merged = [];
-    for (const [start, end] of spans) {
-      const last = merged[merged.length - 1];
-      if (last && start <= last[1]) last[1] = Math.max(last[1], end);
-      else merged.push([start, end]);
-    }
-    return merged.map(([start, end]) => {
-      const bytes = new Uint8Array(end - start);
-      this.read(start, bytes.length, bytes);
-      return { offset: start, bytes };
-    });
-  }
-  // What the worker holds for this file: the cached blocks and the writes.
-  heldBytes() {
-    let held = 0;
-    for (const block of this.reader.blocks.values()) held += block.length;
-    for (const { bytes } of this.writes) held += bytes.length;
-    return held;
-  }
-}
+// Called by the core (src/web/js_disc_file.cpp) for the disc of a job.
+self.krvFileNumber = (name) => chosen.findIndex((entry) => entry.file.name === name);
+self.krvFileSize = (number) => chosen[number].file.size;
+self.krvReadFile = (number, offset, out, length) =>
+  chosen[number].reader.read(offset, length, core.HEAPU8.subarray(out, out + length));
 
 const pickFolder = "/pick";
 
-// Puts the chosen files into the core's file system as pickFolder, the working directory.
+// Puts the chosen files into the core's file system as pickFolder, the working directory, so
+// that the pick resolves as it does for krvrand in the files' folder: read only, through the
+// same block cache as the disc.
 function mountFiles(files) {
   const FS = core.FS;
   FS.mkdir(pickFolder);
   FS.chdir(pickFolder);
-  const overlays = new Map();
-  for (const file of files) {
+  chosen = files.map((file) => ({ file, reader: new BlockReader(file) }));
+  for (const { file, reader } of chosen) {
     FS.writeFile(file.name, new Uint8Array(0));
     const node = FS.lookupPath(file.name).node;
-    const overlay = new OverlayFile(file);
-    overlays.set(file.name, overlay);
     node.usedBytes = file.size;
     node.stream_ops = {
       llseek(stream, offset, whence) {
         const base = whence === 1 ? stream.position : whence === 2 ? file.size : 0;
-        const position = base + offset;
-        if (position < 0) throw new FS.ErrnoError(28);
-        return position;
+        if (base + offset < 0) throw new FS.ErrnoError(28); // EINVAL
+        return base + offset;
       },
       read(stream, buffer, offset, length, position) {
-        const count = overlay.read(position, length, buffer.subarray(offset, offset + length));
-        if (count < 0) throw new FS.ErrnoError(5);
+        const count = Math.max(0, Math.min(length, file.size - position));
+        if (!reader.read(position, count, buffer.subarray(offset, offset + count))) {
+          throw new FS.ErrnoError(29); // EIO
+        }
         return count;
       },
-      write(stream, buffer, offset, length, position) {
-        const count = overlay.write(position, buffer.subarray(offset, offset + length));
-        if (count < 0) throw new FS.ErrnoError(27);
-        return count;
+      write() {
+        throw new FS.ErrnoError(2); // EACCES: the player's files are never written
       },
     };
   }
-  return overlays;
 }
 
 function unmountFiles() {
@@ -154,6 +103,16 @@ function unmountFiles() {
     if (name !== "." && name !== "..") FS.unlink(pickFolder + "/" + name);
   }
   FS.rmdir(pickFolder);
+  chosen = [];
+}
+
+// What the worker holds of the player's files: the cached blocks.
+function heldBytes() {
+  let held = 0;
+  for (const { reader } of chosen) {
+    for (const block of reader.blocks.values()) held += block.length;
+  }
+  return held;
 }
 
 // A name beside the pick's: "Game.bin" -> "Game (randomized).bin".
@@ -161,6 +120,7 @@ function newName(name) {
   const dot = name.lastIndexOf(".");
   return dot > 0 ? `${name.slice(0, dot)} (randomized)${name.slice(dot)}` : `${name} (randomized)`;
 }
+const withSuffix = (name, suffix) => name.replace(/\.[^.]*$/, "") + suffix;
 
 // The cue sheet with only the data track's FILE name replaced.
 function newCueText(text, dataFile, replacement) {
@@ -172,45 +132,54 @@ function newCueText(text, dataFile, replacement) {
   }).join("");
 }
 
+// The files to download for a job: the new data track, and for a cue sheet or a CloneCD set
+// the control file naming it (and the CloneCD subchannel file under the new name).
+function newImageFiles(files, pick, dataFile, runs) {
+  const data = files.find((file) => file.name === dataFile);
+  const dataName = newName(dataFile);
+  const written = [{ blob: newImageBlob(data, runs), name: dataName, what: "the new image" }];
+  if (pick === dataFile) return written;
+  const control = files.find((file) => file.name === pick);
+  const text = new FileReaderSync().readAsText(control);
+  if (/\.cue$/i.test(pick)) {
+    written.push({ blob: new Blob([newCueText(text, dataFile, dataName)], { type: "text/plain" }),
+      name: newName(pick), what: "its cue sheet" });
+  } else {
+    written.push({ blob: control, name: withSuffix(dataName, ".ccd"), what: "its control file" });
+    const sub = files.find((file) => file.name.toLowerCase() === withSuffix(dataFile, ".sub").toLowerCase());
+    if (sub) written.push({ blob: sub, name: withSuffix(dataName, ".sub"), what: "its subchannel file" });
+  }
+  return written;
+}
+
 function randomize({ files, values, spoiler, output }) {
   if (!files.length) return { error: "Choose the image's files first." };
   if (output !== "image") return { error: "The PPF patch is not available in this build yet." };
-  const overlays = mountFiles(files);
+  mountFiles(files);
   try {
     const names = files.map((file) => file.name).join("\n");
-    const pick = ask("krv_check_pick", names);
-    if (pick.error) return pick;
-    const job = ask("krv_randomize", pick.pick, values.join(","), spoiler ? 1 : 0);
+    const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0);
     if (job.error) return job;
-    const data = overlays.get(pick.dataFile);
-    const written = [];
-    const dataName = newName(pick.dataFile);
-    written.push({ blob: newImageBlob(data.file, data.runs()), name: dataName, what: "the new image" });
-    if (pick.pick !== pick.dataFile) {
-      // The control file of the new set names the new data file.
-      const control = files.find((file) => file.name === pick.pick);
-      const text = new FileReaderSync().readAsText(control);
-      const isCue = /\.cue$/i.test(pick.pick);
-      const newControl = isCue ? newCueText(text, pick.dataFile, dataName) : text;
-      written.push({ blob: new Blob([newControl], { type: "text/plain" }),
-        name: isCue ? newName(pick.pick) : dataName.replace(/\.[^.]*$/, ".ccd"),
-        what: isCue ? "its cue sheet" : "its control file" });
-      if (!isCue) {
-        const sub = files.find((file) => file.name.toLowerCase() ===
-          pick.dataFile.replace(/\.[^.]*$/, ".sub").toLowerCase());
-        if (sub) written.push({ blob: sub, name: dataName.replace(/\.[^.]*$/, ".sub"), what: "its subchannel file" });
-      }
+    const runs = [];
+    let at = job.runBytes;
+    for (const [offset, length] of job.runs) {
+      runs.push({ offset, bytes: core.HEAPU8.slice(at, at + length) });
+      at += length;
     }
-    const held = [...overlays.values()].reduce((sum, overlay) => sum + overlay.heldBytes(), 0);
-    return { ...job, files: written, heldBytes: held + core.HEAPU8.length };
+    core.ccall("krv_free", null, ["number"], [job.runBytes]);
+    const held = heldBytes() + core.HEAPU8.length +
+      runs.reduce((sum, run) => sum + run.bytes.length, 0);
+    const { runs: _runs, runBytes: _bytes, ...lines } = job;
+    return { ...lines, files: newImageFiles(files, job.pick, job.dataFile, runs), heldBytes: held };
   } finally {
     unmountFiles();
   }
 }
 
 // Calls a core function that answers JSON text, and frees the answer.
-function ask(name, ...texts) {
-  const pointer = core.ccall(name, "number", texts.map(() => "string"), texts);
+function ask(name, ...args) {
+  const types = args.map((arg) => (typeof arg === "number" ? "number" : "string"));
+  const pointer = core.ccall(name, "number", types, args);
   const answer = JSON.parse(core.UTF8ToString(pointer));
   core.ccall("krv_free", null, ["number"], [pointer]);
   return answer;

@@ -3,9 +3,12 @@
 // krv_free.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
+#include "web/js_disc_file.h"
 #include "web/json_text.h"
 #include "web/page_job.h"
 #include "web/page_options.h"
@@ -95,43 +99,40 @@ EMSCRIPTEN_KEEPALIVE char* krv_read_settings_code(const char* text) {
     }
 }
 
-// {"pick", "format", "dataFile"} for the chosen files ("\n" between names), which the worker
-// has put in the working directory; krvrand's message when no job can work on them.
-EMSCRIPTEN_KEEPALIVE char* krv_check_pick(const char* names) {
+// The randomize job on the chosen files ("\n" between names), which the worker has put in the
+// working directory, with the page's option values and whether to write the spoiler:
+// {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null when not asked
+// for), "warnings", "runs": [[offset, length], …], "runBytes": where the runs' new bytes lie, one
+// after the other, in the core's memory (the caller frees them with krv_free)}; krvrand's
+// message when no job can work on them.
+EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, int spoiler) {
     try {
+        const Option_set options = options_from_values(parse_row_values(values));
         std::vector<std::string> list;
         for (std::string_view rest = names; !rest.empty();) {
             const auto end = rest.find('\n');
             list.emplace_back(rest.substr(0, end));
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         }
-        const std::string picked = pick_among(list);
-        const Image_source source = check_pick(picked);
-        return answer(Json_text()
-                          .begin_object()
-                          .key("pick")
-                          .value(picked)
-                          .key("format")
-                          .value(format_description(source))
-                          .key("dataFile")
-                          .value(source.data_path)
-                          .end_object()
-                          .text());
-    } catch (const std::exception& error) {
-        return error_answer(error);
-    }
-}
-
-// The randomize job on the pick in the working directory, with the page's option values and
-// whether to write the spoiler: {"seed", "settingsCode", "checksum", "log", "spoiler" (null
-// when not asked for), "warnings"}.
-EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* picked, const char* values, int spoiler) {
-    try {
-        const Option_set options = options_from_values(parse_row_values(values));
+        const Image_source source = resolve_pick(pick_among(list));
+        const auto disc = Js_disc_file::open(source.data_path);
         const Page_job job =
-            page_randomize(picked, options, spoiler != 0, "/tmp/krv-job", "/config");
+            page_randomize(source, *disc, options, spoiler != 0, "/tmp/krv-job", "/config");
+
+        std::size_t total = 0;
+        for (const Raw_run& run : job.patch.runs) {
+            total += run.after.size();
+        }
+        auto* bytes = static_cast<uint8_t*>(std::malloc(total == 0 ? 1 : total));
+        if (bytes == nullptr) {
+            throw std::bad_alloc();
+        }
         Json_text json;
         json.begin_object()
+            .key("pick")
+            .value(source.picked)
+            .key("dataFile")
+            .value(std::filesystem::path(source.data_path).filename().string())
             .key("seed")
             .value(uint64_t{job.result.seed})
             .key("settingsCode")
@@ -150,7 +151,15 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* picked, const char* values,
         for (const auto& warning : job.result.warnings) {
             json.value(warning);
         }
-        return answer(json.end_array().end_object().text());
+        json.end_array().key("runs").begin_array();
+        std::size_t at = 0;
+        for (const Raw_run& run : job.patch.runs) {
+            std::memcpy(bytes + at, run.after.data(), run.after.size());
+            at += run.after.size();
+            json.begin_array().value(run.offset).value(uint64_t{run.after.size()}).end_array();
+        }
+        json.end_array().key("runBytes").value(uint64_t{reinterpret_cast<uintptr_t>(bytes)});
+        return answer(json.end_object().text());
     } catch (const std::exception& error) {
         return error_answer(error);
     }

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <stdexcept>
 
-#include "image/disc_image.h"
 #include "image/image_errors.h"
 
 namespace {
@@ -40,13 +38,10 @@ std::string pick_among(const std::vector<std::string>& names) {
     return names.empty() ? std::string() : names.front();
 }
 
-Image_source check_pick(const std::string& picked) {
-    const Image_source source = resolve_image_source(picked);
+Image_source resolve_pick(const std::string& picked) {
+    Image_source source = resolve_image_source(picked);
     if (source.format == Image_format::chd) {
         throw std::runtime_error(chdman_missing_message(picked));
     }
-    std::fstream image;
-    open_krv_bin(image, source, Image_access::read_only);
-    load_file_table(image, source);
     return source;
 }

@@ -1,5 +1,5 @@
-// Which of the player's chosen files is the pick, and whether a job can work on it: the same
-// resolution, messages and image check as krvrand, over the chosen files as one folder.
+// Which of the player's chosen files is the pick, and where its data track lies: the same
+// resolution and messages as krvrand, over the chosen files as one folder.
 #pragma once
 
 #include <string>
@@ -11,7 +11,6 @@
 // file, else the one file chosen, else the first .bin or .img (letter case aside).
 std::string pick_among(const std::vector<std::string>& names);
 
-// Resolves the pick in the working directory and checks that it is the game's disc and that
-// its file table reads. Throws std::runtime_error with krvrand's message; a CHD gets the message
-// for a system without chdman (a page cannot start programs).
-Image_source check_pick(const std::string& picked);
+// Resolves the pick in the working directory. Throws std::runtime_error with krvrand's message;
+// a CHD gets the message for a system without chdman (a page cannot start programs).
+Image_source resolve_pick(const std::string& picked);

@@ -23,8 +23,9 @@ export async function loadCore() {
   return {
     module: core,
     // A core function answering JSON text, as the worker calls it.
-    ask(name, ...texts) {
-      const pointer = core.ccall(name, "number", texts.map(() => "string"), texts);
+    ask(name, ...args) {
+      const types = args.map((arg) => (typeof arg === "number" ? "number" : "string"));
+      const pointer = core.ccall(name, "number", types, args);
       const answer = JSON.parse(core.UTF8ToString(pointer));
       core.ccall("krv_free", null, ["number"], [pointer]);
       return answer;
