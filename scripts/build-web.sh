@@ -25,11 +25,10 @@ command -v ccache >/dev/null && compiler=(ccache em++)
 # or lock files are left out by the linker: nothing the page calls reaches them.
 sources=(src/files/*.cpp src/formats/*.cpp src/image/*.cpp src/randomizers/*.cpp src/jobs/*.cpp
          src/platform/*.cpp src/web/*.cpp)
-# Boost's headers alone (Boost.CRC), not the rest of /usr/include, which is the build machine's;
-# and zlib's crc32 from Boost.CRC for the units that still include zlib.h.
+# Boost's headers alone (Boost.CRC), not the rest of /usr/include, which is the build machine's.
 mkdir -p "$out/include"
 ln -sfn /usr/include/boost "$out/include/boost"
-cxxflags+=(-isystem "$out/include" -isystem src/web/shims)
+cxxflags+=(-isystem "$out/include")
 
 # An object is rebuilt when it is older than its source or any file its .d lists.
 stale() {
