@@ -368,11 +368,11 @@ async function randomize(event) {
   event.preventDefault();
   clearResults();
   const button = byId("randomize");
+  const started = performance.now();
   try {
     const values = await readValues();
     button.disabled = true;
     showStatus("Randomizing…");
-    const started = performance.now();
     const answer = await core.call({
       type: "randomize",
       files: chosenFiles,
@@ -385,7 +385,12 @@ async function randomize(event) {
       return;
     }
     showResult(answer);
-    showStatus(`Done in ${((performance.now() - started) / 1000).toFixed(2)} s.`);
+    const elapsed = performance.now() - started;
+    showStatus(`Done in ${(elapsed / 1000).toFixed(2)} s.`);
+    // For the benchmark: the job's time from the press of Randomize to the result shown, and
+    // what the worker held of memory and of the player's files.
+    document.documentElement.dataset.jobMs = elapsed.toFixed(0);
+    document.documentElement.dataset.workerBytes = String(answer.heldBytes);
   } catch (error) {
     showError(error.message);
   } finally {

@@ -27,14 +27,19 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A fresh folder holding a sample image of the given form; returns its file names.
+// krv-sample's output name and arguments for each form, and the data track it writes.
+const forms = {
+  raw: ["A.bin", [], "A.bin"],
+  subchannel: ["A.bin", ["--sector-size", "2448"], "A.bin"],
+  ccd: ["A.img", ["--ccd"], "A.img"],
+  cueTwoFiles: ["S.bin", ["--split-tracks"], "S (Track 1).bin"],
+  cueOneFile: ["S.bin", ["--multitrack"], "S.bin"],
+};
+
+// A fresh folder holding a sample image of the given form.
 function sampleSet(name, form) {
   const folder = mkdtempSync(path.join(work, "set-"));
-  const [stem, args] = {
-    raw: ["A.bin", []],
-    subchannel: ["A.bin", ["--sector-size", "2448"]],
-    ccd: ["A.img", ["--ccd"]],
-  }[form];
+  const [stem, args] = forms[form];
   execFileSync(sample, [path.join(folder, stem), ...args]);
   return folder;
 }
@@ -94,13 +99,16 @@ describe("same bytes as krvrand", () => {
       "--seed", "0"]],
     ["2448-byte sectors", "subchannel", ["--models", "chaos", "--domain-music", "--seed", "99"]],
     ["CloneCD set", "ccd", ["--moves", "rank", "--tech-effects", "--seed", "12345"]],
+    ["cue sheet, data and audio track in two files", "cueTwoFiles",
+      ["--evolutions", "chaos", "--uncatchable", "--seed", "2024"]],
+    ["cue sheet, both tracks in one file", "cueOneFile", ["--innate", "rank", "--seed", "8"]],
   ];
   for (const [what, form, args] of cases) {
     test(what, async () => {
       const code = settingsCode(args);
       const folder = sampleSet(what, form);
       const names = readdirNames(folder);
-      const pick = names.find((n) => n.endsWith(".ccd")) || names[0];
+      const pick = names.find((n) => n.endsWith(".ccd") || n.endsWith(".cue")) || names[0];
       const native = nativeRun(folder, pick, code);
 
       const page = await openPage(browser.context, server.url);
@@ -111,8 +119,8 @@ describe("same bytes as krvrand", () => {
         native.lines);
 
       const got = await downloads(page);
-      const dataName = form === "ccd" ? "A.img" : "A.bin";
-      const newName = dataName.replace(".", " (randomized).");
+      const dataName = forms[form][2];
+      const newName = dataName.replace(/\.([a-z]+)$/, " (randomized).$1");
       assert.ok(got[newName], `no ${newName} among ${Object.keys(got)}`);
       assert.ok(got[newName].equals(readFileSync(path.join(native.folder, dataName))),
         "the new image differs from krvrand's");
@@ -127,6 +135,14 @@ describe("same bytes as krvrand", () => {
         const stem = "A (randomized)";
         assert.ok(got[`${stem}.ccd`].equals(readFileSync(path.join(folder, "A.ccd"))));
         assert.ok(got[`${stem}.sub`].equals(readFileSync(path.join(folder, "A.sub"))));
+      }
+      if (pick.endsWith(".cue")) {
+        // The sheet names the new data track; every other line, the audio track's FILE
+        // included, stays as it was.
+        const sheet = readFileSync(path.join(folder, pick), "utf8");
+        const expected = sheet.replace(`FILE "${dataName}"`, `FILE "${newName}"`);
+        assert.notEqual(expected, sheet);
+        assert.equal(got["S (randomized).cue"].toString(), expected);
       }
       // The spoiler as a table, searchable.
       const rows = await page.locator("#spoiler-table tbody tr").count();
@@ -159,6 +175,11 @@ describe("bad input", () => {
     }],
     ["an archive", "game.zip", () => Buffer.concat([Buffer.from("PK\x03\x04", "latin1"), Buffer.alloc(100)])],
     ["a 7z archive", "game.7z", () => Buffer.concat([Buffer.from("7z\xBC\xAF\x27\x1C", "latin1"), Buffer.alloc(100)])],
+    ["a cue sheet without its tracks", "S.cue", (folder) => {
+      execFileSync(sample, [path.join(folder, "S.bin"), "--split-tracks"]);
+      for (const track of ["S (Track 1).bin", "S (Track 2).bin"]) rmSync(path.join(folder, track));
+      return null;
+    }],
     ["a CHD", "game.chd", () => Buffer.concat([Buffer.from("MComprHD"), Buffer.alloc(120)]), chdMessage],
   ];
   test("krvrand's message, nothing to download, and the page works for the next try", async () => {
