@@ -1,6 +1,6 @@
 // Figures for bench/web_bench.sh; see there.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
@@ -36,8 +36,10 @@ try {
   try {
     const image = path.join(work, "B.bin");
     execFileSync(path.join(bin, "krv-sample"), [image, "--pad-mb", "700"]);
+    // krvrand writes its copy in place; the page's file must stay as it was chosen.
+    copyFileSync(image, path.join(work, "N.bin"));
     mkdirSync(path.join(work, "DATAFILE"));
-    execFileSync(path.join(bin, "krvrand"), ["export", "--image", "B.bin", "--data", "DATAFILE"],
+    execFileSync(path.join(bin, "krvrand"), ["export", "--image", "N.bin", "--data", "DATAFILE"],
       { cwd: work });
     const options = ["--models", "chaos", "--moves", "rank", "--innate", "rank", "--evolutions",
       "rank", "--uncatchable", "--multiplier", "2", "--tech-effects", "--domain-music"];
@@ -64,7 +66,7 @@ try {
         Number(await page.evaluate(() => document.documentElement.dataset.workerBytes)));
 
       const started = process.hrtime.bigint();
-      execFileSync(path.join(bin, "krvrand"), ["randomize", "--image", "B.bin", "--data",
+      execFileSync(path.join(bin, "krvrand"), ["randomize", "--image", "N.bin", "--data",
         "DATAFILE", "--settings", code, "--log", "bench.log", "--spoiler", "bench.spoiler",
         "--config-dir", path.join(repo, "assets/config")], { cwd: work });
       nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);

@@ -284,7 +284,12 @@ function setUpDrop() {
     zone.classList.remove("dragging");
     if (event.dataTransfer && event.dataTransfer.files.length) chooseFiles(event.dataTransfer.files);
   });
-  byId("image-files").addEventListener("change", (event) => chooseFiles(event.target.files));
+  // The list below the input shows the choice; the input itself is emptied, so that choosing
+  // the same files again (changed on disk meanwhile) is a new choice.
+  byId("image-files").addEventListener("change", (event) => {
+    chooseFiles(event.target.files);
+    event.target.value = "";
+  });
 }
 
 // ---- the job ----

@@ -35,8 +35,16 @@ class BlockReader {
     this.blocks.set(number, bytes);
     return bytes;
   }
-  // Copies length bytes at offset into target; false past the end of the file.
+  // Copies length bytes at offset into target; false past the end of the file or when the
+  // browser cannot read it (changed or removed since it was chosen), so that the core says so.
   read(offset, length, target) {
+    try {
+      return this.copy(offset, length, target);
+    } catch {
+      return false;
+    }
+  }
+  copy(offset, length, target) {
     if (offset + length > this.file.size) return false;
     let done = 0;
     while (done < length) {

@@ -70,8 +70,9 @@ async function downloads(page) {
   return files;
 }
 
+// files: the files to choose; none keeps the choice as it is.
 async function runInPage(page, files, code) {
-  await page.getByLabel("Disc image files").setInputFiles(files);
+  if (files.length) await page.getByLabel("Disc image files").setInputFiles(files);
   await page.getByLabel("Settings code", { exact: true }).fill(code);
   await page.getByRole("button", { name: "Apply" }).click();
   await page.waitForFunction((c) => document.getElementById("settings-code").value === c &&
@@ -204,6 +205,57 @@ describe("bad input", () => {
     // Then a good image on the same page.
     const folder = sampleSet("after", "raw");
     await runInPage(page, [path.join(folder, "A.bin")], code);
+    assert.equal(await page.locator("#error").textContent(), "");
+    assert.ok(await page.locator("#results").isVisible());
+    await page.close();
+  });
+});
+
+describe("keyboard only", () => {
+  test("choose the files, randomize and download with the keyboard alone", async () => {
+    const folder = sampleSet("keys", "raw");
+    const page = await openPage(browser.context, server.url);
+    const focusOn = async (matches) => {
+      for (let presses = 0; presses < 120; ++presses) {
+        if (await page.evaluate(matches)) return;
+        await page.keyboard.press("Tab");
+      }
+      assert.fail(`never got the focus: ${matches}`);
+    };
+    await focusOn(() => document.activeElement.id === "image-files");
+    const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
+      page.keyboard.press("Space")]);
+    await chooser.setFiles([path.join(folder, "A.bin")]);
+    await focusOn(() => document.activeElement.id === "seed");
+    await page.keyboard.type("11");
+    await focusOn(() => document.activeElement.id === "randomize");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => !document.getElementById("results").hidden ||
+      document.getElementById("error").textContent !== "", null, { timeout: 120000 });
+    assert.equal(await page.locator("#error").textContent(), "");
+    await focusOn(() => document.activeElement.matches("#downloads a"));
+    const [download] = await Promise.all([page.waitForEvent("download"),
+      page.keyboard.press("Enter")]);
+    assert.equal(download.suggestedFilename(), "A (randomized).bin");
+    assert.equal(readFileSync(await download.path()).length,
+      readFileSync(path.join(folder, "A.bin")).length);
+    await page.close();
+  });
+});
+
+describe("a file changed after it was chosen", () => {
+  test("the job says it cannot open it, and choosing it again works", async () => {
+    const folder = sampleSet("changed", "raw");
+    const image = path.join(folder, "A.bin");
+    const page = await openPage(browser.context, server.url);
+    const code = settingsCode(["--seed", "21"]);
+    await page.getByLabel("Disc image files").setInputFiles([image]);
+    writeFileSync(image, readFileSync(image));  // the same bytes, written anew
+    await runInPage(page, [], code);
+    assert.equal(await page.getByRole("alert").textContent(), "Cannot open the file: A.bin");
+    assert.equal(await page.locator("#downloads a").count(), 0);
+
+    await runInPage(page, [image], code);
     assert.equal(await page.locator("#error").textContent(), "");
     assert.ok(await page.locator("#results").isVisible());
     await page.close();
