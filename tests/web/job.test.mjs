@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { bin, openPage, repo, startBrowser, startServer } from "./support.mjs";
+import { axeViolations, bin, openPage, repo, startBrowser, startServer } from "./support.mjs";
 
 const krvrand = path.join(bin, "krvrand");
 const sample = path.join(bin, "krv-sample");
@@ -228,6 +228,8 @@ describe("keyboard only", () => {
     await chooser.setFiles([path.join(folder, "A.bin")]);
     await focusOn(() => document.activeElement.id === "seed");
     await page.keyboard.type("11");
+    await focusOn(() => document.activeElement.id === "write-spoiler");
+    await page.keyboard.press("Space");
     await focusOn(() => document.activeElement.id === "randomize");
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => !document.getElementById("results").hidden ||
@@ -239,6 +241,13 @@ describe("keyboard only", () => {
     assert.equal(download.suggestedFilename(), "A (randomized).bin");
     assert.equal(readFileSync(await download.path()).length,
       readFileSync(path.join(folder, "A.bin")).length);
+    // The spoiler's search box narrows the table from the keyboard too.
+    await focusOn(() => document.activeElement.id === "spoiler-search");
+    await page.keyboard.type("ENEMYSET");
+    const shown = await page.locator("#spoiler-table tbody tr:not([hidden])").allTextContents();
+    assert.ok(shown.length > 0 && shown.every((row) => row.includes("ENEMYSET")));
+    // The result, its downloads and the spoiler table pass axe-core too.
+    assert.deepEqual(await axeViolations(page), []);
     await page.close();
   });
 });
