@@ -177,39 +177,11 @@ void apply_row(Option_set& options, const Option_row& row, const std::string& va
     }
 }
 
-// The title of each option in `krvrand settings CODE`.
-struct Option_title {
-    const char* field;
-    const char* title;
-};
-constexpr Option_title option_titles[] = {
-    {"models", "Models"},
-    {"moves", "Moves"},
-    {"creatures", "Creatures"},
-    {"innate", "Innate techniques"},
-    {"evolutions", "Vexolutions"},
-    {"uncatchable", "Uncatchable creatures"},
-    {"safety", "Safety"},
-    {"multiplier", "Multiplier"},
-    {"tech_effects", "Technique effects"},
-    {"domain_music", "Domain music"},
-    {"seed", "Seed"},
-};
-
-std::string title_of(const Option_row& row) {
-    for (const auto& title : option_titles) {
-        if (std::string_view(title.field) == row.field) {
-            return title.title;
-        }
-    }
-    return row.field;
-}
-
 // A radio group in words. A value the command line has no word for (no button checked) is
 // given by the choice "no", which likewise adds no randomizer of the group; a group without
 // such a choice cannot be given at all.
 Option_description describe_choice(const Option_row& row, uint64_t value) {
-    Option_description description{title_of(row), "", {}, true};
+    Option_description description{row.title, "", {}, true};
     const char* word = row.choices[value].word;
     description.words = word != nullptr ? word : "unchecked";
     for (std::size_t i = 0; word == nullptr && i < row.choices.size(); ++i) {
@@ -238,14 +210,14 @@ std::vector<Option_description> describe_options(const Option_set& options) {
             case Option_kind::flag:
                 // A flag without its own option is given by the row it enables with.
                 if (row.flag != nullptr) {
-                    result.push_back({title_of(row), value != 0 ? "on" : "off", {}, true});
+                    result.push_back({row.title, value != 0 ? "on" : "off", {}, true});
                     if (value != 0) {
                         result.back().arguments = {row.flag};
                     }
                 }
                 break;
             case Option_kind::whole: {
-                Option_description description{title_of(row), "off", {}, true};
+                Option_description description{row.title, "off", {}, true};
                 if (row.enables == no_row || option_table()[row.enables].get(options) != 0) {
                     description.words = std::to_string(value);
                     description.arguments = {row.flag, description.words};
@@ -256,7 +228,7 @@ std::vector<Option_description> describe_options(const Option_set& options) {
             case Option_kind::seed:
                 if (value != 0) {
                     const std::string seed = std::to_string(value - 1);
-                    result.push_back({title_of(row), seed, {row.flag, seed}, true});
+                    result.push_back({row.title, seed, {row.flag, seed}, true});
                 }
                 break;
         }

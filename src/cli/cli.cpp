@@ -129,6 +129,9 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
         progress.end();
         out.flush();
         err << error.what() << "\n";
+        if (const auto* hinted = dynamic_cast<const Hinted_error*>(&error)) {
+            err << hint_text(hinted->hint()) << "\n";
+        }
         return exit_code::job_failed;
     }
     out.flush();

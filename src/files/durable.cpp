@@ -112,6 +112,14 @@ File_handle open_existing(const std::filesystem::path& path, Open_mode mode) {
     return file;
 }
 
+bool is_read_only_file(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+}
+
 File_handle create_truncated(const std::filesystem::path& path) {
     constexpr mode_t readable_by_all = 0644;
     return File_handle(

@@ -46,6 +46,8 @@ enum class Open_mode { read, read_write };
 // Opens an existing regular file; an empty handle when it cannot be opened or is something else
 // (opened without blocking, so a FIFO put in its place never hangs).
 File_handle open_existing(const std::filesystem::path& path, Open_mode mode);
+// A regular file that this process may read but not write: its rights or a read-only disk.
+bool is_read_only_file(const std::filesystem::path& path);
 // Creates the file or empties it, for writing.
 File_handle create_truncated(const std::filesystem::path& path);
 // Removes a name; false when it could not (a missing name included).

@@ -247,16 +247,17 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
         return exact;
     }
     // Sheets written on Windows often differ from the file in letter case only.
+    // A sheet picked by its bare name lies in the working directory: no folder part.
     const std::filesystem::path where = exact.parent_path();
     const std::string wanted = upper(path_to_utf8(exact.filename()));
     std::optional<std::filesystem::path> found;
-    for (auto it = std::filesystem::directory_iterator(where, error);
+    for (auto it = std::filesystem::directory_iterator(where.empty() ? "." : where, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (upper(path_to_utf8(it->path().filename())) == wanted) {
             if (found) {
                 return std::nullopt;
             }
-            found = it->path();
+            found = where / it->path().filename();
         }
     }
     return found;

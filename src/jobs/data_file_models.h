@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "image/data_models.h"
 
@@ -14,3 +16,15 @@ inline Data_file_models data_file_models() {
             std::make_unique<Modeldt0>(), std::make_unique<Vexling_set_model>(),
             std::make_unique<Skill_set_model>()};
 }
+
+// Key of a data file in a models map: a backslash and the file name ("\ENEMYSET.BIN").
+inline std::string data_file_key(const std::string& file_name) {
+    return "\\" + file_name;
+}
+
+// The data file of model in folder: folder / "ENEMYSET.BIN".
+std::filesystem::path data_file_in(const std::string& folder, const Entity_model& model);
+
+// Loads model from its data file in folder. A missing file fails as a Hinted_error to export
+// first; every other failure keeps its own message.
+void load_data_file(Entity_model& model, const std::string& folder);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "jobs/job_hint.h"
+
 inline constexpr char export_success_message[] = "The file has been exported Successfully";
 inline constexpr char import_success_message[] = "The file has been imported Successfully";
 inline constexpr char test_folder_error_message[] = "Error creating folder test";
@@ -25,3 +27,14 @@ inline std::string replaced_files_message(const std::string& folder) {
 
 // The name of the folder that keeps them: "replaced-YYYYMMDD-HHMMSS".
 inline constexpr char replaced_folder_prefix[] = "replaced-";
+
+// What to do, on the line after the message of a Hinted_error.
+inline std::string hint_text(Job_hint hint) {
+    switch (hint) {
+        case Job_hint::export_first:
+            return "Export the data files from the clean image first (krvrand export).";
+        case Job_hint::make_writable:
+            return "The image is read-only; make it writable.";
+    }
+    return "";
+}

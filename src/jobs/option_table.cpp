@@ -138,10 +138,11 @@ enum Row : std::size_t {
 };
 
 template <auto member, std::size_t N>
-constexpr Option_row choice_row(Row index, const char* field, const char* flag,
+constexpr Option_row choice_row(Row index, const char* field, const char* title, const char* flag,
                                 const Option_choice (&choices)[N]) {
     return {.index = index,
             .field = field,
+            .title = title,
             .kind = Option_kind::choice,
             .flag = flag,
             .choices = choices,
@@ -151,11 +152,12 @@ constexpr Option_row choice_row(Row index, const char* field, const char* flag,
 }
 
 template <auto member>
-constexpr Option_row flag_row(Row index, const char* field, const char* flag,
+constexpr Option_row flag_row(Row index, const char* field, const char* title, const char* flag,
                               const Option_choice (&values)[2], const char* check_box,
                               const char* tool_tip) {
     return {.index = index,
             .field = field,
+            .title = title,
             .kind = Option_kind::flag,
             .flag = flag,
             .help = "off by default",
@@ -180,30 +182,35 @@ constexpr Option_row when_none_checked(Option_row row, uint64_t value) {
 
 // Each row's tool tips and widgets are those of the window's panel for it.
 constexpr std::array<Option_row, row_count> rows{
-    with_heading(choice_row<&Option_set::models>(models, "models", "--models", model_choices),
-                 "Label5", "Randomize the models seen when navigating the domains?"),
     with_heading(
-        choice_row<&Option_set::moves>(moves, "moves", "--moves", move_choices), "Label4",
+        choice_row<&Option_set::models>(models, "models", "Models", "--models", model_choices),
+        "Label5", "Randomize the models seen when navigating the domains?"),
+    with_heading(
+        choice_row<&Option_set::moves>(moves, "moves", "Moves", "--moves", move_choices), "Label4",
         "Randomize techs only within their original rank (rookie, champion, ultimate, mega)?"),
     with_heading(
-        choice_row<&Option_set::creatures>(creatures, "creatures", "--creatures", creature_choices),
+        choice_row<&Option_set::creatures>(creatures, "creatures", "Creatures", "--creatures",
+                                           creature_choices),
         "Label3",
         "Randomize vexlings only within their original rank (rookie, champion, ultimate, mega)?"),
-    with_heading(choice_row<&Option_set::innate>(innate, "innate", "--innate", innate_choices),
+    with_heading(choice_row<&Option_set::innate>(innate, "innate", "Innate techniques", "--innate",
+                                                 innate_choices),
                  "Label6", "Randomize the innate techs (the one learned when leveling up)?"),
-    with_heading(choice_row<&Option_set::evolutions>(evolutions, "evolutions", "--evolutions",
-                                                     evolution_choices),
+    with_heading(choice_row<&Option_set::evolutions>(evolutions, "evolutions", "Vexolutions",
+                                                     "--evolutions", evolution_choices),
                  "Label8", "Randomize the vexolutions?"),
-    flag_row<&Option_set::uncatchable>(uncatchable, "uncatchable", "--uncatchable",
-                                       uncatchable_values, "uncatchableCheckBox",
+    flag_row<&Option_set::uncatchable>(uncatchable, "uncatchable", "Uncatchable creatures",
+                                       "--uncatchable", uncatchable_values, "uncatchableCheckBox",
                                        "Add uncatchable/hidden vexlings to the pool?"),
-    when_none_checked(choice_row<&Option_set::safety>(safety, "safety", "--safety", safety_choices),
-                      static_cast<uint64_t>(Safety_choice::off)),
-    flag_row<&Option_set::multiplier_enabled>(multiplier_enabled, "multiplier_enabled", nullptr,
-                                              multiplier_enabled_values, "multiplierCheckBox",
-                                              "Multiply the Exp/Bits of the original encounter?"),
+    when_none_checked(
+        choice_row<&Option_set::safety>(safety, "safety", "Safety", "--safety", safety_choices),
+        static_cast<uint64_t>(Safety_choice::off)),
+    flag_row<&Option_set::multiplier_enabled>(
+        multiplier_enabled, "multiplier_enabled", nullptr, nullptr, multiplier_enabled_values,
+        "multiplierCheckBox", "Multiply the Exp/Bits of the original encounter?"),
     Option_row{.index = multiplier,
                .field = "multiplier",
+               .title = "Multiplier",
                .kind = Option_kind::whole,
                .flag = "--multiplier",
                .value_name = "N",
@@ -214,14 +221,15 @@ constexpr std::array<Option_row, row_count> rows{
                .get = &get_multiplier,
                .set = &set_multiplier},
     flag_row<&Option_set::tech_effects>(
-        tech_effects, "tech_effects", "--tech-effects", tech_effects_values,
+        tech_effects, "tech_effects", "Technique effects", "--tech-effects", tech_effects_values,
         "techAnimationCheckBox",
         "Randomize the visual effects of techs (power remains unchanged)?"),
-    flag_row<&Option_set::domain_music>(domain_music, "domain_music", "--domain-music",
-                                        domain_music_values, "domainMusicCheckBox",
-                                        "Randomize the music that plays when navigating domains?"),
+    flag_row<&Option_set::domain_music>(
+        domain_music, "domain_music", "Domain music", "--domain-music", domain_music_values,
+        "domainMusicCheckBox", "Randomize the music that plays when navigating domains?"),
     Option_row{.index = seed,
                .field = "seed",
+               .title = "Seed",
                .kind = Option_kind::seed,
                .flag = "--seed",
                .value_name = "S",
@@ -241,6 +249,17 @@ constexpr bool indices_are_positions() {
     return true;
 }
 static_assert(indices_are_positions());
+
+constexpr bool every_flag_has_a_title() {
+    for (const Option_row& row : rows) {
+        if (row.flag != nullptr && row.title == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+// `krvrand settings CODE` names each option that the command line can give.
+static_assert(every_flag_has_a_title());
 // A field of Option_set without its row here stops the build.
 static_assert(option_fields::count<Option_set>() == rows.size(),
               "every field of Option_set needs its row in the option table");

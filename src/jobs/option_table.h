@@ -35,6 +35,9 @@ inline constexpr std::size_t no_row = static_cast<std::size_t>(-1);
 struct Option_row {
     std::size_t index;  // stable: position in option_table(), never reused
     const char* field;  // the Option_set member, e.g. "domain_music"
+    // The option in words, as `krvrand settings CODE` names it ("Domain music"); nullptr for a
+    // row without a flag of its own.
+    const char* title;
     Option_kind kind;
     // "--models"; nullptr when the row has no flag of its own (multiplier_enabled is set by
     // --multiplier).

@@ -224,7 +224,7 @@ Job_result randomize_job(const std::string& image_path, const std::string& data_
                          const Option_set& options, const Job_settings& settings,
                          const Image_progress& progress) {
     // Locked from here to the end of the job.
-    Image_session session(image_path, Image_access::read_write, progress);
+    Image_session session = open_session_for_writing(image_path, progress);
     In_place_sink in_place(session.disc_on_disk(), image_path);
     Session_sink sink(in_place, session);
     return randomize_disc(job_disc(session), data_folder, options, settings, sink);
@@ -236,7 +236,7 @@ Job_result test_job(const std::string& data_folder, const Option_set& options,
     const std::string test_folder = test_folder_text(data_folder);
     Path_list test_files;
     for (const auto& model : data_file_models()) {
-        test_files.push_back(data_file_path(test_folder, std::string("\\") + model->file_name()));
+        test_files.push_back(data_file_in(test_folder, *model));
     }
     const Data_files data(data_folder);
     job.check_outputs(data, {}, test_files);

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "image/entity_model.h"
+#include "jobs/data_file_models.h"
 #include "jobs/data_files.h"
 #include "jobs/option_set.h"
 #include "randomizers/random_source.h"
 #include "randomizers/randomizer.h"
 
-// Key of a data file in a models map: a backslash and the file name ("\ENEMYSET.BIN").
+// Key of a data file in a models map ("\ENEMYSET.BIN").
 template <class Model_type>
 std::string model_key() {
-    return std::string("\\") + Model_type::name;
+    return data_file_key(Model_type::name);
 }
 
 // Models the job loads from the folder and saves afterwards, by key, in key order.

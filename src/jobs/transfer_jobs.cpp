@@ -27,14 +27,6 @@
 
 namespace {
 
-std::string key_of(const Entity_model& model) {
-    return std::string("\\") + model.file_name();
-}
-
-std::string folder_file(const std::string& folder, const Entity_model& model) {
-    return path_to_utf8(data_file_path(folder, key_of(model)));
-}
-
 Written_file written(const Entity_model& model, const std::string& where, Record_count count) {
     Written_file file;
     file.name = model.file_name();
@@ -116,7 +108,7 @@ Job_result export_job(const std::string& image_path, const std::string& data_fol
     std::vector<Earlier_file> earlier;
     Path_list outputs;
     for (const auto& model : models) {
-        outputs.push_back(path_from_utf8(folder_file(data_folder, *model)));
+        outputs.push_back(data_file_in(data_folder, *model));
         refuse_unwritable_kind(outputs.back(), Special_target::refuse);
     }
     refuse_output_over_input(outputs, images);
@@ -180,18 +172,18 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
     const Data_file_models from_folder = data_file_models();
     const Data_file_models in_image = data_file_models();
     // Locked from here to the end of the job.
-    Image_session session(image_path, Image_access::read_write, progress);
+    Image_session session = open_session_for_writing(image_path, progress);
     const File_table table = load_file_table(session.disc(), session.source());
     Path_list inputs;
     for (const auto& model : from_folder) {
-        inputs.push_back(path_from_utf8(folder_file(data_folder, *model)));
+        inputs.push_back(data_file_in(data_folder, *model));
     }
     refuse_output_over_input(image_files(session.source()), inputs);
 
     // Every file is loaded and every extent read in full before anything is written, so a
     // missing file or an extent past the end of the image leaves the image as it was.
     for (const auto& model : from_folder) {
-        model->read_file(folder_file(data_folder, *model));
+        load_data_file(*model, data_folder);
     }
     for (const auto& model : in_image) {
         model->read_from_image(session.disc(), table);

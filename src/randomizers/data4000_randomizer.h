@@ -5,18 +5,13 @@
 #include "randomizers/random_source.h"
 #include "randomizers/randomizer.h"
 
-class Data4000_randomizer : public Randomizer {
+class Data4000_random_randomizer : public Randomizer {
   public:
-    Data4000_randomizer(Data4000* data4000, Job_random& random)
+    Data4000_random_randomizer(Data4000* data4000, Job_random& random)
         : data4000(data4000), random(random) {}
+    void randomize() override;
 
-  protected:
+  private:
     Data4000* data4000;
     Job_random& random;
-};
-
-class Data4000_random_randomizer : public Data4000_randomizer {
-  public:
-    using Data4000_randomizer::Data4000_randomizer;
-    void randomize() override;
 };

@@ -6,18 +6,13 @@
 #include "image/data_models.h"
 #include "randomizers/randomizer.h"
 
-class Exp_multiplier : public Randomizer {
+class Exp_x_multiplier : public Randomizer {
   public:
-    Exp_multiplier(Enemy_set_model* enemy_set_model, uint32_t multiplier)
+    Exp_x_multiplier(Enemy_set_model* enemy_set_model, uint32_t multiplier)
         : enemy_set_model(enemy_set_model), multiplier(multiplier) {}
+    void randomize() override;
 
-  protected:
+  private:
     Enemy_set_model* enemy_set_model;
     uint32_t multiplier;
-};
-
-class Exp_x_multiplier : public Exp_multiplier {
-  public:
-    using Exp_multiplier::Exp_multiplier;
-    void randomize() override;
 };

@@ -10,22 +10,17 @@
 
 bool check_launch_duplication(const std::vector<Tech_model>& blocks, const Skill_set* record);
 
-class Tech_particles : public Randomizer {
+class Tech_particles_randomizer : public Randomizer {
   public:
-    Tech_particles(Skill_set_model* skill_set_model, Job_random& random,
-                   std::filesystem::path exception_config)
+    Tech_particles_randomizer(Skill_set_model* skill_set_model, Job_random& random,
+                              std::filesystem::path exception_config)
         : skill_set_model(skill_set_model),
           random(random),
           exception_config(std::move(exception_config)) {}
+    void randomize() override;
 
-  protected:
+  private:
     Skill_set_model* skill_set_model;
     Job_random& random;
     std::filesystem::path exception_config;  // exception_skill.config
-};
-
-class Tech_particles_randomizer : public Tech_particles {
-  public:
-    using Tech_particles::Tech_particles;
-    void randomize() override;
 };

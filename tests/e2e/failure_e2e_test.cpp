@@ -40,6 +40,13 @@ void remove_permissions(const fs::path& path, fs::perms perms) {
 std::string cannot_open(const std::string& path) {
     return "Cannot open the file: " + path;
 }
+// The message of a failure the player can mend, and what to do on the next line.
+std::string export_first(const std::string& message) {
+    return message + "\nExport the data files from the clean image first (krvrand export).";
+}
+std::string make_writable(const std::string& message) {
+    return message + "\nThe image is read-only; make it writable.";
+}
 std::string not_regular(const std::string& path) {
     return "The file: \"" + path + "\" is not a regular file.";
 }
@@ -137,14 +144,21 @@ std::vector<Failure_case> failure_cases() {
              [command](const Case_paths& p) {
                  return command == "import" ? transfer(command, p) : on_image(command, p);
              },
-             [](const Case_paths& p) { return cannot_open(p.image); }, true});
+             [](const Case_paths& p) { return make_writable(cannot_open(p.image)); }, true});
     }
 
     // Import: every file is loaded before anything is written.
-    cases.push_back(
-        {"missing_data_file", remove_data_file("VEXLNGDT.BIN"),
-         [](const Case_paths& p) { return transfer("import", p); },
-         [](const Case_paths& p) { return cannot_open(data_path(p, "VEXLNGDT.BIN")); }});
+    cases.push_back({"missing_data_file", remove_data_file("VEXLNGDT.BIN"),
+                     [](const Case_paths& p) { return transfer("import", p); },
+                     [](const Case_paths& p) {
+                         return export_first(cannot_open(data_path(p, "VEXLNGDT.BIN")));
+                     }});
+    // Never exported: the folder is not there at all.
+    cases.push_back({"never_exported", [](const Case_paths& p) { fs::remove_all(p.data); },
+                     [](const Case_paths& p) { return transfer("import", p); },
+                     [](const Case_paths& p) {
+                         return export_first(cannot_open(data_path(p, "DATA4000.BIN")));
+                     }});
     cases.push_back(
         {"data_file_is_a_folder",
          [](const Case_paths& p) {
@@ -205,20 +219,21 @@ std::vector<Failure_case> failure_cases() {
                 return arguments;
             };
         };
-        cases.push_back(
-            {"missing_encounter_file", remove_data_file("ENEMYSET.BIN"), arguments({"--seed", "3"}),
-             [](const Case_paths& p) { return cannot_open(data_path(p, "ENEMYSET.BIN")); }});
+        cases.push_back({"missing_encounter_file", remove_data_file("ENEMYSET.BIN"),
+                         arguments({"--seed", "3"}), [](const Case_paths& p) {
+                             return export_first(cannot_open(data_path(p, "ENEMYSET.BIN")));
+                         }});
         cases.push_back({"uncatchable_without_model_table", remove_data_file("MODELDT0.BIN"),
                          arguments({"--uncatchable"}), [](const Case_paths& p) {
-                             return cannot_open(data_path(p, "MODELDT0.BIN"));
+                             return export_first(cannot_open(data_path(p, "MODELDT0.BIN")));
                          }});
         cases.push_back({"technique_table_missing", remove_data_file("WAZADATA.BIN"),
                          arguments({"--moves", "no"}), [](const Case_paths& p) {
-                             return cannot_open(data_path(p, "WAZADATA.BIN"));
+                             return export_first(cannot_open(data_path(p, "WAZADATA.BIN")));
                          }});
         cases.push_back({"domain_music_without_its_file", remove_data_file("DATA4000.BIN"),
                          arguments({"--domain-music"}), [](const Case_paths& p) {
-                             return cannot_open(data_path(p, "DATA4000.BIN"));
+                             return export_first(cannot_open(data_path(p, "DATA4000.BIN")));
                          }});
         cases.push_back({"bad_chaos_configuration",
                          [](const Case_paths& p) {

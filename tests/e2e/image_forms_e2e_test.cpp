@@ -62,7 +62,8 @@ const Reference& reference() {
 }
 
 // One supported form: how to make it in a folder, which path to pick, and how to read its
-// data track back as a plain 2352-byte image.
+// data track back as a plain 2352-byte image. A pick without a folder part is picked from the
+// form's folder as the working directory.
 struct Form {
     const char* name;
     const char* format_line;  // what `info` says after "Format: " (before any " -> ")
@@ -143,6 +144,18 @@ std::vector<Form> forms() {
          },
          [](const fs::path& folder) { return read_file_bytes(folder / "disc.bin"); },
          [](const fs::path& folder) { return read_file_bytes(folder / "disc.cue"); }},
+        // Picked by its bare name from its own folder, as `krvrand info --image "Game Disc.cue"`
+        // does there: the letter-case match must look in the working directory.
+        {"cue_sheet_bare_name_other_letter_case", "cue sheet", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "Game Disc.bin").string()});
+             krv_test::write_file_text(
+                 folder / "Game Disc.cue",
+                 "FILE \"GAME DISC.BIN\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+             return fs::path("Game Disc.cue");
+         },
+         [](const fs::path& folder) { return read_file_bytes(folder / "Game Disc.bin"); },
+         [](const fs::path& folder) { return read_file_bytes(folder / "Game Disc.cue"); }},
         {"one_file_multitrack", "cue sheet", false,
          [](const fs::path& folder) {
              krv_test::run_sample_tool({(folder / "multi.bin").string(), "--multitrack"});
@@ -196,6 +209,17 @@ std::vector<Form> forms() {
              return concat(
                  {read_file_bytes(folder / "clone.ccd"), read_file_bytes(folder / "clone.sub")});
          }},
+        {"clone_cd_bare_name_other_letter_case", "CloneCD", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "clone.img").string(), "--ccd"});
+             fs::rename(folder / "clone.ccd", folder / "CLONE.CCD");
+             return fs::path("CLONE.CCD");
+         },
+         [](const fs::path& folder) { return read_file_bytes(folder / "clone.img"); },
+         [](const fs::path& folder) {
+             return concat(
+                 {read_file_bytes(folder / "CLONE.CCD"), read_file_bytes(folder / "clone.sub")});
+         }},
         {"chd", "CHD (through chdman)", true,
          [](const fs::path& folder) {
              const krv_test::Temp_folder source("krv-forms-source");
@@ -217,16 +241,18 @@ class Image_forms : public ::testing::TestWithParam<Form> {
         fs::create_directories(images_.path());
         fs::create_directories(root_ / "data");
         picked_ = GetParam().make(images_.path());
+        work_ = picked_.has_parent_path() ? root_.path() : images_.path();
     }
 
     Cli_run run(const std::vector<std::string>& arguments) const {
-        return run_krvrand(arguments, root_.path());
+        return run_krvrand(arguments, work_);
     }
     std::string data() const { return (root_ / "data").string(); }
 
     krv_test::Temp_folder root_{"krv-forms"};
     krv_test::Temp_folder images_{"krv-forms-images"};
     fs::path picked_;
+    fs::path work_;
 };
 
 TEST_P(Image_forms, info_says_the_format) {

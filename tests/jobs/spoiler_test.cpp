@@ -27,7 +27,7 @@ struct Loaded {
         std::copy(bytes.begin(), bytes.end(), model->buffer.get());
         model->normalize_size();
         Model_type* plain = model.get();
-        models[std::string("\\") + Model_type::name] = plain;
+        models[model_key<Model_type>()] = plain;
         owned.push_back(std::move(model));
         return plain;
     }

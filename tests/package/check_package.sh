@@ -78,7 +78,14 @@ control() {
 }
 check "control fields" control
 
-check "desktop-file-validate" desktop-file-validate "$prefix/share/applications/krv-randomizer.desktop"
+# Not even a hint: each one is a menu that shows the entry twice or a key it ignores.
+desktop_entry() {
+  local said
+  said="$(desktop-file-validate "$prefix/share/applications/krv-randomizer.desktop" 2>&1)"
+  echo "$said"
+  [ -z "$said" ]
+}
+check "desktop-file-validate says nothing" desktop_entry
 check "appstreamcli validate" appstreamcli validate --no-net \
   "$prefix/share/metainfo/krv-randomizer.metainfo.xml"
 
