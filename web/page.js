@@ -81,7 +81,7 @@ function choicePanel(row) {
   const first = row.choices.find((c) => c.widget);
   const legend = document.createElement("legend");
   legend.textContent = (first && texts[first.widget] && texts[first.widget].heading) ||
-    labelOf(row.heading, row.field);
+    labelOf(row.heading, row.title || row.field);
   fieldset.append(legend);
   if (row.headingToolTip) {
     const hint = describe(fieldset, fieldset.id + "-hint", row.headingToolTip);
@@ -102,7 +102,7 @@ function choicePanel(row) {
 
 function flagControl(row) {
   const { box, input } = checkControl("checkbox", null, "option-" + row.field,
-    labelOf(row.widget, row.field), row.toolTip);
+    labelOf(row.widget, row.title || row.field), row.toolTip);
   rowInputs.set(row.index, { kind: row.kind, input, row });
   return box;
 }
@@ -118,7 +118,7 @@ function wholeControl(row) {
   input.step = "1";
   const label = document.createElement("label");
   label.htmlFor = input.id;
-  label.textContent = "Multiplier";
+  label.textContent = row.title || row.field;
   box.append(label, input);
   const hint = describe(input, input.id + "-hint", row.help);
   if (hint) box.append(hint);

@@ -109,6 +109,8 @@ std::string option_rows_json() {
             .value(uint64_t{row.index})
             .key("field")
             .value(row.field)
+            .key("title")
+            .value(row.title)
             .key("kind")
             .value(kind_name(row.kind))
             .key("flag")
