@@ -17,7 +17,6 @@ class BlockReader {
     this.file = file;
     this.blocks = new Map(); // block number -> Uint8Array, oldest use first
     this.reader = new FileReaderSync();
-    this.bytesRead = 0;
   }
   block(number) {
     let bytes = this.blocks.get(number);
@@ -27,7 +26,6 @@ class BlockReader {
       const start = number * blockSize;
       const end = Math.min(start + blockSize, this.file.size);
       bytes = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(start, end)));
-      this.bytesRead += bytes.length;
       if (this.blocks.size >= cachedBlocks) {
         this.blocks.delete(this.blocks.keys().next().value);
       }
