@@ -392,10 +392,12 @@ async function randomize(event) {
     showResult(answer);
     const elapsed = performance.now() - started;
     showStatus(`Done in ${(elapsed / 1000).toFixed(2)} s.`);
-    // For the benchmark: the job's time from the press of Randomize to the result shown, and
-    // what the worker held of memory and of the player's files.
+    // For the benchmark and the tests: the job's time from the press of Randomize to the result
+    // shown, what the worker held of memory and of the player's files, and how much of the
+    // files it read.
     document.documentElement.dataset.jobMs = elapsed.toFixed(0);
     document.documentElement.dataset.workerBytes = String(answer.heldBytes);
+    document.documentElement.dataset.readBytes = String(answer.readBytes);
   } catch (error) {
     showError(error.message);
   } finally {

@@ -17,6 +17,7 @@ class BlockReader {
     this.file = file;
     this.blocks = new Map(); // block number -> Uint8Array, oldest use first
     this.reader = new FileReaderSync();
+    this.bytesRead = 0; // of the file, over the job
   }
   block(number) {
     let bytes = this.blocks.get(number);
@@ -26,6 +27,7 @@ class BlockReader {
       const start = number * blockSize;
       const end = Math.min(start + blockSize, this.file.size);
       bytes = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(start, end)));
+      this.bytesRead += bytes.length;
       if (this.blocks.size >= cachedBlocks) {
         this.blocks.delete(this.blocks.keys().next().value);
       }
@@ -176,7 +178,9 @@ function randomize({ files, values, spoiler, output }) {
     const held = heldBytes() + core.HEAPU8.length +
       runs.reduce((sum, run) => sum + run.bytes.length, 0);
     const { runs: _runs, runBytes: _bytes, ...lines } = job;
-    return { ...lines, files: newImageFiles(files, job.pick, job.dataFile, runs), heldBytes: held };
+    const read = chosen.reduce((sum, { reader }) => sum + reader.bytesRead, 0);
+    return { ...lines, files: newImageFiles(files, job.pick, job.dataFile, runs), heldBytes: held,
+      readBytes: read };
   } finally {
     unmountFiles();
   }

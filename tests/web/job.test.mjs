@@ -270,3 +270,22 @@ describe("a file changed after it was chosen", () => {
     await page.close();
   });
 });
+
+describe("reads", () => {
+  test("a job on a large image reads a small part of it, and the new image is whole", async () => {
+    const folder = mkdtempSync(path.join(work, "large-"));
+    const image = path.join(folder, "L.bin");
+    execFileSync(sample, [image, "--pad-mb", "64"]);
+    const size = readFileSync(image).length;
+    const page = await openPage(browser.context, server.url);
+    await runInPage(page, [image], settingsCode(["--models", "chaos", "--seed", "5"]));
+    assert.equal(await page.locator("#error").textContent(), "");
+    const read = Number(await page.evaluate(() => document.documentElement.dataset.readBytes));
+    // The table, the data files' sectors and the blocks around them: never the image whole.
+    assert.ok(read > 0 && read < size / 8, `${read} of ${size} bytes read`);
+    const [download] = await Promise.all([page.waitForEvent("download"),
+      page.locator("#downloads a").first().click()]);
+    assert.equal(readFileSync(await download.path()).length, size);
+    await page.close();
+  });
+});
