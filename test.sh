@@ -48,5 +48,11 @@ cmake --build build-asan -j "$jobs"
 ./scripts/package.sh
 ./tests/package/check_package.sh
 
+# The web page: built by Emscripten, then its tests (the core in node, the page in Debian's
+# chromium); npm ci installs the pinned playwright-core and axe-core.
+./scripts/build-web.sh
+(cd tests/web && npm ci --no-audit --no-fund >/dev/null)
+node --test tests/web/
+
 # Every fuzz target for a short while, so that a parser that newly crashes is caught.
 ./scripts/fuzz.sh 15

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "jobs/messages.h"  // bad_seed_message
 #include "jobs/option_set.h"
 
 struct Widget_handles;
-
-inline constexpr char bad_seed_message[] = "The seed must be a whole number from 0 to 4294967295";
 
 // In every radio group the first checked button in the jobs' order wins. Throws
 // std::runtime_error bad_seed_message when the seed box holds anything but such a number.

@@ -10,6 +10,8 @@
 inline constexpr char export_success_message[] = "The file has been exported Successfully";
 inline constexpr char import_success_message[] = "The file has been imported Successfully";
 inline constexpr char test_folder_error_message[] = "Error creating folder test";
+// A seed box holding anything but a whole number in range (the window and the web page).
+inline constexpr char bad_seed_message[] = "The seed must be a whole number from 0 to 4294967295";
 
 inline std::string output_is_input_message(const std::string& output) {
     return "The file \"" + escaped_text(output) +

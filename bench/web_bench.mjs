@@ -1,0 +1,89 @@
+// Figures for bench/web_bench.sh; see there.
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { gzipSync } from "node:zlib";
+
+import { bin, openPage, repo, site, startBrowser, startServer } from "../tests/web/support.mjs";
+
+const rounds = Number(process.argv[2] || 5);
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+let gzipped = 0;
+for (const name of readdirSync(site)) {
+  gzipped += gzipSync(readFileSync(path.join(site, name)), { level: 9 }).length;
+}
+console.log(`site gzipped: ${(gzipped / 1024).toFixed(0)} KB (goal: at most 600 KB)`);
+
+const server = await startServer();
+const browser = await startBrowser();
+try {
+  // A fresh page each round; the browser's cache and the service worker are warm after the
+  // first, as for a player who comes back.
+  const ready = [];
+  for (let round = 0; round < rounds; ++round) {
+    const page = await openPage(browser.context, server.url);
+    ready.push(Number(await page.evaluate(() => document.documentElement.dataset.readyMs)));
+    await page.close();
+  }
+  console.log(`page ready: first ${ready[0]} ms, median ${median(ready)} ms ` +
+    `(goal: at most 1500 ms)`);
+
+  // A job on the sample padded to a real disc's size: the page (from the press of Randomize to
+  // the result shown) and krvrand on the same image, alternating, a new seed each round.
+  const work = mkdtempSync(path.join(tmpdir(), "krv-web-bench-"));
+  try {
+    const image = path.join(work, "B.bin");
+    execFileSync(path.join(bin, "krv-sample"), [image, "--pad-mb", "700"]);
+    // krvrand writes its copy in place; the page's file must stay as it was chosen.
+    copyFileSync(image, path.join(work, "N.bin"));
+    mkdirSync(path.join(work, "DATAFILE"));
+    execFileSync(path.join(bin, "krvrand"), ["export", "--image", "N.bin", "--data", "DATAFILE"],
+      { cwd: work });
+    const options = ["--models", "chaos", "--moves", "rank", "--innate", "rank", "--evolutions",
+      "rank", "--uncatchable", "--multiplier", "2", "--tech-effects", "--domain-music"];
+    const page = await openPage(browser.context, server.url);
+    await page.getByLabel("Disc image files").setInputFiles([image]);
+    await page.getByLabel("Write spoiler").check();
+    const pageMs = [];
+    const nativeMs = [];
+    let workerBytes = 0;
+    for (let round = 1; round <= rounds; ++round) {
+      const code = execFileSync(path.join(bin, "krvrand"), ["settings", ...options, "--seed",
+        String(round)], { encoding: "utf8" }).trim().split("\n").at(-1);
+      await page.getByLabel("Settings code", { exact: true }).fill(code);
+      await page.getByRole("button", { name: "Apply" }).click();
+      await page.waitForFunction((s) => document.getElementById("seed").value === s, String(round));
+      await page.evaluate(() => { delete document.documentElement.dataset.jobMs; });
+      await page.getByRole("button", { name: "Randomize" }).click();
+      await page.waitForFunction(() => document.documentElement.dataset.jobMs ||
+        document.getElementById("error").textContent, null, { timeout: 120000 });
+      const error = await page.locator("#error").textContent();
+      if (error) throw new Error(error);
+      pageMs.push(Number(await page.evaluate(() => document.documentElement.dataset.jobMs)));
+      workerBytes = Math.max(workerBytes,
+        Number(await page.evaluate(() => document.documentElement.dataset.workerBytes)));
+
+      const started = process.hrtime.bigint();
+      execFileSync(path.join(bin, "krvrand"), ["randomize", "--image", "N.bin", "--data",
+        "DATAFILE", "--settings", code, "--log", "bench.log", "--spoiler", "bench.spoiler",
+        "--config-dir", path.join(repo, "assets/config")], { cwd: work });
+      nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+    }
+    await page.close();
+    const p = median(pageMs);
+    const n = median(nativeMs);
+    console.log(`randomize, 700 MB image: page median ${p.toFixed(0)} ms, krvrand median ` +
+      `${n.toFixed(0)} ms, ratio ${(p / n).toFixed(1)}x (goals: at most 1000 ms, at most 10x)`);
+    console.log(`  page rounds: ${pageMs.map((v) => v.toFixed(0)).join(" ")} ms; krvrand rounds: ` +
+      `${nativeMs.map((v) => v.toFixed(0)).join(" ")} ms`);
+    console.log(`worker held at most ${(workerBytes / 1048576).toFixed(1)} MB (core memory and ` +
+      `cached blocks; goal: at most 100 MB)`);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+} finally {
+  await browser.close();
+  await server.stop();
+}

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the web page from the core with Debian's Emscripten into build-web/site/: the page, its
+# script and style, the worker, the service worker and krv-core.js with krv-core.wasm. Only
+# the core's sources go in (no Qt, libzip, zlib or libcue); objects are kept in build-web/obj
+# and rebuilt when their source or a header they include changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# em++ loads its acorn module from Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+out=build-web
+obj="$out/obj"
+site="$out/site"
+mkdir -p "$obj" "$site"
+
+version=$(sed -n 's/^project(krv_randomizer VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# Exceptions carry the user's messages: never the default -fignore-exceptions.
+cxxflags=(-std=c++20 -O2 -fwasm-exceptions -Wall -Wextra -Werror -Isrc
+          "-DKRV_VERSION=\"$version\"")
+compiler=(em++)
+command -v ccache >/dev/null && compiler=(ccache em++)
+
+# The core's layers that run in a browser, and the page's bindings. Units that start processes
+# or lock files are left out by the linker: nothing the page calls reaches them.
+sources=(src/files/*.cpp src/formats/*.cpp src/image/*.cpp src/randomizers/*.cpp src/jobs/*.cpp
+         src/platform/*.cpp src/web/*.cpp)
+# Boost's headers alone (Boost.CRC), not the rest of /usr/include, which is the build machine's.
+mkdir -p "$out/include"
+ln -sfn /usr/include/boost "$out/include/boost"
+cxxflags+=(-isystem "$out/include")
+
+# An object is rebuilt when it is older than its source or any file its .d lists.
+stale() {
+    local object=$1 source=$2
+    [ -f "$object" ] && [ -f "$object.d" ] || return 0
+    [ "$source" -nt "$object" ] && return 0
+    local dep
+    for dep in $(sed -e 's/^[^:]*://' -e 's/\\$//' "$object.d"); do
+        [ "$dep" -nt "$object" ] && return 0
+    done
+    return 1
+}
+
+compile() {
+    nice "${compiler[@]}" "${cxxflags[@]}" -MMD -MF "$2.d" -c "$1" -o "$2"
+}
+
+objects=()
+failed=0
+for source in "${sources[@]}"; do
+    object="$obj/$(echo "${source%.cpp}" | tr / _).o"
+    objects+=("$object")
+    stale "$object" "$source" || continue
+    while [ "$(jobs -rp | wc -l)" -ge "${KRV_WEB_JOBS:-2}" ]; do
+        wait -n || failed=1
+    done
+    compile "$source" "$object" &
+done
+while [ "$(jobs -rp | wc -l)" -gt 0 ]; do
+    wait -n || failed=1
+done
+[ "$failed" -eq 0 ] || { echo "build-web: compiling failed" >&2; exit 1; }
+
+# The core as a module for the worker (importScripts) and for node (require). Memory is capped:
+# the worker holds the data files and a block cache, never the image.
+exports=_krv_free,_krv_option_rows,_krv_parse_seed,_krv_settings_code,_krv_read_settings_code
+exports+=,_krv_randomize
+rm -f "$obj/core.a"
+emar rcs "$obj/core.a" "${objects[@]}"
+nice em++ "${cxxflags[@]}" -o "$site/krv-core.js" "$obj"/src_web_*.o "$obj/core.a" \
+    -sMODULARIZE=1 -sEXPORT_NAME=createKrvCore -sENVIRONMENT=worker,node \
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMAXIMUM_MEMORY=96MB \
+    -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,WORKERFS \
+    -lworkerfs.js --embed-file assets/config@/config
+
+# The page's static files, and the layout's texts for its labels (as a script: the page fetches
+# nothing).
+cp web/index.html web/style.css web/page.js web/worker.js web/new-image.js "$site/"
+python3 scripts/layout-texts.py assets/pack/randomizer.txt > "$site/layout-texts.js"
+# The service worker keeps every file of this build under a name that changes with them.
+files=(index.html style.css page.js worker.js new-image.js layout-texts.js krv-core.js
+       krv-core.wasm)
+site_version=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
+file_list="\"./\"$(printf ', \"%s\"' "${files[@]}")"
+sed -e "s/@SITE_VERSION@/$site_version/" -e "s|@SITE_FILES@|$file_list|" \
+    web/service-worker.js > "$site/service-worker.js"
+echo "build-web: $site"

@@ -1,0 +1,168 @@
+// What the page's worker calls: plain C functions taking and giving UTF-8 text. Every answer is
+// a JSON object, either the result or {"error": the user's message}; the caller frees it with
+// krv_free.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jobs/messages.h"
+#include "jobs/option_code.h"
+#include "web/js_disc_file.h"
+#include "web/json_text.h"
+#include "web/page_job.h"
+#include "web/page_options.h"
+#include "web/page_pick.h"
+
+namespace {
+
+char* answer(const std::string& json) {
+    char* text = static_cast<char*>(std::malloc(json.size() + 1));
+    if (text != nullptr) {
+        std::memcpy(text, json.c_str(), json.size() + 1);
+    }
+    return text;
+}
+
+char* error_answer(const std::exception& error) {
+    return answer(Json_text().begin_object().key("error").value(error.what()).end_object().text());
+}
+
+Json_text& values_member(Json_text& json, const Option_set& options) {
+    json.key("values").begin_array();
+    for (const uint64_t value : values_from_options(options)) {
+        json.value(value);
+    }
+    return json.end_array();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void krv_free(char* text) {
+    std::free(text);
+}
+
+EMSCRIPTEN_KEEPALIVE char* krv_option_rows() {
+    try {
+        return answer(option_rows_json());
+    } catch (const std::exception& error) {
+        return error_answer(error);
+    }
+}
+
+// {"value": row value of the seed (0 for none)} or the seed box's message.
+EMSCRIPTEN_KEEPALIVE char* krv_parse_seed(const char* text) {
+    try {
+        const auto seed = parse_seed_text(text);
+        const uint64_t value = seed ? uint64_t{*seed} + 1 : 0;
+        return answer(Json_text().begin_object().key("value").value(value).end_object().text());
+    } catch (const std::exception& error) {
+        return error_answer(error);
+    }
+}
+
+// {"code"} for the page's values; a code always holds a seed, so an empty seed box is refused
+// with the seed box's message.
+EMSCRIPTEN_KEEPALIVE char* krv_settings_code(const char* values) {
+    try {
+        const Option_set options = options_from_values(parse_row_values(values));
+        if (!options.seed) {
+            throw std::runtime_error(bad_seed_message);
+        }
+        const std::string code = option_code(options, *options.seed);
+        return answer(Json_text().begin_object().key("code").value(code).end_object().text());
+    } catch (const std::exception& error) {
+        return error_answer(error);
+    }
+}
+
+// {"code": canonical form, "values": one per row} for a code in any form a player types.
+EMSCRIPTEN_KEEPALIVE char* krv_read_settings_code(const char* text) {
+    try {
+        const Option_set options = options_from_code(text);
+        Json_text json;
+        json.begin_object().key("code").value(option_code(options, *options.seed));
+        values_member(json, options);
+        return answer(json.end_object().text());
+    } catch (const std::exception& error) {
+        return error_answer(error);
+    }
+}
+
+// The randomize job on the chosen files ("\n" between names), which the worker has put in the
+// working directory, with the page's option values and whether to write the spoiler:
+// {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null when not asked
+// for), "warnings", "runs": [[offset, length], …], "runBytes": where the runs' new bytes lie, one
+// after the other, in the core's memory (the caller frees them with krv_free)}; krvrand's
+// message when no job can work on them.
+EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, int spoiler) {
+    try {
+        const Option_set options = options_from_values(parse_row_values(values));
+        std::vector<std::string> list;
+        for (std::string_view rest = names; !rest.empty();) {
+            const auto end = rest.find('\n');
+            list.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+        const Image_source source = resolve_pick(pick_among(list));
+        const auto disc = Js_disc_file::open(source.data_path);
+        const Page_job job =
+            page_randomize(source, *disc, options, spoiler != 0, "/tmp/krv-job", "/config");
+
+        std::size_t total = 0;
+        for (const Raw_run& run : job.patch.runs) {
+            total += run.after.size();
+        }
+        auto* bytes = static_cast<uint8_t*>(std::malloc(total == 0 ? 1 : total));
+        if (bytes == nullptr) {
+            throw std::bad_alloc();
+        }
+        Json_text json;
+        json.begin_object()
+            .key("pick")
+            .value(source.picked)
+            .key("dataFile")
+            .value(std::filesystem::path(source.data_path).filename().string())
+            .key("seed")
+            .value(uint64_t{job.result.seed})
+            .key("settingsCode")
+            .value(job.result.settings_code)
+            .key("checksum")
+            .value(job.result.checksum)
+            .key("log")
+            .value(job.log)
+            .key("spoiler");
+        if (spoiler != 0) {
+            json.value(job.spoiler);
+        } else {
+            json.null();
+        }
+        json.key("warnings").begin_array();
+        for (const auto& warning : job.result.warnings) {
+            json.value(warning);
+        }
+        json.end_array().key("runs").begin_array();
+        std::size_t at = 0;
+        for (const Raw_run& run : job.patch.runs) {
+            std::memcpy(bytes + at, run.after.data(), run.after.size());
+            at += run.after.size();
+            json.begin_array().value(run.offset).value(uint64_t{run.after.size()}).end_array();
+        }
+        json.end_array().key("runBytes").value(uint64_t{reinterpret_cast<uintptr_t>(bytes)});
+        return answer(json.end_object().text());
+    } catch (const std::exception& error) {
+        return error_answer(error);
+    }
+}
+
+}  // extern "C"

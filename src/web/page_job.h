@@ -1,0 +1,25 @@
+// The randomize job as the page runs it: the data files come from the picked image itself, and
+// the changed runs are kept for the page, which makes the new image from them. The player's
+// files are only read.
+#pragma once
+
+#include <string>
+
+#include "image/disc_file.h"
+#include "image/disc_patch.h"
+#include "image/image_source.h"
+#include "jobs/jobs.h"
+#include "jobs/option_set.h"
+
+struct Page_job {
+    Job_result result;
+    Disc_patch patch;
+    std::string log;
+    std::string spoiler;  // empty when not asked for
+};
+
+// disc is the data track of source. work is a folder of the job's own (the log, the spoiler),
+// removed again at the end; config_dir holds the default configuration files. Throws
+// std::runtime_error with krvrand's message.
+Page_job page_randomize(const Image_source& source, Disc_file& disc, const Option_set& options,
+                        bool spoiler, const std::string& work, const std::string& config_dir);

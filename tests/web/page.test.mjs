@@ -1,0 +1,189 @@
+// The page in Debian's chromium: its controls by their names, the settings code through them,
+// accessibility, keyboard-only use, no request after load, and loading again offline.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { axeViolations, openPage, startBrowser, startServer } from "./support.mjs";
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer();
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const seedBox = (page) => page.getByLabel("Seed", { exact: true });
+const codeBox = (page) => page.getByLabel("Settings code", { exact: true });
+
+describe("controls", () => {
+  test("every control the player needs is there under its name", async () => {
+    const page = await openPage(browser.context, server.url);
+    for (const [role, name] of [["button", "Apply"], ["button", "Copy"], ["button", "Randomize"],
+      ["radio", "New image"], ["radio", "Patch for emulators (.ppf)"],
+      ["checkbox", "Write spoiler"]]) {
+      assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, name);
+    }
+    assert.equal(await page.getByLabel("Disc image files").getAttribute("type"), "file");
+    assert.equal(await seedBox(page).count(), 1);
+    assert.equal(await codeBox(page).count(), 1);
+    assert.ok(await page.getByRole("radio", { name: "New image" }).isChecked());
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("options come from the option table with the window's texts and tool tips", async () => {
+    const page = await openPage(browser.context, server.url);
+    const groups = await page.$$eval("#option-panels fieldset", (sets) => sets.map((set) => ({
+      legend: set.querySelector("legend").textContent,
+      radios: [...set.querySelectorAll("input")].map((input) => ({
+        label: input.labels[0].textContent,
+        checked: input.checked,
+        hint: input.getAttribute("aria-describedby") &&
+          document.getElementById(input.getAttribute("aria-describedby")).textContent,
+      })),
+    })));
+    const models = groups.find((group) => group.legend === "Map models");
+    assert.deepEqual(models.radios.map((r) => [r.label, r.checked]), [
+      ["Unchanged", false], ["Any creature model", true],
+      ["Same type (Vaccine, Virus, Data)", false], ["Chaos (beetles, chests too)", false]]);
+    assert.equal(models.radios[3].hint,
+      "Randomize models within all possible options (vexbeetles, chests...)");
+    const safety = groups.find((group) => group.legend === "Story safety");
+    assert.deepEqual(safety.radios.map((r) => [r.label, r.checked]),
+      [["Vanilla set", true], ["Alternative set", false], ["Off", false]]);
+    const extras = groups.find((group) => group.legend === "Extras");
+    assert.deepEqual(extras.radios.map((r) => r.label), ["Include uncatchable creatures",
+      "Exp / Bits  ×", "Multiplier", "Technique visual effects", "Domain music"]);
+    // The multiplier's box is off, so its number is not editable.
+    assert.ok(await page.getByLabel("Multiplier", { exact: true }).isDisabled());
+    await page.getByLabel("Exp / Bits  ×").check();
+    assert.ok(await page.getByLabel("Multiplier", { exact: true }).isEnabled());
+    await page.close();
+  });
+});
+
+describe("settings code", () => {
+  test("Copy then Apply gives back every option and the seed", async () => {
+    const page = await openPage(browser.context, server.url);
+    await page.getByRole("radio", { name: "Chaos (beetles, chests too)" }).check();
+    await page.getByRole("radio", { name: "Alternative set" }).check();
+    await page.getByLabel("Domain music").check();
+    await page.getByLabel("Exp / Bits  ×").check();
+    await page.getByLabel("Multiplier", { exact: true }).fill("7");
+    await seedBox(page).fill("31337");
+    await page.getByRole("button", { name: "Copy" }).click();
+    await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
+    const code = await codeBox(page).inputValue();
+    assert.match(code, /^KRV1-/);
+
+    // Back to other values, then the code restores them all.
+    await page.getByRole("radio", { name: "Unchanged" }).first().check();
+    await page.getByRole("radio", { name: "Off" }).check();
+    await page.getByLabel("Domain music").uncheck();
+    await page.getByLabel("Exp / Bits  ×").uncheck();
+    await seedBox(page).fill("");
+    await codeBox(page).fill(code.toLowerCase().replaceAll("-", ""));
+    await page.getByRole("button", { name: "Apply" }).click();
+    await page.waitForFunction(() => document.getElementById("seed").value !== "");
+    assert.equal(await seedBox(page).inputValue(), "31337");
+    assert.equal(await codeBox(page).inputValue(), code);
+    assert.ok(await page.getByRole("radio", { name: "Chaos (beetles, chests too)" }).isChecked());
+    assert.ok(await page.getByRole("radio", { name: "Alternative set" }).isChecked());
+    assert.ok(await page.getByLabel("Domain music").isChecked());
+    assert.equal(await page.getByLabel("Multiplier", { exact: true }).inputValue(), "7");
+    assert.ok(await page.getByLabel("Multiplier", { exact: true }).isEnabled());
+    await page.close();
+  });
+
+  const refusals = [
+    ["a bad code", "KRV1-XXXXXX", (page) => page.getByRole("button", { name: "Apply" }).click(),
+      "Not a valid settings code: KRV1-XXXXXX"],
+    ["Copy without a seed", "", (page) => page.getByRole("button", { name: "Copy" }).click(),
+      "The seed must be a whole number from 0 to 4294967295"],
+  ];
+  for (const [what, text, act, message] of refusals) {
+    test(`${what}: the message, and nothing changed`, async () => {
+      const page = await openPage(browser.context, server.url);
+      await codeBox(page).fill(text);
+      await act(page);
+      await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+      assert.equal(await page.getByRole("alert").textContent(), message);
+      assert.ok(await page.getByRole("radio", { name: "Any creature model" }).isChecked());
+      assert.equal(await seedBox(page).inputValue(), "");
+      await page.close();
+    });
+  }
+});
+
+describe("accessibility", () => {
+  test("axe-core finds no violation, before and after a message", async () => {
+    const page = await openPage(browser.context, server.url);
+    assert.deepEqual(await axeViolations(page), []);
+    await codeBox(page).fill("nonsense");
+    await page.getByRole("button", { name: "Apply" }).click();
+    await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+    assert.deepEqual(await axeViolations(page), []);
+    await page.close();
+  });
+
+  test("keyboard only: reach the seed and the code box, copy the code", async () => {
+    const page = await openPage(browser.context, server.url);
+    // Tab until the seed box has the focus, as a keyboard user would.
+    const focusOn = async (id) => {
+      for (let presses = 0; presses < 80; ++presses) {
+        if (await page.evaluate(() => document.activeElement.id) === id) return;
+        await page.keyboard.press("Tab");
+      }
+      assert.fail(`${id} never got the focus`);
+    };
+    await focusOn("option-domain_music");
+    await page.keyboard.press("Space");
+    await focusOn("seed");
+    await page.keyboard.type("77");
+    await focusOn("copy-code");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
+    assert.ok(await page.getByLabel("Domain music").isChecked());
+    const code = await codeBox(page).inputValue();
+    await page.getByLabel("Domain music").uncheck();
+    await focusOn("apply-code");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("option-domain_music").checked);
+    assert.equal(await codeBox(page).inputValue(), code);
+    await page.close();
+  });
+});
+
+describe("private and offline", () => {
+  test("after load the page makes no request, and it loads again offline", async () => {
+    const page = await openPage(browser.context, server.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const requests = [];
+    browser.context.on("request", (request) => requests.push(request.url()));
+    await seedBox(page).fill("5");
+    await page.getByRole("button", { name: "Copy" }).click();
+    await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
+    await codeBox(page).fill("KRV1-XXXXXX");
+    await page.getByRole("button", { name: "Apply" }).click();
+    await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+    assert.deepEqual(requests, []);
+
+    // A script in the page cannot reach the network either.
+    const blocked = await page.evaluate(() => fetch("/index.html").then(() => false, () => true));
+    assert.ok(blocked);
+
+    await server.stop();
+    try {
+      await page.reload();
+      await page.waitForSelector("html[data-ready=true]", { timeout: 20000 });
+      assert.equal(await page.getByRole("button", { name: "Randomize" }).isEnabled(), true);
+    } finally {
+      server = await startServer();
+    }
+    await page.close();
+  });
+});

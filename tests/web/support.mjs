@@ -1,0 +1,110 @@
+// What the web tests share: the built site, the local server, Debian's chromium through
+// playwright-core, and the core loaded straight into node.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import net from "node:net";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const require = createRequire(import.meta.url);
+export const here = path.dirname(fileURLToPath(import.meta.url));
+export const repo = path.resolve(here, "../..");
+export const site = path.join(repo, "build-web/site");
+// Native programs of the normal build, for the same bytes as the page.
+export const bin = process.env.KRV_BIN || path.join(repo, "build/bin");
+
+// The core as the worker runs it, in node: the same krv-core.js and krv-core.wasm.
+export async function loadCore() {
+  const createKrvCore = require(path.join(site, "krv-core.js"));
+  const core = await createKrvCore({ wasmBinary: readFileSync(path.join(site, "krv-core.wasm")) });
+  return {
+    module: core,
+    // A core function answering JSON text, as the worker calls it.
+    ask(name, ...args) {
+      const types = args.map((arg) => (typeof arg === "number" ? "number" : "string"));
+      const pointer = core.ccall(name, "number", types, args);
+      const answer = JSON.parse(core.UTF8ToString(pointer));
+      core.ccall("krv_free", null, ["number"], [pointer]);
+      return answer;
+    },
+  };
+}
+
+async function freePort() {
+  const server = net.createServer();
+  server.listen(0, "127.0.0.1");
+  await once(server, "listening");
+  const { port } = server.address();
+  server.close();
+  await once(server, "close");
+  return port;
+}
+
+// scripts/serve-web.sh on a free port, until stop().
+export async function startServer() {
+  const port = await freePort();
+  const child = spawn(path.join(repo, "scripts/serve-web.sh"), [], {
+    env: { ...process.env, PORT: String(port) },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  const url = `http://127.0.0.1:${port}/`;
+  for (let tries = 0; tries < 100; ++tries) {
+    try {
+      await new Promise((resolve, reject) => {
+        const socket = net.connect(port, "127.0.0.1", () => { socket.end(); resolve(); });
+        socket.on("error", reject);
+      });
+      return { url, stop: () => { child.kill(); return once(child, "exit"); } };
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+  child.kill();
+  throw new Error("the server did not start");
+}
+
+// Debian's chromium, headless, with a fresh profile; nothing of the browser is downloaded.
+export async function startBrowser() {
+  const { chromium } = require("playwright-core");
+  const profile = mkdtempSync(path.join(tmpdir(), "krv-web-profile-"));
+  const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.KRV_CHROMIUM || "/usr/lib/chromium/chromium",
+    headless: true,
+    args,
+    acceptDownloads: true,
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Opens the page and waits until it says it is ready.
+export async function openPage(context, url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.goto(url);
+  await page.waitForSelector("html[data-ready=true]", { timeout: 20000 });
+  page.problems = problems;
+  return page;
+}
+
+// axe-core's violations on the page as it stands.
+export async function axeViolations(page) {
+  // Evaluated through the debugging protocol: the page's policy allows no inline script.
+  await page.evaluate(readFileSync(require.resolve("axe-core/axe.min.js"), "utf8") + ";0");
+  return page.evaluate(async () => {
+    const result = await self.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+}
