@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "files/durable.h"
+#include "files/file_messages.h"
 #include "files/utf8_path.h"
 #include "image/paths.h"
 #include "image/undo_journal.h"
