@@ -282,64 +282,65 @@ TEST_F(Fault_injection, a_job_killed_through_a_link_never_undoes_a_later_job) {
         }
         fs::remove(link_journal);
         fs::remove(link.link);
-        TEST_F(Fault_injection, new_image_is_whole_or_absent_and_the_pick_unchanged) {
-            const fs::path target = root_ / "new.bin";
-            const std::vector<std::string> job = {krvrand_path().string(),
-                                                  "randomize",
-                                                  "--image",
-                                                  image(),
-                                                  "--output",
-                                                  target.string(),
-                                                  "--seed",
-                                                  "12",
-                                                  "--innate",
-                                                  "rank",
-                                                  "--log",
-                                                  (root_ / "option.log").string()};
-            const auto clear_outputs = [&] {
-                for (const auto& entry : fs::directory_iterator(root_.path())) {
-                    const std::string name = entry.path().filename().string();
-                    if (name == "new.bin" || name.starts_with(".new.bin.krv-tmp-")) {
-                        fs::remove(entry.path());
-                    }
-                }
-            };
-            ASSERT_EQ(krv_test::run_command("cd " + krv_test::shell_quote(work_.string()) + " && " +
-                                            join_quoted(job) + " >/dev/null 2>&1"),
-                      0);
-            const krv_test::Bytes finished = krv_test::read_file_bytes(target);
-            ASSERT_NE(finished, original_image_);
-            clear_outputs();
-            const std::vector<Fault_point> points = fault_points(job);
-            clear_outputs();
-            ASSERT_FALSE(points.empty());
-            std::map<std::string, int> outcomes;
-            for (const auto& point : points) {
-                for (const std::string fault : {"error=EIO", "error=ENOSPC", "signal=KILL"}) {
-                    const std::string where =
-                        point.call + " #" + std::to_string(point.nth) + " " + fault;
-                    const int status = run_injected(job, point, fault);
-                    EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_) << where;
-                    const bool made = fs::exists(target);
-                    if (made) {
-                        EXPECT_EQ(krv_test::read_file_bytes(target), finished) << where;
-                    }
-                    if (fault != "signal=KILL") {
-                        ASSERT_TRUE(status == 0 || status == 1) << where << ": status " << status;
-                        EXPECT_EQ(made, status == 0) << where;
-                    }
-                    ++outcomes[(status == 0   ? "exit 0, "
-                                : status == 1 ? "exit 1, "
-                                              : "killed, ") +
-                               std::string(made ? "whole new image" : "no new image")];
-                    clear_outputs();
-                }
-            }
-            for (const auto& [outcome, count] : outcomes) {
-                std::cout << "[ injected ] randomize --output: " << count << " x " << outcome
-                          << "\n";
+    }
+}
+
+TEST_F(Fault_injection, new_image_is_whole_or_absent_and_the_pick_unchanged) {
+    const fs::path target = root_ / "new.bin";
+    const std::vector<std::string> job = {krvrand_path().string(),
+                                          "randomize",
+                                          "--image",
+                                          image(),
+                                          "--output",
+                                          target.string(),
+                                          "--seed",
+                                          "12",
+                                          "--innate",
+                                          "rank",
+                                          "--log",
+                                          (root_ / "option.log").string()};
+    const auto clear_outputs = [&] {
+        for (const auto& entry : fs::directory_iterator(root_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "new.bin" || name.starts_with(".new.bin.krv-tmp-")) {
+                fs::remove(entry.path());
             }
         }
+    };
+    ASSERT_EQ(krv_test::run_command("cd " + krv_test::shell_quote(work_.string()) + " && " +
+                                    join_quoted(job) + " >/dev/null 2>&1"),
+              0);
+    const krv_test::Bytes finished = krv_test::read_file_bytes(target);
+    ASSERT_NE(finished, original_image_);
+    clear_outputs();
+    const std::vector<Fault_point> points = fault_points(job);
+    clear_outputs();
+    ASSERT_FALSE(points.empty());
+    std::map<std::string, int> outcomes;
+    for (const auto& point : points) {
+        for (const std::string fault : {"error=EIO", "error=ENOSPC", "signal=KILL"}) {
+            const std::string where = point.call + " #" + std::to_string(point.nth) + " " + fault;
+            const int status = run_injected(job, point, fault);
+            EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_) << where;
+            const bool made = fs::exists(target);
+            if (made) {
+                EXPECT_EQ(krv_test::read_file_bytes(target), finished) << where;
+            }
+            if (fault != "signal=KILL") {
+                ASSERT_TRUE(status == 0 || status == 1) << where << ": status " << status;
+                EXPECT_EQ(made, status == 0) << where;
+            }
+            ++outcomes[(status == 0   ? "exit 0, "
+                        : status == 1 ? "exit 1, "
+                                      : "killed, ") +
+                       std::string(made ? "whole new image" : "no new image")];
+            clear_outputs();
+        }
+    }
+    for (const auto& [outcome, count] : outcomes) {
+        std::cout << "[ injected ] randomize --output: " << count << " x " << outcome << "\n";
+    }
+}
 
-    }  // namespace
+}  // namespace
 }  // namespace e2e
