@@ -113,7 +113,10 @@ void PrintTo(const Help_case& help, std::ostream* out) {
     *out << help.name;
 }
 
-const std::vector<std::string> all_options = joined(table_options, job_settings);
+// Only randomize writes a new image or a patch.
+const std::vector<std::string> output_options = {"--output", "--force", "--ppf"};
+const std::vector<std::string> test_options = joined(table_options, job_settings);
+const std::vector<std::string> all_options = joined(test_options, output_options);
 
 const Help_case help_cases[] = {
     {"long", {"--help"}, "  krvrand info      --image IMAGE", all_options},
@@ -137,7 +140,7 @@ const Help_case help_cases[] = {
      {"randomize", "--image", "IMAGE", "--fast", "--help"},
      "  krvrand randomize --image IMAGE --data DIR [options]",
      all_options},
-    {"help_test", {"help", "test"}, "  krvrand test      --data DIR [options]", all_options},
+    {"help_test", {"help", "test"}, "  krvrand test      --data DIR [options]", test_options},
     {"settings",
      {"settings", "--help"},
      "  krvrand settings CODE | [options] --seed S",
@@ -189,9 +192,13 @@ TEST(Cli, help_of_a_command_names_only_that_command) {
         ASSERT_EQ(help.status, 0) << command;
         std::size_t command_lines = 0;
         for (const auto& line : lines_of(help.out)) {
-            command_lines += line.starts_with("  krvrand ") ? 1 : 0;
+            if (line.starts_with("  krvrand ")) {
+                ++command_lines;
+                EXPECT_TRUE(line.starts_with("  krvrand " + command + " ")) << line;
+            }
         }
-        EXPECT_EQ(command_lines, 1u) << help.out;
+        // randomize has a line for each output: in place, a new image, a patch.
+        EXPECT_EQ(command_lines, command == "randomize" ? 3u : 1u) << help.out;
         EXPECT_TRUE(lines_of(help.out).size() >= 3 && !lines_of(help.out)[2].empty()) << help.out;
     }
     const Cli_run all = run_krvrand({"--help"}, work.path());
