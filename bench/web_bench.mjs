@@ -46,38 +46,49 @@ try {
     const page = await openPage(browser.context, server.url);
     await page.getByLabel("Disc image files").setInputFiles([image]);
     await page.getByLabel("Write spoiler").check();
-    const pageMs = [];
-    const nativeMs = [];
+    // Each output: the page's radio button and krvrand's arguments for the same job. The page's
+    // new image is a Blob of slices, made without copying; krvrand's nearest is the job in place.
+    const outputs = [
+      ["new image (krvrand in place)", "New image", ["--data", "DATAFILE"]],
+      ["patch", "Patch for emulators (.ppf)", ["--ppf", "bench.ppf"]],
+    ];
     let workerBytes = 0;
-    for (let round = 1; round <= rounds; ++round) {
-      const code = execFileSync(path.join(bin, "krvrand"), ["settings", ...options, "--seed",
-        String(round)], { encoding: "utf8" }).trim().split("\n").at(-1);
-      await page.getByLabel("Settings code", { exact: true }).fill(code);
-      await page.getByRole("button", { name: "Apply" }).click();
-      await page.waitForFunction((s) => document.getElementById("seed").value === s, String(round));
-      await page.evaluate(() => { delete document.documentElement.dataset.jobMs; });
-      await page.getByRole("button", { name: "Randomize" }).click();
-      await page.waitForFunction(() => document.documentElement.dataset.jobMs ||
-        document.getElementById("error").textContent, null, { timeout: 120000 });
-      const error = await page.locator("#error").textContent();
-      if (error) throw new Error(error);
-      pageMs.push(Number(await page.evaluate(() => document.documentElement.dataset.jobMs)));
-      workerBytes = Math.max(workerBytes,
-        Number(await page.evaluate(() => document.documentElement.dataset.workerBytes)));
+    for (const [what, radio, nativeArgs] of outputs) {
+      await page.getByRole("radio", { name: radio }).check();
+      const pageMs = [];
+      const nativeMs = [];
+      for (let round = 1; round <= rounds; ++round) {
+        const code = execFileSync(path.join(bin, "krvrand"), ["settings", ...options, "--seed",
+          String(round)], { encoding: "utf8" }).trim().split("\n").at(-1);
+        await page.getByLabel("Settings code", { exact: true }).fill(code);
+        await page.getByRole("button", { name: "Apply" }).click();
+        await page.waitForFunction((s) => document.getElementById("seed").value === s,
+          String(round));
+        await page.evaluate(() => { delete document.documentElement.dataset.jobMs; });
+        await page.getByRole("button", { name: "Randomize" }).click();
+        await page.waitForFunction(() => document.documentElement.dataset.jobMs ||
+          document.getElementById("error").textContent, null, { timeout: 120000 });
+        const error = await page.locator("#error").textContent();
+        if (error) throw new Error(error);
+        pageMs.push(Number(await page.evaluate(() => document.documentElement.dataset.jobMs)));
+        workerBytes = Math.max(workerBytes,
+          Number(await page.evaluate(() => document.documentElement.dataset.workerBytes)));
 
-      const started = process.hrtime.bigint();
-      execFileSync(path.join(bin, "krvrand"), ["randomize", "--image", "N.bin", "--data",
-        "DATAFILE", "--settings", code, "--log", "bench.log", "--spoiler", "bench.spoiler",
-        "--config-dir", path.join(repo, "assets/config")], { cwd: work });
-      nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+        const started = process.hrtime.bigint();
+        execFileSync(path.join(bin, "krvrand"), ["randomize", "--image", "N.bin", ...nativeArgs,
+          "--settings", code, "--log", "bench.log", "--spoiler", "bench.spoiler",
+          "--config-dir", path.join(repo, "assets/config")], { cwd: work });
+        nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+      }
+      const p = median(pageMs);
+      const n = median(nativeMs);
+      console.log(`randomize, ${what}, 700 MB image: page median ${p.toFixed(0)} ms, ` +
+        `krvrand median ${n.toFixed(0)} ms, ratio ${(p / n).toFixed(1)}x (goals: at most ` +
+        `1000 ms, at most 10x)`);
+      console.log(`  page rounds: ${pageMs.map((v) => v.toFixed(0)).join(" ")} ms; krvrand ` +
+        `rounds: ${nativeMs.map((v) => v.toFixed(0)).join(" ")} ms`);
     }
     await page.close();
-    const p = median(pageMs);
-    const n = median(nativeMs);
-    console.log(`randomize, 700 MB image: page median ${p.toFixed(0)} ms, krvrand median ` +
-      `${n.toFixed(0)} ms, ratio ${(p / n).toFixed(1)}x (goals: at most 1000 ms, at most 10x)`);
-    console.log(`  page rounds: ${pageMs.map((v) => v.toFixed(0)).join(" ")} ms; krvrand rounds: ` +
-      `${nativeMs.map((v) => v.toFixed(0)).join(" ")} ms`);
     console.log(`worker held at most ${(workerBytes / 1048576).toFixed(1)} MB (core memory and ` +
       `cached blocks; goal: at most 100 MB)`);
   } finally {

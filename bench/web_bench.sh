@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web page: the site's size gzipped, the time until the page is ready when opened from the
-# local server, and a randomize job in the page against the native krvrand on the sample
-# padded to 700 MB, side by side in one run.
+# local server, and randomize jobs in the page against the native krvrand on the sample
+# padded to 700 MB, side by side in one run: into a new image, and into a PPF patch.
 #   bench/web_bench.sh [ROUNDS]       (KRV_BIN=folder of krvrand, optional)
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"

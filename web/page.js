@@ -412,6 +412,12 @@ function showResult(answer) {
   lastJobCode = answer.settingsCode;
   byId("settings-code").value = answer.settingsCode;
   for (const file of answer.files) addDownload(file.blob, file.name, file.what);
+  const note = byId("patch-note");
+  note.hidden = !answer.patchFor;
+  if (answer.patchFor) {
+    note.textContent = "Emulators apply the patch when it lies beside the image with the same " +
+      `name: keep ${answer.files[0].name} beside ${answer.patchFor}.`;
+  }
   addDownload(new Blob([answer.log], { type: "text/plain" }), "krv_randomizer.log", "the log");
   if (answer.spoiler !== null) {
     addDownload(new Blob([answer.spoiler], { type: "text/plain" }), "krv_randomizer_spoiler.txt",

@@ -160,26 +160,47 @@ function newImageFiles(files, pick, dataFile, runs) {
   return written;
 }
 
+// The job's new bytes, copied out of the core's memory, which is freed.
+function takeBytes(pointer, length) {
+  const bytes = core.HEAPU8.slice(pointer, pointer + length);
+  core.ccall("krv_free", null, ["number"], [pointer]);
+  return bytes;
+}
+
+// The new image's files from the job's runs.
+function imageOutput(files, job) {
+  const total = job.runs.reduce((sum, [, length]) => sum + length, 0);
+  const bytes = takeBytes(job.runBytes, total);
+  const runs = [];
+  let at = 0;
+  for (const [offset, length] of job.runs) {
+    runs.push({ offset, bytes: bytes.subarray(at, at + length) });
+    at += length;
+  }
+  return { files: newImageFiles(files, job.pick, job.dataFile, runs), held: bytes.length };
+}
+
+// The PPF patch, under the name emulators look for beside the pick.
+function patchOutput(job) {
+  const bytes = takeBytes(job.patchBytes, job.patchSize);
+  const blob = new Blob([bytes], { type: "application/octet-stream" });
+  return { files: [{ blob, name: job.patchName, what: "the patch" }], held: bytes.length,
+    patchFor: job.pick };
+}
+
 function randomize({ files, values, spoiler, output }) {
   if (!files.length) return { error: "Choose the image's files first." };
-  if (output !== "image") return { error: "The PPF patch is not available in this build yet." };
+  const patch = output === "ppf";
   mountFiles(files);
   try {
     const names = files.map((file) => file.name).join("\n");
-    const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0);
+    const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0, patch ? 1 : 0);
     if (job.error) return job;
-    const runs = [];
-    let at = job.runBytes;
-    for (const [offset, length] of job.runs) {
-      runs.push({ offset, bytes: core.HEAPU8.slice(at, at + length) });
-      at += length;
-    }
-    core.ccall("krv_free", null, ["number"], [job.runBytes]);
-    const held = heldBytes() + core.HEAPU8.length +
-      runs.reduce((sum, run) => sum + run.bytes.length, 0);
-    const { runs: _runs, runBytes: _bytes, ...lines } = job;
+    const { files: written, held, patchFor } = patch ? patchOutput(job) : imageOutput(files, job);
+    const { runs: _runs, runBytes: _runBytes, patchBytes: _patchBytes, patchSize: _size,
+      patchName: _name, ...lines } = job;
     const read = chosen.reduce((sum, { reader }) => sum + reader.bytesRead, 0);
-    return { ...lines, files: newImageFiles(files, job.pick, job.dataFile, runs), heldBytes: held,
+    return { ...lines, files: written, patchFor, heldBytes: heldBytes() + core.HEAPU8.length + held,
       readBytes: read };
   } finally {
     unmountFiles();

@@ -3,6 +3,7 @@
 // krv_free.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
 #include "web/js_disc_file.h"
@@ -34,6 +36,40 @@ char* answer(const std::string& json) {
 
 char* error_answer(const std::exception& error) {
     return answer(Json_text().begin_object().key("error").value(error.what()).end_object().text());
+}
+
+// Bytes handed to the worker in the core's memory, which it frees with krv_free.
+uint8_t* allocated_out(std::size_t size) {
+    auto* out = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
+    if (out == nullptr) {
+        throw std::bad_alloc();
+    }
+    return out;
+}
+
+uint8_t* copied_out(const std::vector<uint8_t>& bytes) {
+    uint8_t* out = allocated_out(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), out);
+    return out;
+}
+
+// The runs' new bytes one after the other, copied once.
+uint8_t* runs_out(const std::vector<Raw_run>& runs) {
+    std::size_t total = 0;
+    for (const Raw_run& run : runs) {
+        total += run.after.size();
+    }
+    uint8_t* out = allocated_out(total);
+    std::size_t at = 0;
+    for (const Raw_run& run : runs) {
+        std::copy(run.after.begin(), run.after.end(), out + at);
+        at += run.after.size();
+    }
+    return out;
+}
+
+uint64_t address_of(const uint8_t* bytes) {
+    return uint64_t{reinterpret_cast<uintptr_t>(bytes)};
 }
 
 Json_text& values_member(Json_text& json, const Option_set& options) {
@@ -102,10 +138,13 @@ EMSCRIPTEN_KEEPALIVE char* krv_read_settings_code(const char* text) {
 // The randomize job on the chosen files ("\n" between names), which the worker has put in the
 // working directory, with the page's option values and whether to write the spoiler:
 // {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null when not asked
-// for), "warnings", "runs": [[offset, length], …], "runBytes": where the runs' new bytes lie, one
-// after the other, in the core's memory (the caller frees them with krv_free)}; krvrand's
-// message when no job can work on them.
-EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, int spoiler) {
+// for), "warnings", then for a new image "runs": [[offset, length], …] and "runBytes": where
+// the runs' new bytes lie, one after the other, in the core's memory; for a patch (patch != 0)
+// "patchName": STEM.ppf as krvrand names it beside the pick, "patchBytes" and "patchSize": the
+// PPF file in the core's memory. The caller frees runBytes or patchBytes with krv_free.
+// krvrand's message when no job can work on them.
+EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, int spoiler,
+                                         int patch) {
     try {
         const Option_set options = options_from_values(parse_row_values(values));
         std::vector<std::string> list;
@@ -119,14 +158,6 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
         const Page_job job =
             page_randomize(source, *disc, options, spoiler != 0, "/tmp/krv-job", "/config");
 
-        std::size_t total = 0;
-        for (const Raw_run& run : job.patch.runs) {
-            total += run.after.size();
-        }
-        auto* bytes = static_cast<uint8_t*>(std::malloc(total == 0 ? 1 : total));
-        if (bytes == nullptr) {
-            throw std::bad_alloc();
-        }
         Json_text json;
         json.begin_object()
             .key("pick")
@@ -151,14 +182,23 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
         for (const auto& warning : job.result.warnings) {
             json.value(warning);
         }
-        json.end_array().key("runs").begin_array();
-        std::size_t at = 0;
+        json.end_array();
+        if (patch != 0) {
+            const std::vector<uint8_t> file = page_ppf_patch(job);
+            const uint8_t* bytes = copied_out(file);
+            json.key("patchName")
+                .value(default_patch_path(source.picked).filename().string())
+                .key("patchBytes")
+                .value(address_of(bytes))
+                .key("patchSize")
+                .value(uint64_t{file.size()});
+            return answer(json.end_object().text());
+        }
+        json.key("runs").begin_array();
         for (const Raw_run& run : job.patch.runs) {
-            std::memcpy(bytes + at, run.after.data(), run.after.size());
-            at += run.after.size();
             json.begin_array().value(run.offset).value(uint64_t{run.after.size()}).end_array();
         }
-        json.end_array().key("runBytes").value(uint64_t{reinterpret_cast<uintptr_t>(bytes)});
+        json.end_array().key("runBytes").value(address_of(runs_out(job.patch.runs)));
         return answer(json.end_object().text());
     } catch (const std::exception& error) {
         return error_answer(error);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "image/disc_image.h"
+#include "image/ppf_patch.h"
 
 namespace {
 
@@ -63,4 +64,8 @@ Page_job page_randomize(const Image_source& source, Disc_file& disc, const Optio
         job.spoiler = text_of(settings.spoiler_file);
     }
     return job;
+}
+
+std::vector<uint8_t> page_ppf_patch(const Page_job& job) {
+    return encode_ppf_patch(job.patch, ppf_description(program_version, job.result.settings_code));
 }

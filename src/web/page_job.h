@@ -1,9 +1,11 @@
 // The randomize job as the page runs it: the data files come from the picked image itself, and
-// the changed runs are kept for the page, which makes the new image from them. The player's
-// files are only read.
+// the changed runs are kept for the page, which makes the new image or the PPF patch from them.
+// The player's files are only read.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/disc_file.h"
 #include "image/disc_patch.h"
@@ -23,3 +25,7 @@ struct Page_job {
 // std::runtime_error with krvrand's message.
 Page_job page_randomize(const Image_source& source, Disc_file& disc, const Option_set& options,
                         bool spoiler, const std::string& work, const std::string& config_dir);
+
+// The job's PPF patch, byte for byte what krvrand --ppf writes for the same job: the same
+// description (version and settings code) and records.
+std::vector<uint8_t> page_ppf_patch(const Page_job& job);

@@ -3,7 +3,8 @@
 // gets krvrand's message, nothing to download, and the page stays usable.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
+  truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -27,13 +28,15 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// krv-sample's output name and arguments for each form, and the data track it writes.
+// krv-sample's output name and arguments for each form, the data track it writes, the sector
+// stride of that track and krvrand's names for a new image of it (NEW first).
 const forms = {
-  raw: ["A.bin", [], "A.bin"],
-  subchannel: ["A.bin", ["--sector-size", "2448"], "A.bin"],
-  ccd: ["A.img", ["--ccd"], "A.img"],
-  cueTwoFiles: ["S.bin", ["--split-tracks"], "S (Track 1).bin"],
-  cueOneFile: ["S.bin", ["--multitrack"], "S.bin"],
+  raw: ["A.bin", [], "A.bin", 2352, ["N.bin"]],
+  subchannel: ["A.bin", ["--sector-size", "2448"], "A.bin", 2448, ["N.bin"]],
+  ccd: ["A.img", ["--ccd"], "A.img", 2352, ["N.ccd", "N.img", "N.sub"]],
+  cueTwoFiles: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352,
+    ["N.cue", "N (Track 01).bin", "N (Track 02).bin"]],
+  cueOneFile: ["S.bin", ["--multitrack"], "S.bin", 2352, ["N.cue", "N.bin"]],
 };
 
 // A fresh folder holding a sample image of the given form.
@@ -44,20 +47,19 @@ function sampleSet(name, form) {
   return folder;
 }
 
-// krvrand on a copy of the set, in its folder, with the image named as the page names it.
-function nativeRun(folder, pick, code) {
+const readdirNames = (folder) => readdirSync(folder).sort();
+const pickOf = (names) => names.find((n) => n.endsWith(".ccd") || n.endsWith(".cue")) || names[0];
+
+// krvrand on a copy of the set, in its folder, into an output: ["--output", NEW] or
+// ["--ppf", PATCH]. The data files come from the image, as in the page.
+function nativeRun(folder, pick, code, output) {
   const copy = mkdtempSync(path.join(work, "native-"));
   for (const name of readdirNames(folder)) copyFileSync(path.join(folder, name), path.join(copy, name));
-  mkdirSync(path.join(copy, "DATAFILE"));
-  execFileSync(krvrand, ["export", "--image", pick, "--data", "DATAFILE"], { cwd: copy });
-  const stdout = execFileSync(krvrand, ["randomize", "--image", pick, "--data", "DATAFILE",
+  const stdout = execFileSync(krvrand, ["randomize", "--image", pick, ...output,
     "--settings", code, "--log", "job.log", "--spoiler", "job.spoiler",
     "--config-dir", path.join(repo, "assets/config")], { cwd: copy, encoding: "utf8" });
-  return { folder: copy, lines: stdout.trimEnd().split("\n").slice(-3) };
-}
-
-function readdirNames(folder) {
-  return execFileSync("ls", ["-1", folder], { encoding: "utf8" }).split("\n").filter(Boolean);
+  const lines = stdout.split("\n").filter((line) => /^(Settings|Checksum|Seed): /.test(line));
+  return { folder: copy, lines, file: (name) => readFileSync(path.join(copy, name)) };
 }
 
 // The page's downloads by file name.
@@ -70,80 +72,147 @@ async function downloads(page) {
   return files;
 }
 
-// files: the files to choose; none keeps the choice as it is.
-async function runInPage(page, files, code) {
+const outputLabels = { image: "New image", ppf: "Patch for emulators (.ppf)" };
+
+// files: the files to choose; none keeps the choice as it is. output: "image" or "ppf".
+async function runInPage(page, files, code, output = "image") {
   if (files.length) await page.getByLabel("Disc image files").setInputFiles(files);
   await page.getByLabel("Settings code", { exact: true }).fill(code);
   await page.getByRole("button", { name: "Apply" }).click();
   await page.waitForFunction((c) => document.getElementById("settings-code").value === c &&
     document.getElementById("seed").value !== "", code);
   await page.getByLabel("Write spoiler").check();
-  await page.getByRole("radio", { name: "New image" }).check();
+  await page.getByRole("radio", { name: outputLabels[output] }).check();
   await page.getByRole("button", { name: "Randomize" }).click();
-  await page.waitForFunction(() => !document.getElementById("results").hidden ||
-    document.getElementById("error").textContent !== "", null, { timeout: 120000 });
+  await waitForJob(page);
 }
+
+const waitForJob = (page) => page.waitForFunction(() => !document.getElementById("results").hidden ||
+  document.getElementById("error").textContent !== "", null, { timeout: 120000 });
 
 const settingsCode = (args) =>
   execFileSync(krvrand, ["settings", ...args], { encoding: "utf8" }).trim().split("\n").at(-1);
 
-describe("same bytes as krvrand", () => {
-  const cases = [
-    ["defaults", "raw", ["--seed", "42"]],
-    ["every randomizer", "raw", ["--models", "chaos", "--moves", "rank", "--innate", "rank",
-      "--evolutions", "rank", "--uncatchable", "--multiplier", "2", "--tech-effects",
-      "--domain-music", "--seed", "7"]],
-    ["other choices, highest seed", "raw", ["--models", "type", "--creatures", "any",
-      "--safety", "alternative", "--innate", "chaos", "--evolutions", "chaos", "--multiplier", "0",
+// A PPF 3.0 file read as an emulator reads it: the header's fields and the records.
+function readPpf(bytes) {
+  assert.equal(bytes.subarray(0, 5).toString("latin1"), "PPF30");
+  assert.equal(bytes[5], 2, "encoding method");
+  assert.deepEqual([...bytes.subarray(56, 60)], [0, 0, 0, 0], "image type, block check, undo");
+  const records = [];
+  for (let at = 60; at < bytes.length;) {
+    assert.ok(at + 9 <= bytes.length, "a record cut short");
+    const offset = Number(bytes.readBigUInt64LE(at));
+    const length = bytes[at + 8];
+    assert.ok(length >= 1, "an empty record");
+    assert.ok(at + 9 + length <= bytes.length, "a record's bytes cut short");
+    records.push({ offset, bytes: bytes.subarray(at + 9, at + 9 + length) });
+    at += 9 + length;
+  }
+  return { description: bytes.subarray(6, 56).toString("latin1"), records };
+}
+
+// The patch applied to a data track stored with the given stride: its offsets count 2352-byte
+// sectors from the track's start, whatever the file's own sector size.
+function applyPpf(track, records, stride) {
+  const out = Buffer.from(track);
+  let last = -1;
+  for (const { offset, bytes } of records) {
+    assert.ok(offset > last, "records out of order");
+    last = offset + bytes.length - 1;
+    for (let i = 0; i < bytes.length; ++i) {
+      const at = offset + i;
+      const sector = Math.floor(at / 2352);
+      out[sector * stride + (at % 2352)] = bytes[i];
+    }
+  }
+  return out;
+}
+
+// The FILE names of a cue sheet, and its text with them left out.
+const cueFiles = (text) =>
+  [...text.matchAll(/^\s*FILE\s+("[^"]*"|\S+)/gim)].map((m) => m[1].replace(/^"|"$/g, ""));
+const cueWithoutFiles = (text) => text.replace(/^(\s*FILE\s+)("[^"]*"|\S+)/gim, "$1NAME");
+
+describe("same bytes as krvrand, new image and patch", () => {
+  const optionSets = [
+    ["defaults", ["--seed", "42"]],
+    ["every option, chaos where there is one", ["--models", "chaos", "--moves", "any",
+      "--creatures", "any", "--innate", "chaos", "--evolutions", "chaos", "--uncatchable",
+      "--multiplier", "2", "--tech-effects", "--domain-music", "--seed", "7"]],
+    ["by type and rank, alternative safety, multiplier 3", ["--models", "type", "--moves", "rank",
+      "--innate", "rank", "--evolutions", "rank", "--safety", "alternative", "--multiplier", "3",
       "--seed", "4294967295"]],
-    ["nothing but the creatures", "raw", ["--models", "no", "--moves", "no", "--safety", "off",
-      "--seed", "0"]],
+    ["domain music, technique effects, uncatchable", ["--domain-music", "--tech-effects",
+      "--uncatchable", "--seed", "0"]],
+  ];
+  const cases = [];
+  for (const form of ["raw", "cueTwoFiles"]) {
+    for (const [what, args] of optionSets) cases.push([`${what}, ${form}`, form, args]);
+  }
+  cases.push(
+    ["nothing but the creatures, raw", "raw", ["--models", "no", "--moves", "no", "--safety", "off",
+      "--seed", "12"]],
     ["2448-byte sectors", "subchannel", ["--models", "chaos", "--domain-music", "--seed", "99"]],
     ["CloneCD set", "ccd", ["--moves", "rank", "--tech-effects", "--seed", "12345"]],
-    ["cue sheet, data and audio track in two files", "cueTwoFiles",
-      ["--evolutions", "chaos", "--uncatchable", "--seed", "2024"]],
     ["cue sheet, both tracks in one file", "cueOneFile", ["--innate", "rank", "--seed", "8"]],
-  ];
+  );
+
+  // One page for every job: loading it is the slow part.
+  let page;
+  before(async () => { page = await openPage(browser.context, server.url); });
+  after(async () => { await page?.close(); });
+
+  // The page's result lines, log and spoiler are krvrand's.
+  async function assertSameLines(native, got) {
+    const shown = await page.$$eval("#job-lines dd", (cells) => cells.map((c) => c.textContent));
+    assert.deepEqual(shown.map((value, i) => `${["Settings", "Checksum", "Seed"][i]}: ${value}`),
+      native.lines);
+    assert.equal(got["krv_randomizer.log"].toString(), native.file("job.log").toString());
+    assert.equal(got["krv_randomizer_spoiler.txt"].toString(), native.file("job.spoiler").toString());
+  }
+
   for (const [what, form, args] of cases) {
     test(what, async () => {
+      const [, , dataName, stride, nativeNames] = forms[form];
       const code = settingsCode(args);
       const folder = sampleSet(what, form);
       const names = readdirNames(folder);
-      const pick = names.find((n) => n.endsWith(".ccd") || n.endsWith(".cue")) || names[0];
-      const native = nativeRun(folder, pick, code);
+      const pick = pickOf(names);
+      const chosen = names.map((n) => path.join(folder, n));
 
-      const page = await openPage(browser.context, server.url);
-      await runInPage(page, names.map((n) => path.join(folder, n)), code);
+      // The new image: the same bytes as krvrand --output, file for file.
+      const nativeImage = nativeRun(folder, pick, code, ["--output", nativeNames[0]]);
+      await runInPage(page, chosen, code, "image");
       assert.equal(await page.locator("#error").textContent(), "");
-      const shown = await page.$$eval("#job-lines dd", (cells) => cells.map((c) => c.textContent));
-      assert.deepEqual(shown.map((value, i) => `${["Settings", "Checksum", "Seed"][i]}: ${value}`),
-        native.lines);
-
-      const got = await downloads(page);
-      const dataName = forms[form][2];
-      const newName = dataName.replace(/\.([a-z]+)$/, " (randomized).$1");
-      assert.ok(got[newName], `no ${newName} among ${Object.keys(got)}`);
-      assert.ok(got[newName].equals(readFileSync(path.join(native.folder, dataName))),
-        "the new image differs from krvrand's");
-      // The player's file is untouched.
-      assert.ok(readFileSync(path.join(folder, dataName)).equals(
-        readFileSync(path.join(sampleSet(what, form), dataName))));
-      assert.equal(got["krv_randomizer.log"].toString(),
-        readFileSync(path.join(native.folder, "job.log"), "utf8"));
-      assert.equal(got["krv_randomizer_spoiler.txt"].toString(),
-        readFileSync(path.join(native.folder, "job.spoiler"), "utf8"));
-      if (form === "ccd") {
-        const stem = "A (randomized)";
-        assert.ok(got[`${stem}.ccd`].equals(readFileSync(path.join(folder, "A.ccd"))));
-        assert.ok(got[`${stem}.sub`].equals(readFileSync(path.join(folder, "A.sub"))));
-      }
+      assert.ok(await page.locator("#patch-note").isHidden());
+      const image = await downloads(page);
+      await assertSameLines(nativeImage, image);
+      const newName = (name) => name.replace(/\.([a-z]+)$/, " (randomized).$1");
+      const pageData = image[newName(dataName)];
+      assert.ok(pageData, `no ${newName(dataName)} among ${Object.keys(image)}`);
+      // A file of the page's set: downloaded, or the player's own where the page keeps it.
+      const pageFile = (name) => image[name] || readFileSync(path.join(folder, name));
       if (pick.endsWith(".cue")) {
-        // The sheet names the new data track; every other line, the audio track's FILE
-        // included, stays as it was.
-        const sheet = readFileSync(path.join(folder, pick), "utf8");
-        const expected = sheet.replace(`FILE "${dataName}"`, `FILE "${newName}"`);
-        assert.notEqual(expected, sheet);
-        assert.equal(got["S (randomized).cue"].toString(), expected);
+        // The page's sheet describes the same bytes as krvrand's: the same text but for the
+        // FILE names, and each FILE the same bytes.
+        const sheet = image[newName(pick)].toString();
+        const nativeSheet = nativeImage.file(nativeNames[0]).toString();
+        assert.equal(cueWithoutFiles(sheet), cueWithoutFiles(nativeSheet));
+        assert.ok(cueFiles(sheet).includes(newName(dataName)));
+        const pageTracks = cueFiles(sheet);
+        const nativeTracks = cueFiles(nativeSheet);
+        assert.equal(pageTracks.length, nativeTracks.length);
+        pageTracks.forEach((name, i) => assert.ok(pageFile(name).equals(nativeImage.file(nativeTracks[i])),
+          `${name} differs from krvrand's ${nativeTracks[i]}`));
+      } else {
+        // By suffix: the data track, and for CloneCD the control and subchannel files.
+        for (const nativeName of nativeNames) {
+          const suffix = path.extname(nativeName);
+          const pageName = newName(dataName).replace(/\.[a-z]+$/, suffix);
+          assert.ok(image[pageName], `no ${pageName} among ${Object.keys(image)}`);
+          assert.ok(image[pageName].equals(nativeImage.file(nativeName)),
+            `${pageName} differs from krvrand's ${nativeName}`);
+        }
       }
       // The spoiler as a table, searchable.
       const rows = await page.locator("#spoiler-table tbody tr").count();
@@ -151,8 +220,34 @@ describe("same bytes as krvrand", () => {
       await page.getByLabel("Search the spoiler").fill("ENEMYSET");
       const shownRows = await page.locator("#spoiler-table tbody tr:not([hidden])").count();
       assert.ok(shownRows > 0 && shownRows <= rows);
+
+      // The patch: the same bytes as krvrand --ppf, named STEM.ppf after the pick.
+      const nativePatch = nativeRun(folder, pick, code, ["--ppf", "job.ppf"]);
+      await runInPage(page, [], code, "ppf");
+      assert.equal(await page.locator("#error").textContent(), "");
+      const patch = await downloads(page);
+      const patchName = pick.replace(/\.[a-z]+$/, ".ppf");
+      assert.deepEqual(Object.keys(patch).sort(),
+        [patchName, "krv_randomizer.log", "krv_randomizer_spoiler.txt"].sort());
+      await assertSameLines(nativePatch, patch);
+      assert.ok(patch[patchName].equals(nativePatch.file("job.ppf")), "the patch differs from krvrand's");
+      assert.equal(await page.locator("#patch-note").textContent(), "Emulators apply the patch when " +
+        `it lies beside the image with the same name: keep ${patchName} beside ${pick}.`);
+      // Applied as an emulator applies it, it makes krvrand's new data track of the player's.
+      const version = (await page.title()).replace("KRV Randomizer ", "");
+      const { description, records } = readPpf(patch[patchName]);
+      assert.equal(description, `KRV Randomizer ${version} ${code}`.padEnd(50, " ").slice(0, 50));
+      assert.ok(records.length > 0);
+      const track = readFileSync(path.join(folder, dataName));
+      assert.ok(applyPpf(track, records, stride).equals(pageData),
+        "the patch applied differs from the new image");
+
+      // The player's files are untouched.
+      const fresh = sampleSet(what, form);
+      for (const name of names) {
+        assert.ok(readFileSync(path.join(folder, name)).equals(readFileSync(path.join(fresh, name))), name);
+      }
       assert.deepEqual(page.problems, []);
-      await page.close();
     });
   }
 });
@@ -191,22 +286,46 @@ describe("bad input", () => {
       const bytes = make(folder);
       if (bytes) writeFileSync(path.join(folder, name), bytes);
       mkdirSync(path.join(folder, "DATAFILE"));
-      const native = spawnSync(krvrand, ["randomize", "--image", name, "--data", "DATAFILE"],
-        { cwd: folder, encoding: "utf8" });
-      const message = expected ? expected(name) : native.stderr.trim();
-      assert.equal(native.status, 1, what);
+      const before = readdirNames(folder).map((n) => [n, statSync(path.join(folder, n)).mtimeMs]);
+      // krvrand's message for each output: in place, and the patch (which needs no folder).
+      const nativeArgs = { image: ["--data", "DATAFILE"], ppf: ["--ppf", "out.ppf"] };
+      for (const output of ["image", "ppf"]) {
+        const native = spawnSync(krvrand, ["randomize", "--image", name, ...nativeArgs[output]],
+          { cwd: folder, encoding: "utf8" });
+        const message = expected ? expected(name) : native.stderr.trim();
+        assert.equal(native.status, 1, what);
+        const label = `${what}, ${output}`;
 
-      await runInPage(page, [path.join(folder, name)], code);
-      assert.equal(await page.getByRole("alert").textContent(), message, what);
-      assert.equal(await page.locator("#downloads a").count(), 0, what);
-      assert.ok(await page.locator("#results").isHidden(), what);
-      assert.ok(await page.getByRole("button", { name: "Randomize" }).isEnabled(), what);
+        await runInPage(page, [path.join(folder, name)], code, output);
+        assert.equal(await page.getByRole("alert").textContent(), message, label);
+        assert.equal(await page.locator("#downloads a").count(), 0, label);
+        assert.ok(await page.locator("#results").isHidden(), label);
+        assert.ok(await page.getByRole("button", { name: "Randomize" }).isEnabled(), label);
+      }
+      // Nothing written beside the files, nothing of them changed.
+      assert.deepEqual(readdirNames(folder).map((n) => [n, statSync(path.join(folder, n)).mtimeMs]),
+        before, what);
     }
-    // Then a good image on the same page.
+    // A bad settings code with the patch chosen: the code box's message, no job, no download.
     const folder = sampleSet("after", "raw");
-    await runInPage(page, [path.join(folder, "A.bin")], code);
-    assert.equal(await page.locator("#error").textContent(), "");
-    assert.ok(await page.locator("#results").isVisible());
+    await page.getByLabel("Disc image files").setInputFiles([path.join(folder, "A.bin")]);
+    await page.getByRole("radio", { name: outputLabels.ppf }).check();
+    const bad = code.slice(0, -1) + (code.at(-1) === "7" ? "8" : "7");
+    await page.getByLabel("Settings code", { exact: true }).fill(bad);
+    await page.getByRole("button", { name: "Apply" }).click();
+    await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+    assert.equal(await page.getByRole("alert").textContent(), `Not a valid settings code: ${bad}`);
+    assert.equal(await page.locator("#downloads a").count(), 0);
+    assert.ok(await page.locator("#results").isHidden());
+    // Then good jobs on the same page, a patch and a new image.
+    for (const output of ["ppf", "image"]) {
+      await runInPage(page, [path.join(folder, "A.bin")], code, output);
+      assert.equal(await page.locator("#error").textContent(), "", output);
+      assert.ok(await page.locator("#results").isVisible(), output);
+      const names = await page.locator("#downloads a").allTextContents();
+      assert.ok(names.includes(output === "ppf" ? "Download the patch: A.ppf" :
+        "Download the new image: A (randomized).bin"), `${output}: ${names}`);
+    }
     await page.close();
   });
 });
