@@ -325,6 +325,8 @@ describe("bad input", () => {
       const names = await page.locator("#downloads a").allTextContents();
       assert.ok(names.includes(output === "ppf" ? "Download the patch: A.ppf" :
         "Download the new image: A (randomized).bin"), `${output}: ${names}`);
+      // The patch's note, like the rest of the result, passes axe-core.
+      if (output === "ppf") assert.deepEqual(await axeViolations(page), []);
     }
     await page.close();
   });
