@@ -1,6 +1,7 @@
 // A randomize job in the page gives the same bytes as krvrand on the same image, options and
-// seed: the new image, the log, the spoiler and the Settings, Checksum and Seed lines. Bad input
-// gets krvrand's message, nothing to download, and the page stays usable.
+// seed: the new image (krvrand --output), the PPF patch (krvrand --ppf), the log, the spoiler
+// and the Settings, Checksum and Seed lines. Bad input gets krvrand's message with either
+// output, nothing to download, and the page stays usable.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
@@ -333,7 +334,7 @@ describe("bad input", () => {
 });
 
 describe("keyboard only", () => {
-  test("choose the files, randomize and download with the keyboard alone", async () => {
+  test("choose the files, randomize and download the image and the patch with the keyboard alone", async () => {
     const folder = sampleSet("keys", "raw");
     const page = await openPage(browser.context, server.url);
     const focusOn = async (matches) => {
@@ -369,6 +370,20 @@ describe("keyboard only", () => {
     assert.ok(shown.length > 0 && shown.every((row) => row.includes("ENEMYSET")));
     // The result, its downloads and the spoiler table pass axe-core too.
     assert.deepEqual(await axeViolations(page), []);
+    // The patch instead: the output's radio buttons take the arrow keys.
+    await focusOn(() => document.activeElement.id === "output-image");
+    await page.keyboard.press("ArrowDown");
+    assert.ok(await page.getByRole("radio", { name: "Patch for emulators (.ppf)" }).isChecked());
+    await focusOn(() => document.activeElement.id === "randomize");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("patch-note").hidden === false ||
+      document.getElementById("error").textContent !== "", null, { timeout: 120000 });
+    assert.equal(await page.locator("#error").textContent(), "");
+    await focusOn(() => document.activeElement.matches("#downloads a"));
+    const [patch] = await Promise.all([page.waitForEvent("download"),
+      page.keyboard.press("Enter")]);
+    assert.equal(patch.suggestedFilename(), "A.ppf");
+    assert.equal(readFileSync(await patch.path()).subarray(0, 5).toString(), "PPF30");
     await page.close();
   });
 });
