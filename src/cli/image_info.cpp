@@ -1,7 +1,5 @@
 #include "cli/image_info.h"
 
-#include <fstream>
-
 #include "image/disc_image.h"
 #include "image/image_session.h"
 #include "jobs/data_file_models.h"
@@ -9,9 +7,8 @@
 Image_info read_image_info(const std::string& image_path, const Image_progress& progress) {
     const Data_file_models models = data_file_models();
 
-    const Image_session session(image_path, Image_access::read_only, progress);
-    std::fstream image;
-    open_krv_bin(image, session.source(), Image_access::read_only);
+    Image_session session(image_path, Image_access::read_only, progress);
+    const Disc_file& image = session.disc();
     const File_table table = load_file_table(image, session.source());
     Image_info info;
     info.format = format_description(session.source());

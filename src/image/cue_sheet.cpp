@@ -1,48 +1,173 @@
 #include "image/cue_sheet.h"
 
-#include <libcue.h>
-
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "image/paths.h"
 
 namespace {
 
-// Commands that can start a line of a cue sheet.
-constexpr const char* cue_commands[] = {"FILE",      "TRACK",      "INDEX",     "REM",   "TITLE",
-                                        "PERFORMER", "SONGWRITER", "CATALOG",   "FLAGS", "PREGAP",
-                                        "POSTGAP",   "ISRC",       "CDTEXTFILE"};
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
+// Commands that can start a line of a cue sheet, CD-TEXT ones included.
+constexpr std::string_view cue_commands[] = {
+    "FILE",       "TRACK",     "INDEX",    "REM",       "TITLE",   "PERFORMER",
+    "SONGWRITER", "COMPOSER",  "ARRANGER", "MESSAGE",   "DISC_ID", "GENRE",
+    "TOC_INFO1",  "TOC_INFO2", "UPC_EAN",  "SIZE_INFO", "CATALOG", "FLAGS",
+    "PREGAP",     "POSTGAP",   "ISRC",     "CDTEXTFILE"};
+
+constexpr std::string_view data_track_mode = "MODE2/2352";
+constexpr std::string_view audio_track_mode = "AUDIO";
+// The index whose time is where a track starts; 00 marks its pregap.
+constexpr uint64_t start_index = 1;
+
+constexpr uint64_t seconds_per_minute = 60;
+constexpr uint64_t frames_per_second = 75;
+// Far more digits than any time on a disc needs, few enough that the sums cannot overflow.
+constexpr std::size_t max_number_digits = 12;
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
+    return result;
 }
 
-bool is_cue_command(const std::string& word) {
+bool is_cue_command(std::string_view word) {
     const std::string command = upper(word);
     return std::any_of(std::begin(cue_commands), std::end(cue_commands),
-                       [&](const char* known) { return command == known; });
+                       [&](std::string_view known) { return command == known; });
 }
 
-Cue_track::Kind kind_of(enum TrackMode mode) {
-    switch (mode) {
-        case MODE_AUDIO:
-            return Cue_track::Kind::audio;
-        case MODE_MODE2_RAW:
-            return Cue_track::Kind::mode2_raw;
-        default:
-            return Cue_track::Kind::other;
+std::string_view without_byte_order_mark(std::string_view text) {
+    return text.substr(0, byte_order_mark.size()) == byte_order_mark
+               ? text.substr(byte_order_mark.size())
+               : text;
+}
+
+// Space, tab and the CR of CR LF line ends separate words.
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Decimal digits only; none when empty or longer than any time on a disc needs.
+std::optional<uint64_t> number_of(std::string_view digits) {
+    if (digits.empty() || digits.size() > max_number_digits ||
+        !std::all_of(digits.begin(), digits.end(), is_digit)) {
+        return std::nullopt;
     }
+    uint64_t value = 0;
+    for (const char digit : digits) {
+        value = value * 10 + static_cast<uint64_t>(digit - '0');
+    }
+    return value;
 }
 
-struct Cd_deleter {
-    void operator()(Cd* cd) const { cd_delete(cd); }
+// Reads one line of a sheet from left to right.
+class Line_reader {
+  public:
+    explicit Line_reader(std::string_view line) : line_(line) {}
+
+    // The next word. One that opens with a quote runs to its closing quote, spaces included,
+    // and loses the quotes; a quote after a backslash closes it only when no later one does.
+    // Without a closing quote on the line, or when the run of non-blank characters is longer,
+    // the word is that run as written.
+    std::string word() {
+        skip_blanks();
+        std::size_t bare_end = at_;
+        while (bare_end < line_.size() && !is_blank(line_[bare_end])) {
+            ++bare_end;
+        }
+        std::size_t quoted_end = std::string_view::npos;  // one past the closing quote
+        if (at_ < line_.size() && (line_[at_] == '"' || line_[at_] == '\'')) {
+            const char quote = line_[at_];
+            for (std::size_t q = at_ + 1; q < line_.size(); ++q) {
+                if (line_[q] == quote) {
+                    quoted_end = q + 1;
+                    if (line_[q - 1] != '\\') {
+                        break;
+                    }
+                }
+            }
+        }
+        std::string word;
+        if (quoted_end != std::string_view::npos && quoted_end >= bare_end) {
+            word = line_.substr(at_ + 1, quoted_end - at_ - 2);
+            at_ = quoted_end;
+        } else {
+            word = line_.substr(at_, bare_end - at_);
+            at_ = bare_end;
+        }
+        return word;
+    }
+
+    // A track or index number; the word after it may follow without a blank.
+    std::optional<uint64_t> number() {
+        skip_blanks();
+        const std::size_t start = at_;
+        while (at_ < line_.size() && is_digit(line_[at_])) {
+            ++at_;
+        }
+        return number_of(line_.substr(start, at_ - start));
+    }
+
+    // mm:ss:ff in frames (75 a second), or a bare count of frames; blanks around the colons
+    // are allowed, anything after the time is not looked at.
+    std::optional<uint64_t> frames() {
+        std::optional<uint64_t> parts[3];
+        std::size_t count = 0;
+        while (count < 3) {
+            parts[count++] = number();
+            skip_blanks();
+            if (at_ == line_.size() || line_[at_] != ':') {
+                break;
+            }
+            ++at_;
+        }
+        if (count == 1 && parts[0]) {
+            return parts[0];
+        }
+        if (count != 3 || !parts[0] || !parts[1] || !parts[2]) {
+            return std::nullopt;
+        }
+        return (*parts[0] * seconds_per_minute + *parts[1]) * frames_per_second + *parts[2];
+    }
+
+  private:
+    void skip_blanks() {
+        while (at_ < line_.size() && is_blank(line_[at_])) {
+            ++at_;
+        }
+    }
+
+    std::string_view line_;
+    std::size_t at_ = 0;
 };
+
+Cue_track::Kind kind_of(std::string_view mode) {
+    const std::string name = upper(mode);
+    if (name == data_track_mode) {
+        return Cue_track::Kind::mode2_raw;
+    }
+    if (name == audio_track_mode) {
+        return Cue_track::Kind::audio;
+    }
+    return Cue_track::Kind::other;
+}
+
+// "/", ".", "..", "dir/" and the like name a folder, never a track's file.
+bool names_a_folder(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return last.empty() || last == "." || last == "..";
+}
 
 }  // namespace
 
@@ -50,7 +175,7 @@ bool looks_like_cue_sheet(const std::string& text) {
     if (text.find('\0') != std::string::npos) {
         return false;
     }
-    std::istringstream lines(text);
+    std::istringstream lines{std::string(without_byte_order_mark(text))};
     std::string line;
     bool any_file = false;
     bool any_track = false;
@@ -59,10 +184,6 @@ bool looks_like_cue_sheet(const std::string& text) {
         std::string word;
         if (!(words >> word)) {
             continue;
-        }
-        // A byte-order mark before the first command is common in sheets saved on Windows.
-        if (word.rfind("\xEF\xBB\xBF", 0) == 0) {
-            word.erase(0, 3);
         }
         if (!is_cue_command(word)) {
             return false;
@@ -74,26 +195,42 @@ bool looks_like_cue_sheet(const std::string& text) {
 }
 
 std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text) {
-    std::string sheet = text;
-    if (sheet.rfind("\xEF\xBB\xBF", 0) == 0) {
-        sheet.erase(0, 3);
+    std::vector<Cue_track> tracks;
+    std::string file;              // the FILE named last
+    bool track_has_start = false;  // whether the last track has had its INDEX 01
+    std::string_view rest = without_byte_order_mark(text);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        Line_reader line(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::string command = upper(line.word());
+        if (command == "FILE") {
+            file = line.word();
+            // A FILE between TRACK and its INDEX 01 holds that track (its pregap is in the file
+            // before).
+            if (!tracks.empty() && !track_has_start) {
+                tracks.back().file = file;
+            }
+        } else if (command == "TRACK") {
+            line.number();  // tracks count in sheet order, whatever their numbers say
+            tracks.push_back({kind_of(line.word()), file, 0});
+            track_has_start = false;
+        } else if (command == "INDEX" && !tracks.empty() && line.number() == start_index) {
+            if (const auto start = line.frames()) {
+                tracks.back().start_frame = *start;
+                track_has_start = true;
+            }
+        }
+        // Everything else (REM, FLAGS, PREGAP, CATALOG, CD-TEXT) says nothing about where a
+        // track's sectors lie.
     }
-    const std::unique_ptr<Cd, Cd_deleter> cd(cue_parse_string(sheet.c_str()));
-    if (!cd) {
+    if (tracks.empty()) {
         return std::nullopt;
     }
-    std::vector<Cue_track> tracks;
-    const int count = cd_get_ntrack(cd.get());
-    // libcue numbers its tracks from 1.
-    for (int number = 1; number <= count; ++number) {
-        const Track* track = cd_get_track(cd.get(), number);
-        if (!track) {
-            continue;
+    for (auto& track : tracks) {
+        if (names_a_folder(track.file)) {
+            track.file.clear();
         }
-        const char* file = track_get_filename(track);
-        const long start = track_get_start(track);
-        tracks.push_back({kind_of(track_get_mode(track)), file ? file : "",
-                          static_cast<uint64_t>(std::max(start, 0L))});
     }
     return tracks;
 }

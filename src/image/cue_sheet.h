@@ -1,4 +1,4 @@
-// The tracks of a cue sheet, read with libcue.
+// The tracks of a cue sheet: which file holds each track and where in it the track starts.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,16 @@
 struct Cue_track {
     enum class Kind { audio, mode2_raw, other };
     Kind kind = Kind::other;
-    std::string file;          // the FILE as written in the sheet
-    uint64_t start_frame = 0;  // INDEX 01 within that file, in sectors
+    std::string file;          // the FILE as written; empty when none, or when it names a folder
+    uint64_t start_frame = 0;  // INDEX 01 within that file, in sectors; 0 without one
 };
 
 // Whether text looks like a cue sheet at all: cue commands, no binary bytes.
 bool looks_like_cue_sheet(const std::string& text);
 
-// The tracks in sheet order; none when libcue cannot parse the text.
+// The tracks in sheet order; none when the text holds no TRACK. Commands in any letter case,
+// names quoted or bare, CR LF or LF line ends; a track's file is the FILE named last before its
+// INDEX 01. Lines it does not know are passed over; it never writes to standard error.
 std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text);
 
 // The file a sheet in folder names: the exact name, else the one entry of folder whose name

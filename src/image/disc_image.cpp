@@ -1,13 +1,10 @@
 #include "image/disc_image.h"
 
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
-#include "files/whole_file.h"
 #include "image/image_errors.h"
-#include "image/paths.h"
 #include "image/sector.h"
 
 namespace {
@@ -21,54 +18,43 @@ uint16_t read_le16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-bool holds_check_text(std::istream& image, const Sector_geometry& geometry) {
-    char text[disc_layout::check_size];
-    image.seekg(static_cast<std::streamoff>(check_text_offset(geometry)));
-    image.read(text, sizeof text);
-    return image && static_cast<std::size_t>(image.gcount()) == sizeof text &&
+bool holds_check_text(const Disc_file& disc, const Sector_geometry& geometry) {
+    uint8_t text[disc_layout::check_size];
+    return disc.read_at(check_text_offset(geometry), text) &&
            std::memcmp(text, disc_layout::check_text, sizeof text) == 0;
 }
 
 }  // namespace
 
-void open_krv_bin(std::fstream& image, const std::string& path, Image_access access) {
-    open_krv_bin(image, raw_image_source(path), access);
-}
-
-void open_krv_bin(std::fstream& image, const Image_source& source, Image_access access) {
-    const std::string& path = source.data_path;
-    const std::filesystem::path file = path_from_utf8(path);
-    std::ios::openmode mode = std::ios::in | std::ios::binary;
-    if (access == Image_access::read_write) {
-        mode |= std::ios::out;
-    }
-    // A stream left open by an earlier job would otherwise keep the old file.
-    if (image.is_open()) {
-        image.close();
-    }
-    image.clear();
-    // A folder, FIFO or device is refused before it is opened: opening a FIFO would block.
-    refuse_special_file(file);
-    image.open(file, mode);
-    if (!image.is_open()) {
-        throw std::runtime_error(cannot_open_message(path));
-    }
-    if (!holds_check_text(image, source.geometry)) {
-        image.close();
-        throw std::runtime_error(not_korvane_image_message(source.picked));
+void check_krv_image(const Disc_file& disc, const std::string& picked,
+                     const Sector_geometry& geometry) {
+    if (!holds_check_text(disc, geometry)) {
+        throw std::runtime_error(not_korvane_image_message(picked));
     }
 }
 
-File_table load_file_table(std::istream& image, const Image_source& source) {
-    return load_file_table(image, source.picked, source.geometry);
+std::unique_ptr<Disc_file_on_disk> open_krv_bin(const std::string& path, Image_access access) {
+    return open_krv_bin(raw_image_source(path), access);
 }
 
-File_table load_file_table(std::istream& image, const std::string& path,
+std::unique_ptr<Disc_file_on_disk> open_krv_bin(const Image_source& source, Image_access access) {
+    auto disc = std::make_unique<Disc_file_on_disk>(
+        source.data_path,
+        access == Image_access::read_write ? Open_mode::read_write : Open_mode::read);
+    check_krv_image(*disc, source.picked, source.geometry);
+    return disc;
+}
+
+File_table load_file_table(const Disc_file& disc, const Image_source& source) {
+    return load_file_table(disc, source.picked, source.geometry);
+}
+
+File_table load_file_table(const Disc_file& disc, const std::string& path,
                            const Sector_geometry& geometry) {
     std::vector<uint8_t> executable(std::size_t{disc_layout::executable_sectors} *
                                     raw_sector::user_size);
     Sector::instance()->read_sectors(
-        image, geometry.sector_offset(disc_layout::executable_first_sector),
+        disc, geometry.sector_offset(disc_layout::executable_first_sector),
         disc_layout::executable_sectors, executable.data(), path, geometry);
 
     File_table table;

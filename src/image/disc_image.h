@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <string>
 
+#include "image/disc_file.h"
+#include "image/disc_file_on_disk.h"
 #include "image/image_source.h"
 #include "image/sector_geometry.h"
 
@@ -55,17 +57,23 @@ inline uint64_t check_text_offset(const Sector_geometry& geometry) {
            disc_layout::check_user_offset;
 }
 
+// Throws the check message naming picked unless the disc holds the game's executable name where
+// geometry puts it. Reads only.
+void check_krv_image(const Disc_file& disc, const std::string& picked,
+                     const Sector_geometry& geometry);
+
 // Opens the image and checks that it is the game's disc. Throws std::runtime_error with
-// "Cannot open the file: <path>" or the check message; the image is never changed.
-// read_only is for the jobs that never write (info, export), so a read-only image works there.
-void open_krv_bin(std::fstream& image, const std::string& path,
-                  Image_access access = Image_access::read_write);
+// "Cannot open the file: <path>", the not-a-regular-file or the check message; the image is
+// never changed. read_only is for the jobs that never write (info, export), so a read-only image
+// works there.
+std::unique_ptr<Disc_file_on_disk> open_krv_bin(const std::string& path,
+                                                Image_access access = Image_access::read_write);
 // The same for a resolved image: opens source.data_path with its geometry. "Cannot open the
 // file: " names the data file, the check message names the file the user picked.
-void open_krv_bin(std::fstream& image, const Image_source& source, Image_access access);
+std::unique_ptr<Disc_file_on_disk> open_krv_bin(const Image_source& source, Image_access access);
 
-// Reads the file table out of the executable region of the image opened from path.
+// Reads the file table out of the executable region of the disc; path names it in messages.
 // Throws "Cannot read the image: <path>" when the region cannot be read in full.
-File_table load_file_table(std::istream& image, const std::string& path,
+File_table load_file_table(const Disc_file& disc, const std::string& path,
                            const Sector_geometry& geometry = raw_2352_geometry);
-File_table load_file_table(std::istream& image, const Image_source& source);
+File_table load_file_table(const Disc_file& disc, const Image_source& source);

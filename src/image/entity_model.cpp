@@ -30,7 +30,7 @@ void Entity_model::write_file() const {
     write_whole_file(path_from_utf8(path), std::span<const uint8_t>(buffer.get(), size));
 }
 
-void Entity_model::read_from_image(std::istream& image, const File_table& table) {
+void Entity_model::read_from_image(const Disc_file& image, const File_table& table) {
     const uint16_t index = get_index();
     offset = table.offset(index);
     sectors = table.sectors[index];
@@ -40,7 +40,7 @@ void Entity_model::read_from_image(std::istream& image, const File_table& table)
     normalize_size();
 }
 
-Raw_run Entity_model::patch_in_image(std::istream& image, const File_table& table) {
+Raw_run Entity_model::patch_in_image(const Disc_file& image, const File_table& table) {
     const uint16_t index = get_index();
     offset = table.offset(index);
     sectors = table.sectors[index];
@@ -48,7 +48,7 @@ Raw_run Entity_model::patch_in_image(std::istream& image, const File_table& tabl
                                              table.image_path, table.geometry);
 }
 
-void Entity_model::write_to_image(std::iostream& image, const File_table& table) {
+void Entity_model::write_to_image(Disc_file& image, const File_table& table) {
     const uint16_t index = get_index();
     offset = table.offset(index);
     sectors = table.sectors[index];

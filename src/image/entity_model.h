@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "image/disc_file.h"
 #include "image/disc_image.h"
 #include "image/sector.h"
 
@@ -32,12 +32,12 @@ class Entity_model {
     virtual const char* file_name() const = 0;
 
     // Fills the model with the whole extent of its file in the image.
-    void read_from_image(std::istream& image, const File_table& table);
+    void read_from_image(const Disc_file& image, const File_table& table);
     // The file's extent as it is and as the buffer makes it; a short buffer leaves the rest
-    // as it was. Image_writer writes the result.
-    Raw_run patch_in_image(std::istream& image, const File_table& table);
-    // Stores the buffer into the file's extent of a stream, without journal or lock.
-    void write_to_image(std::iostream& image, const File_table& table);
+    // as it was. A Patch_sink writes the result.
+    Raw_run patch_in_image(const Disc_file& image, const File_table& table);
+    // Stores the buffer into the file's extent of a disc, without journal or lock.
+    void write_to_image(Disc_file& image, const File_table& table);
 
     uint64_t offset = 0;
     uint16_t sectors = 0;

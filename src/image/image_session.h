@@ -1,14 +1,15 @@
-// The image a job works on, from the path the user picked: the raw data track and its
-// geometry, with a CHD extracted for the job's run and rebuilt when the job has written.
+// The image a job works on, from the path the user picked: the raw data track opened as the
+// job's Disc_file, with its geometry; a CHD is extracted for the job's run and rebuilt when the
+// job has written.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "files/durable.h"
-#include "image/chd_workspace.h"
+#include "image/disc_file_on_disk.h"
 #include "image/disc_image.h"
+#include "image/image_forms.h"
 #include "image/image_progress.h"
 #include "image/image_source.h"
 
@@ -19,20 +20,30 @@ std::optional<std::string> play_back_interrupted_job(const std::string& picked);
 
 class Image_session {
   public:
-    // Resolves picked; a CHD is extracted here. Throws the image messages; nothing changed.
+    // Resolves picked (a CHD is extracted here) and opens its data track as the disc.
+    // read_write: opened for writing, locked exclusively (held until the session ends), the
+    // writes of an interrupted job put back. read_only: opened for reading, with read_lock: none
+    // (info, export), or shared, so that a job writing in place (exclusive lock) cannot change
+    // the image meanwhile.
+    // Then the disc is checked. Throws the image messages ("Cannot open the file: " naming the
+    // data track, the in-use, journal and check messages naming the pick); nothing changed.
     Image_session(const std::string& picked, Image_access access,
-                  const Image_progress& progress = {});
+                  const Image_progress& progress = {}, Read_lock read_lock = Read_lock::none);
 
-    // What the job opens with open_krv_bin and load_file_table.
-    const Image_source& source() const { return chd_ ? chd_->source() : source_; }
+    // The data track: the file the disc was opened from and its geometry; the pick as given.
+    const Image_source& source() const { return workspace_ ? workspace_->source() : source_; }
+    // The job's disc, open and checked, for the session's length.
+    Disc_file& disc() { return *disc_; }
+    // For the in-place output, whose journal lies beside the data track's file.
+    Disc_file_on_disk& disc_on_disk() { return *disc_; }
 
-    // Call after the job's last write and the image's close: a CHD is rebuilt and replaces the
-    // original. Nothing to do for the other forms, whose data track was written in place.
+    // Call after the job's last write: a CHD is rebuilt and replaces the original. Nothing to
+    // do for the other forms, whose data track was written in place.
     void finish();
 
   private:
     Image_source source_;
     Image_access access_;
-    File_handle chd_lock_;  // a CHD opened for writing, locked for the session's length
-    std::unique_ptr<Chd_workspace> chd_;
+    std::unique_ptr<Form_workspace> workspace_;  // a form's own work (a CHD extracted)
+    std::unique_ptr<Disc_file_on_disk> disc_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <istream>
 #include <stdexcept>
 #include <vector>
 
@@ -12,12 +11,10 @@
 namespace {
 
 // One read of the whole raw run; a short read is an error so that nothing half-read is written.
-std::vector<uint8_t> read_raw_run(std::istream& image, uint64_t offset, uint16_t sectors,
+std::vector<uint8_t> read_raw_run(const Disc_file& image, uint64_t offset, uint16_t sectors,
                                   const std::string& image_path, const Sector_geometry& geometry) {
     std::vector<uint8_t> raw(geometry.run_bytes(sectors));
-    image.seekg(static_cast<std::streamoff>(offset));
-    image.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
-    if (!image || static_cast<std::size_t>(image.gcount()) != raw.size()) {
+    if (!image.read_at(offset, raw)) {
         throw std::runtime_error(cannot_read_image_message(image_path));
     }
     return raw;
@@ -30,7 +27,7 @@ Sector* Sector::instance() {
     return &sector;
 }
 
-void Sector::read_sectors(std::istream& image, uint64_t offset, uint16_t sectors, uint8_t* out,
+void Sector::read_sectors(const Disc_file& image, uint64_t offset, uint16_t sectors, uint8_t* out,
                           const std::string& image_path, const Sector_geometry& geometry) const {
     if (sectors == 0) {
         return;
@@ -42,7 +39,7 @@ void Sector::read_sectors(std::istream& image, uint64_t offset, uint16_t sectors
     }
 }
 
-Raw_run Sector::patch_sectors(std::istream& image, uint64_t offset, uint16_t sectors,
+Raw_run Sector::patch_sectors(const Disc_file& image, uint64_t offset, uint16_t sectors,
                               const uint8_t* in, std::size_t in_size, const std::string& image_path,
                               const Sector_geometry& geometry) const {
     Raw_run run;
@@ -74,18 +71,14 @@ Raw_run Sector::patch_sectors(std::istream& image, uint64_t offset, uint16_t sec
     return run;
 }
 
-void Sector::write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors,
-                           const uint8_t* in, std::size_t in_size, const std::string& image_path,
+void Sector::write_sectors(Disc_file& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
+                           std::size_t in_size, const std::string& image_path,
                            const Sector_geometry& geometry) const {
     const Raw_run run = patch_sectors(image, offset, sectors, in, in_size, image_path, geometry);
     if (run.after.empty()) {
         return;
     }
-    image.seekp(static_cast<std::streamoff>(offset));
-    image.write(reinterpret_cast<const char*>(run.after.data()),
-                static_cast<std::streamsize>(run.after.size()));
-    image.flush();
-    if (!image) {
+    if (!image.write_at(offset, run.after)) {
         throw std::runtime_error(cannot_write_image_message(image_path));
     }
 }

@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "image/disc_file.h"
 #include "image/sector_geometry.h"
 
 // A run of raw sectors as the image holds it and as a write would leave it.
@@ -27,21 +27,21 @@ class Sector {
 
     // Fills out (sectors * 2048 bytes) with the user data of the run starting at offset.
     // Throws "Cannot read the image: <path>" when the run cannot be read in full.
-    void read_sectors(std::istream& image, uint64_t offset, uint16_t sectors, uint8_t* out,
+    void read_sectors(const Disc_file& image, uint64_t offset, uint16_t sectors, uint8_t* out,
                       const std::string& image_path,
                       const Sector_geometry& geometry = raw_2352_geometry) const;
 
     // The run as it is and as it becomes when its user data is replaced with the first in_size
     // bytes of in; user bytes past in_size keep the image's old bytes, bytes of in past
     // sectors * 2048 are ignored. Throws "Cannot read the image: <path>".
-    Raw_run patch_sectors(std::istream& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
-                          std::size_t in_size, const std::string& image_path,
+    Raw_run patch_sectors(const Disc_file& image, uint64_t offset, uint16_t sectors,
+                          const uint8_t* in, std::size_t in_size, const std::string& image_path,
                           const Sector_geometry& geometry = raw_2352_geometry) const;
 
-    // patch_sectors, then the changed run straight into the stream (no journal: the jobs write
-    // through Image_writer). Nothing is written unless the whole run was read first.
+    // patch_sectors, then the changed run straight into the disc (no journal: the jobs' writes
+    // go through a Patch_sink). Nothing is written unless the whole run was read first.
     // Throws "Cannot read the image: <path>" or "Cannot write the image: <path>".
-    void write_sectors(std::iostream& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
+    void write_sectors(Disc_file& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
                        std::size_t in_size, const std::string& image_path,
                        const Sector_geometry& geometry = raw_2352_geometry) const;
 

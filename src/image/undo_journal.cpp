@@ -1,10 +1,9 @@
 #include "image/undo_journal.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <stdexcept>
 
+#include "files/crc32.h"
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
 #include "image/image_errors.h"
@@ -27,14 +26,7 @@ uint64_t get_le(const uint8_t* in, std::size_t bytes) {
 }
 
 uint32_t crc_of(std::span<const uint8_t> bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes at most uInt bytes per call.
-    constexpr std::size_t step = 1u << 30;
-    for (std::size_t at = 0; at < bytes.size(); at += step) {
-        const std::size_t length = std::min(step, bytes.size() - at);
-        crc = crc32(crc, bytes.data() + at, static_cast<uInt>(length));
-    }
-    return static_cast<uint32_t>(crc);
+    return crc32_of(bytes);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ struct Written_bytes {
     std::span<const uint8_t> bytes;
 };
 
-// zlib's crc32 over every file's bytes whole, in ascending order of the names (whatever the
-// order given), one running value.
+// CRC-32 (files/crc32.h) over every file's bytes whole, in ascending order of the names (whatever
+// the order given), one running value.
 uint32_t data_checksum(std::vector<Written_bytes> files);
 
 // The checksum of every model of a job's map, each buffer as the test job writes it.

@@ -3,10 +3,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "image/disc_file.h"
+#include "image/disc_patch.h"
 #include "image/image_progress.h"
+#include "image/sector_geometry.h"
 #include "jobs/option_set.h"
 
 // The project version of the build files.
@@ -53,6 +57,27 @@ struct Job_result {
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings,
                          const Image_progress& progress = {});
+
+// A disc as the jobs see it: they read it and hand their changes to a Patch_sink, and know no
+// path or handle behind it.
+struct Job_disc {
+    Disc_file& file;
+    // The image as the user gave it: the messages and the option log name it.
+    std::string name;
+    // How the sectors lie in file.
+    Sector_geometry geometry;
+    // The files behind the disc (the pick and its data track), so that no output of the job is
+    // one of them; empty where the disc is no file of this system.
+    std::vector<std::filesystem::path> files;
+};
+
+// The randomize job on an opened disc: checks the game's file table, takes the five data files
+// from data_folder (UTF-8), or with none from the disc itself, runs the randomizers, writes the
+// spoiler, hands the changed runs to sink, and last writes the option log. A failure before
+// sink.apply leaves the disc as it was; sink.apply leaves it so itself.
+Job_result randomize_disc(const Job_disc& disc, const std::optional<std::string>& data_folder,
+                          const Option_set& options, const Job_settings& settings,
+                          Patch_sink& sink);
 Job_result test_job(const std::string& data_folder, const Option_set& options,
                     const Job_settings& settings);
 Job_result export_job(const std::string& image_path, const std::string& data_folder,

@@ -7,11 +7,13 @@
 #include "files/whole_file.h"
 #include "image/data_models.h"
 #include "image/image_session.h"
-#include "image/image_writer.h"
+#include "image/in_place_sink.h"
+#include "image/model_patch.h"
 #include "image/paths.h"
 #include "image/sector.h"
 #include "jobs/data_checksum.h"
 #include "jobs/data_file_models.h"
+#include "jobs/data_files.h"
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
@@ -49,11 +51,11 @@ class Randomization {
     // Before anything is written: the log and the spoiler are neither a folder nor one of the
     // job's inputs (the data files, the configuration files and the image), and neither the
     // image nor the test files are one of the files read.
-    void check_outputs(const std::string& data_folder, const Path_list& images,
+    void check_outputs(const Data_files& data, const Path_list& images,
                        const Path_list& test_files) const {
         Path_list inputs;
         for (const auto& model : data_file_models()) {
-            inputs.push_back(data_file_path(data_folder, std::string("\\") + model->file_name()));
+            inputs.push_back(data.file_of(*model));
         }
         inputs.push_back(config_.chaos_model);
         inputs.push_back(config_.exception_skill);
@@ -69,11 +71,11 @@ class Randomization {
     // Builds the job from the options and loads every mapped model from the folder, then runs
     // every randomizer. Nothing is written until both are done. reach tells how much of each
     // file reaches its target, for the counts.
-    void randomize(const std::string& data_folder, const Spoiler::Reach& reach = {}) {
-        plan_ = set_options(options_, data_folder, config_, random_);
+    void randomize(const Data_files& data, const Spoiler::Reach& reach = {}) {
+        plan_ = set_options(options_, data, config_, random_);
         log_ += plan_.log;
         for (const auto& [key, model] : plan_.models) {
-            model->read_file(path_to_utf8(data_file_path(data_folder, key)));
+            data.load(*model);
         }
         Spoiler spoiler;
         spoiler.snapshot(plan_.models);
@@ -172,31 +174,60 @@ void create_test_folder(const std::filesystem::path& folder) {
     }
 }
 
+// The in-place output of a session: the runs through the journal, then the session's end (a CHD
+// rebuilt and renamed over the original), so that the log is written only once both are done.
+class Session_sink : public Patch_sink {
+  public:
+    Session_sink(In_place_sink& in_place, Image_session& session)
+        : in_place_(in_place), session_(session) {}
+    void apply(const Disc_patch& patch) override {
+        in_place_.apply(patch);
+        session_.finish();
+    }
+
+  private:
+    In_place_sink& in_place_;
+    Image_session& session_;
+};
+
+Job_disc job_disc(Image_session& session) {
+    return {session.disc(), session.source().picked, session.source().geometry,
+            image_files(session.source())};
+}
+
 }  // namespace
+
+Job_result randomize_disc(const Job_disc& disc, const std::optional<std::string>& data_folder,
+                          const Option_set& options, const Job_settings& settings,
+                          Patch_sink& sink) {
+    Randomization job(options, settings);
+    const File_table table = load_file_table(disc.file, disc.name, disc.geometry);
+    const Data_files data = data_folder ? Data_files(*data_folder) : Data_files(disc.file, table);
+    job.check_outputs(data, disc.files, {});
+    job.log_line("Image: " + disc.name);
+
+    // A data file longer than its extent: only what fits reaches the image, and only that counts.
+    job.randomize(data, [&](const Entity_model& model) {
+        return std::size_t{table.sectors[model.get_index()]} * raw_sector::user_size;
+    });
+    const std::vector<Entity_model*> models = job.mapped_models();
+    check_extents(std::vector<const Entity_model*>(models.begin(), models.end()), table,
+                  disc.file.size());
+    job.write_spoiler();
+    sink.apply(patch_from_models(disc.file, models, table));
+    Job_result result = job.result([&](const std::string&) { return path_from_utf8(disc.name); });
+    job.write_log(result);
+    return result;
+}
 
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings,
                          const Image_progress& progress) {
-    Randomization job(options, settings);
-    Image_session session(image_path, Image_access::read_write, progress);
     // Locked from here to the end of the job.
-    Image_writer image(session.source());
-    const File_table table = load_file_table(image.stream(), session.source());
-    job.check_outputs(data_folder, image_files(session.source()), {});
-    job.log_line("Image: " + image_path);
-
-    // A data file longer than its extent: only what fits reaches the image, and only that counts.
-    job.randomize(data_folder, [&](const Entity_model& model) {
-        return std::size_t{table.sectors[model.get_index()]} * raw_sector::user_size;
-    });
-    const std::vector<Entity_model*> models = job.mapped_models();
-    image.check_extents(std::vector<const Entity_model*>(models.begin(), models.end()), table);
-    job.write_spoiler();
-    image.write(models, table);
-    session.finish();
-    Job_result result = job.result([&](const std::string&) { return path_from_utf8(image_path); });
-    job.write_log(result);
-    return result;
+    Image_session session(image_path, Image_access::read_write, progress);
+    In_place_sink in_place(session.disc_on_disk(), image_path);
+    Session_sink sink(in_place, session);
+    return randomize_disc(job_disc(session), data_folder, options, settings, sink);
 }
 
 Job_result test_job(const std::string& data_folder, const Option_set& options,
@@ -207,11 +238,12 @@ Job_result test_job(const std::string& data_folder, const Option_set& options,
     for (const auto& model : data_file_models()) {
         test_files.push_back(data_file_path(test_folder, std::string("\\") + model->file_name()));
     }
-    job.check_outputs(data_folder, {}, test_files);
+    const Data_files data(data_folder);
+    job.check_outputs(data, {}, test_files);
 
     // The folder is made only once the randomization has succeeded, so a failed job leaves no
     // trace on disk.
-    job.randomize(data_folder);
+    job.randomize(data);
     job.write_spoiler();
     create_test_folder(path_from_utf8(test_folder));
     for (const auto& [key, model] : job.models()) {

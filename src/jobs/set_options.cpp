@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "image/data_models.h"
-#include "image/paths.h"
 #include "jobs/option_table.h"
 #include "randomizers/data4000_randomizer.h"
 #include "randomizers/exp_multiplier.h"
@@ -22,9 +21,9 @@ namespace {
 // The models and the randomizers of one job as the option groups add them.
 class Plan_builder {
   public:
-    Plan_builder(Job_plan& plan, const std::string& data_folder, const Config_files& config,
+    Plan_builder(Job_plan& plan, const Data_files& data, const Config_files& config,
                  Job_random& random)
-        : plan_(plan), data_folder_(data_folder), config_(config), random_(random) {
+        : plan_(plan), data_(data), config_(config), random_(random) {
         vexlings_ = create<Vexling_set_model>();
         skills_ = create<Skill_set_model>();
         enemies_ = create<Enemy_set_model>();
@@ -167,7 +166,7 @@ class Plan_builder {
     // Loads a model that the randomizers only read and the job never saves.
     template <class Model_type>
     void load_now(Model_type* model) {
-        model->read_file(path_to_utf8(data_file_path(data_folder_, model_key<Model_type>())));
+        data_.load(*model);
     }
 
     void add(std::unique_ptr<Randomizer> randomizer) {
@@ -175,7 +174,7 @@ class Plan_builder {
     }
 
     Job_plan& plan_;
-    const std::string& data_folder_;
+    const Data_files& data_;
     const Config_files& config_;
     Job_random& random_;
     Vexling_set_model* vexlings_ = nullptr;
@@ -198,8 +197,13 @@ int32_t multiplier_value(double spin_value) {
 
 Job_plan set_options(const Option_set& options, const std::string& data_folder,
                      const Config_files& config, Job_random& random) {
+    return set_options(options, Data_files(data_folder), config, random);
+}
+
+Job_plan set_options(const Option_set& options, const Data_files& data, const Config_files& config,
+                     Job_random& random) {
     Job_plan plan;
-    Plan_builder build(plan, data_folder, config, random);
+    Plan_builder build(plan, data, config, random);
     // The randomizers run in the order they are added here, and every one draws from the same
     // job sources: this order is the order of the random draws, so changing it changes every
     // game made from a seed.

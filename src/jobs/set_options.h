@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/entity_model.h"
+#include "jobs/data_files.h"
 #include "jobs/option_set.h"
 #include "randomizers/random_source.h"
 #include "randomizers/randomizer.h"
@@ -52,8 +53,11 @@ struct Job_plan {
 };
 
 // Builds the plan for options. Loads the model table (uncatchable on) and the technique table
-// (technique effects off) from data_folder at once; the mapped models are left for the job to
+// (technique effects off) from data at once; the mapped models are left for the job to
 // load. Throws "Error init Vexling Randomizer" when no creature option is chosen, and the load
 // errors of the models.
+Job_plan set_options(const Option_set& options, const Data_files& data, const Config_files& config,
+                     Job_random& random);
+// The same with the data files of a folder (UTF-8 text).
 Job_plan set_options(const Option_set& options, const std::string& data_folder,
                      const Config_files& config, Job_random& random);

@@ -1,7 +1,6 @@
 // Export and import: the five data files between the image and the DATAFILE folder.
 #include <algorithm>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,7 +16,8 @@
 #include "image/disc_image.h"
 #include "image/image_errors.h"
 #include "image/image_session.h"
-#include "image/image_writer.h"
+#include "image/in_place_sink.h"
+#include "image/model_patch.h"
 #include "image/paths.h"
 #include "image/record_spans.h"
 #include "jobs/data_file_models.h"
@@ -103,13 +103,11 @@ Job_result export_job(const std::string& image_path, const std::string& data_fol
     Path_list images;
     {
         // Export only reads the image, so a read-only image can be exported.
-        const Image_session session(image_path, Image_access::read_only, progress);
+        Image_session session(image_path, Image_access::read_only, progress);
         images = image_files(session.source());
-        std::fstream image;
-        open_krv_bin(image, session.source(), Image_access::read_only);
-        const File_table table = load_file_table(image, session.source());
+        const File_table table = load_file_table(session.disc(), session.source());
         for (const auto& model : models) {
-            model->read_from_image(image, table);
+            model->read_from_image(session.disc(), table);
         }
     }
 
@@ -180,10 +178,9 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
                       const Image_progress& progress) {
     const Data_file_models from_folder = data_file_models();
     const Data_file_models in_image = data_file_models();
-    Image_session session(image_path, Image_access::read_write, progress);
     // Locked from here to the end of the job.
-    Image_writer image(session.source());
-    const File_table table = load_file_table(image.stream(), session.source());
+    Image_session session(image_path, Image_access::read_write, progress);
+    const File_table table = load_file_table(session.disc(), session.source());
     Path_list inputs;
     for (const auto& model : from_folder) {
         inputs.push_back(path_from_utf8(folder_file(data_folder, *model)));
@@ -196,7 +193,7 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
         model->read_file(folder_file(data_folder, *model));
     }
     for (const auto& model : in_image) {
-        model->read_from_image(image.stream(), table);
+        model->read_from_image(session.disc(), table);
     }
 
     Job_result result;
@@ -210,7 +207,8 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
         models.push_back(&model);
     }
     // Only sectors whose user bytes change are rewritten, with fresh EDC/ECC.
-    image.write(models, table);
+    In_place_sink(session.disc_on_disk(), image_path)
+        .apply(patch_from_models(session.disc(), models, table));
     session.finish();
     return result;
 }

@@ -1,6 +1,6 @@
 // An arbitrary file as the disc image: the name check, the file table, the five extents read
 // into their models and written back, as export and import do.
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "image/disc_image.h"
@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string path = fuzz::scratch_file("image.bin", fuzz::as_text(data, size)).string();
-    std::fstream image;
+    std::unique_ptr<Disc_file_on_disk> disc;
     File_table table;
     try {
-        open_krv_bin(image, path, Image_access::read_write);
-        table = load_file_table(image, path);
+        disc = open_krv_bin(path, Image_access::read_write);
+        table = load_file_table(*disc, path);
     } catch (const std::runtime_error&) {
         return 0;
     }
@@ -25,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             continue;
         }
         try {
-            model->read_from_image(image, table);
+            model->read_from_image(*disc, table);
         } catch (const std::runtime_error&) {
-            image.clear();
             continue;
         }
         fuzz::check(model->size == uint32_t{model->sectors} * 2048, "the whole extent is read");
@@ -37,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             model->buffer[0] ^= 0xFF;
         }
         try {
-            model->write_to_image(image, table);
+            model->write_to_image(*disc, table);
         } catch (const std::runtime_error&) {
-            image.clear();
         }
     }
     return 0;

@@ -4,13 +4,13 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "image/data_models.h"
+#include "image/disc_file_in_memory.h"
 #include "image/disc_image.h"
 #include "support/ecma130_verifier.h"
 #include "support/test_image.h"
@@ -96,12 +96,11 @@ TEST(Entity_model_file, a_device_is_no_data_file) {
 TEST(Entity_model_file, folder_to_folder_without_changes_is_byte_identical) {
     Temp_folder folder;
     const auto image = krv_test::make_sample_image(folder.path());
-    std::fstream stream;
-    open_krv_bin(stream, image.string(), Image_access::read_only);
-    const File_table table = load_file_table(stream, image.string());
+    const auto disc = open_krv_bin(image.string(), Image_access::read_only);
+    const File_table table = load_file_table(*disc, image.string());
     for (const auto& make : model_makers) {
         auto exported = make();
-        exported->read_from_image(stream, table);
+        exported->read_from_image(*disc, table);
         const auto source = folder / exported->file_name();
         exported->write_file(source.string());
         EXPECT_EQ(exported->path, source.string());
@@ -135,19 +134,19 @@ class Entity_model_image : public testing::Test {
     void SetUp() override {
         image_path = krv_test::make_sample_image(folder.path());
         original = krv_test::read_file_bytes(image_path);
-        open_krv_bin(stream, image_path.string());
-        table = load_file_table(stream, image_path.string());
+        disc = open_krv_bin(image_path.string());
+        table = load_file_table(*disc, image_path.string());
     }
 
     Bytes reopen_and_read() {
-        stream.close();
+        disc.reset();
         return krv_test::read_file_bytes(image_path);
     }
 
     Temp_folder folder;
     std::filesystem::path image_path;
     Bytes original;
-    std::fstream stream;
+    std::unique_ptr<Disc_file_on_disk> disc;
     File_table table;
 };
 
@@ -155,7 +154,7 @@ TEST_F(Entity_model_image, read_gives_the_user_data_of_the_whole_extent) {
     for (const auto& make : model_makers) {
         auto model = make();
         SCOPED_TRACE(model->file_name());
-        model->read_from_image(stream, table);
+        model->read_from_image(*disc, table);
         const uint16_t index = model->get_index();
         EXPECT_EQ(model->offset, uint64_t{table.lba[index]} * 2352);
         EXPECT_EQ(model->sectors, table.sectors[index]);
@@ -170,18 +169,18 @@ TEST_F(Entity_model_image, read_gives_the_user_data_of_the_whole_extent) {
 TEST_F(Entity_model_image, writing_back_unchanged_models_keeps_the_image) {
     for (const auto& make : model_makers) {
         auto model = make();
-        model->read_from_image(stream, table);
-        model->write_to_image(stream, table);
+        model->read_from_image(*disc, table);
+        model->write_to_image(*disc, table);
     }
     EXPECT_EQ(reopen_and_read(), original);
 }
 
 TEST_F(Entity_model_image, a_changed_byte_changes_its_sector_only_and_it_verifies) {
     Enemy_set_model model;
-    model.read_from_image(stream, table);
+    model.read_from_image(*disc, table);
     const std::size_t at = 2048 + 17;  // second sector of the extent
     model.buffer[at] ^= 0x5A;
-    model.write_to_image(stream, table);
+    model.write_to_image(*disc, table);
     const Bytes after = reopen_and_read();
 
     ASSERT_EQ(after.size(), original.size());
@@ -202,18 +201,13 @@ TEST_F(Entity_model_image, a_short_file_leaves_the_rest_of_the_extent) {
     krv_test::write_file_bytes(path, bytes);
     Enemy_set_model model;
     model.read_file(path.string());
-    model.write_to_image(stream, table);
+    model.write_to_image(*disc, table);
     const Bytes after = reopen_and_read();
 
     Enemy_set_model before_model;
     Enemy_set_model after_model;
-    std::fstream check;
     const auto load = [&](Enemy_set_model& into, const Bytes& image_bytes) {
-        const auto copy = folder / "copy.bin";
-        krv_test::write_file_bytes(copy, image_bytes);
-        check.open(copy, std::ios::in | std::ios::binary);
-        into.read_from_image(check, table);
-        check.close();
+        into.read_from_image(Disc_file_in_memory(image_bytes), table);
     };
     load(before_model, original);
     load(after_model, after);
@@ -225,13 +219,13 @@ TEST_F(Entity_model_image, a_short_file_leaves_the_rest_of_the_extent) {
 
 TEST_F(Entity_model_image, a_long_file_writes_only_its_extent) {
     Data4000 model;
-    model.read_from_image(stream, table);
+    model.read_from_image(*disc, table);
     const auto path = folder / "DATA4000.BIN";
     Bytes bytes(model.size + 5000, 0x77);
     krv_test::write_file_bytes(path, bytes);
     Data4000 longer;
     longer.read_file(path.string());
-    longer.write_to_image(stream, table);
+    longer.write_to_image(*disc, table);
     const Bytes after = reopen_and_read();
     const std::size_t end = model.offset + model.sectors * 2352u;
     EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(end), after.end(),
@@ -243,13 +237,12 @@ TEST_F(Entity_model_image, an_extent_beyond_the_image_fails_and_nothing_is_writt
     // The file table entry of DATA4000.BIN now points past the end of the image.
     table.lba[Data4000::index] = static_cast<uint32_t>(original.size() / 2352);
     Data4000 model;
-    EXPECT_EQ(error_of([&] { model.read_from_image(stream, table); }),
+    EXPECT_EQ(error_of([&] { model.read_from_image(*disc, table); }),
               "Cannot read the image: " + image_path.string());
-    stream.clear();
     Data4000 data;
     data.size = 2048;
     data.buffer = std::make_unique<uint8_t[]>(2048);
-    EXPECT_EQ(error_of([&] { data.write_to_image(stream, table); }),
+    EXPECT_EQ(error_of([&] { data.write_to_image(*disc, table); }),
               "Cannot read the image: " + image_path.string());
     EXPECT_EQ(reopen_and_read(), original);
 }

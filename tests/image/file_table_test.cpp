@@ -1,9 +1,9 @@
 // The file table inside the executable region.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 
+#include "image/disc_file_in_memory.h"
 #include "image/disc_image.h"
 #include "raw_fixture.h"
 
@@ -41,8 +41,8 @@ Bytes image_with_table() {
 
 TEST(File_table, reads_both_arrays_little_endian_from_the_executable) {
     const Bytes image = image_with_table();
-    std::istringstream stream(std::string(image.begin(), image.end()));
-    const File_table table = load_file_table(stream, "disc.bin");
+    const Disc_file_in_memory disc(image);
+    const File_table table = load_file_table(disc, "disc.bin");
     for (std::size_t i = 0; i < 3675; ++i) {
         ASSERT_EQ(table.lba[i], lba_value(i)) << i;
         ASSERT_EQ(table.sectors[i], sectors_value(i)) << i;
@@ -55,9 +55,9 @@ TEST(File_table, reads_both_arrays_little_endian_from_the_executable) {
 TEST(File_table, an_image_that_ends_inside_the_executable_fails) {
     Bytes image = image_with_table();
     image.resize(image.size() - 1);
-    std::istringstream stream(std::string(image.begin(), image.end()));
+    const Disc_file_in_memory disc(image);
     try {
-        load_file_table(stream, "disc.bin");
+        load_file_table(disc, "disc.bin");
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Cannot read the image: disc.bin");

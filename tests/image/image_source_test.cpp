@@ -2,8 +2,6 @@
 // chdman's info and the free-space check.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "image/chd_workspace.h"
 #include "image/chdman.h"
 #include "image/cue_sheet.h"
@@ -36,27 +34,25 @@ Bytes image_with_subchannel(std::size_t sectors) {
 
 TEST(Sector_geometry_2448, reads_and_writes_user_data_as_2352_and_keeps_the_subchannel) {
     const Bytes image = image_with_subchannel(5);
-    raw_fixture::Counting_buffer buffer(image);
-    std::iostream stream(&buffer);
+    raw_fixture::Counting_disc disc(image);
 
     Bytes user(3 * raw_sector::user_size);
-    Sector::instance()->read_sectors(stream, raw_2448_geometry.sector_offset(1), 3, user.data(),
+    Sector::instance()->read_sectors(disc, raw_2448_geometry.sector_offset(1), 3, user.data(),
                                      "disc.bin", raw_2448_geometry);
     EXPECT_EQ(user, raw_fixture::user_bytes(raw_fixture::make_image(5), 1, 3));
 
     // The same change on the plain image gives the reference sectors.
     Bytes changed = user;
     changed[raw_sector::user_size + 7] ^= 0x5A;
-    Sector::instance()->write_sectors(stream, raw_2448_geometry.sector_offset(1), 3, changed.data(),
+    Sector::instance()->write_sectors(disc, raw_2448_geometry.sector_offset(1), 3, changed.data(),
                                       changed.size(), "disc.bin", raw_2448_geometry);
     Bytes plain = raw_fixture::make_image(5);
-    raw_fixture::Counting_buffer plain_buffer(plain);
-    std::iostream plain_stream(&plain_buffer);
-    Sector::instance()->write_sectors(plain_stream, raw_sector::size, 3, changed.data(),
+    raw_fixture::Counting_disc plain_disc(plain);
+    Sector::instance()->write_sectors(plain_disc, raw_sector::size, 3, changed.data(),
                                       changed.size(), "disc.bin");
-    plain = plain_buffer.bytes();
+    plain = plain_disc.bytes();
 
-    const Bytes after = buffer.bytes();
+    const Bytes after = disc.bytes();
     ASSERT_EQ(after.size(), image.size());
     for (std::size_t n = 0; n < 5; ++n) {
         const auto* sector = after.data() + n * stride;
@@ -100,24 +96,37 @@ TEST(Cue_sheet, gives_each_track_its_file_kind_and_start) {
     EXPECT_EQ((*tracks)[1].start_frame, 12u * 75);
 }
 
-// Found by fuzzing: a FILE line that libcue reads as an empty name once named the cue's folder.
+// Found by fuzzing: a FILE line that libcue read as an empty name once named the cue's folder.
+// Names that are folders count as no name: none is opened, the sheet has no data track.
 TEST(Cue_sheet, data_track_without_a_file_name_counts_as_no_data_track) {
+    for (const char* name : {"\"\"", "/", ".", "..", "\"sub/\"", "\"./\""}) {
+        krv_test::Temp_folder folder;
+        std::filesystem::create_directory(folder / "sub");
+        const std::string cue = folder
+                                    .write_text("disc.cue", std::string("FILE ") + name +
+                                                                " BINARY\n  TRACK 01 MODE2/2352\n"
+                                                                "    INDEX 01 00:00:00\n")
+                                    .string();
+        EXPECT_EQ(krv_test::error_of([&] { resolve_image_source(cue); }),
+                  cue_without_data_track_message(cue))
+            << name;
+    }
+}
+
+// A sheet is small, but comments can take it past the first bytes a pick is probed with.
+TEST(Cue_sheet, is_recognised_past_the_probe_when_comments_make_it_long) {
     krv_test::Temp_folder folder;
-    const std::string sheet =
-        "FILE \"disc.bin\" BINAR\xff\xffY\n  TRACK 01 MODE2/2352\n"
-        "    INDEX 01 00:00:00\n";
-    folder.write_text("disc.cue", sheet);
-    const auto tracks = parse_cue_sheet(sheet);
-    if (!tracks || tracks->empty() || !tracks->front().file.empty()) {
-        GTEST_SKIP() << "this libcue does not read the line as an empty name";
+    krv_test::write_file_bytes(folder / "disc.bin", Bytes(10, 0));
+    std::string sheet = "REM " + std::string(100, 'c') + "\n";
+    while (sheet.size() < 100 * 1024) {
+        sheet += sheet;
     }
-    const std::string cue = (folder / "disc.cue").string();
-    try {
-        resolve_image_source(cue);
-        FAIL() << "a sheet without a usable data track was taken";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), cue_without_data_track_message(cue).c_str());
-    }
+    sheet += "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:02:00\n";
+    const std::string cue = folder.write_text("disc.cue", sheet).string();
+    const Image_source source = resolve_image_source(cue);
+    EXPECT_EQ(source.format, Image_format::cue_sheet);
+    EXPECT_EQ(source.data_path, (folder / "disc.bin").string());
+    EXPECT_EQ(source.geometry.first_sector_offset, 2u * 75 * raw_sector::size);
 }
 
 TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,14 +26,12 @@ Bytes smallest_game_file() {
 }
 
 std::string open_message(const std::string& path, Image_access access) {
-    std::fstream image;
     try {
-        open_krv_bin(image, path, access);
+        const auto image = open_krv_bin(path, access);
+        EXPECT_NE(image, nullptr);
     } catch (const std::runtime_error& error) {
-        EXPECT_FALSE(image.is_open());
         return error.what();
     }
-    EXPECT_TRUE(image.is_open());
     return "";
 }
 
@@ -175,19 +172,43 @@ TEST(Open_image_check, the_path_is_taken_as_utf8) {
     EXPECT_EQ(open_message(path + "x", Image_access::read_write), cannot_open(path + "x"));
 }
 
-TEST(Open_image_check, a_stream_still_open_from_before_is_reopened_on_the_new_path) {
+TEST(Open_image_check, the_disc_opened_reads_the_image_and_writes_only_when_asked) {
     Temp_folder folder;
-    const std::filesystem::path good = folder / "good.bin";
-    krv_test::write_file_bytes(good, smallest_game_file());
-    std::fstream image;
-    open_krv_bin(image, good.string());
-    const std::string missing = (folder / "missing.bin").string();
-    try {
-        open_krv_bin(image, missing);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), cannot_open(missing));
+    const std::filesystem::path path = folder / "image.bin";
+    const Bytes bytes = smallest_game_file();
+    krv_test::write_file_bytes(path, bytes);
+    const uint8_t byte[] = {0x11};
+
+    auto reader = open_krv_bin(path.string(), Image_access::read_only);
+    EXPECT_EQ(reader->size(), bytes.size());
+    uint8_t text[11];
+    ASSERT_TRUE(reader->read_at(check_offset, text));
+    EXPECT_EQ(std::string(text, text + sizeof text), check_text);
+    EXPECT_FALSE(reader->read_at(bytes.size() - 5, text)) << "a read past the end fails";
+    EXPECT_FALSE(reader->write_at(0, byte)) << "opened for reading only";
+
+    auto writer = open_krv_bin(path.string(), Image_access::read_write);
+    ASSERT_TRUE(writer->write_at(0, byte));
+    ASSERT_TRUE(writer->sync());
+    EXPECT_EQ(krv_test::read_file_bytes(path)[0], 0x11);
+}
+
+TEST(Open_image_check, an_exclusive_lock_excludes_every_other_lock_until_the_disc_ends) {
+    Temp_folder folder;
+    const std::filesystem::path path = folder / "image.bin";
+    krv_test::write_file_bytes(path, smallest_game_file());
+    {
+        auto first = open_krv_bin(path.string(), Image_access::read_only);
+        auto second = open_krv_bin(path.string(), Image_access::read_only);
+        EXPECT_TRUE(first->try_lock(Lock_kind::shared));
+        EXPECT_TRUE(second->try_lock(Lock_kind::shared)) << "readers share the image";
+        auto writer = open_krv_bin(path.string(), Image_access::read_write);
+        EXPECT_FALSE(writer->try_lock(Lock_kind::exclusive));
     }
+    auto writer = open_krv_bin(path.string(), Image_access::read_write);
+    EXPECT_TRUE(writer->try_lock(Lock_kind::exclusive)) << "the readers' locks ended with them";
+    auto reader = open_krv_bin(path.string(), Image_access::read_only);
+    EXPECT_FALSE(reader->try_lock(Lock_kind::shared));
 }
 
 }  // namespace

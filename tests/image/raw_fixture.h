@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <sstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "image/disc_file_in_memory.h"
 #include "image/raw_sector_builder.h"
 #include "image/sector.h"
 
@@ -41,30 +42,22 @@ inline Bytes user_bytes(const Bytes& image, std::size_t first, std::size_t count
     return out;
 }
 
-// A string buffer that counts the bulk reads and writes made through it.
-class Counting_buffer : public std::stringbuf {
+// A disc in memory that counts the reads and writes made through it.
+class Counting_disc : public Disc_file_in_memory {
   public:
-    explicit Counting_buffer(const Bytes& bytes)
-        : std::stringbuf(std::string(bytes.begin(), bytes.end()),
-                         std::ios::in | std::ios::out | std::ios::binary) {}
+    explicit Counting_disc(const Bytes& bytes) : Disc_file_in_memory(bytes) {}
 
-    Bytes bytes() const {
-        const std::string text = str();
-        return Bytes(text.begin(), text.end());
-    }
-
-    int reads = 0;
-    int writes = 0;
-
-  protected:
-    std::streamsize xsgetn(char* out, std::streamsize count) override {
+    bool read_at(uint64_t offset, std::span<uint8_t> out) const override {
         ++reads;
-        return std::stringbuf::xsgetn(out, count);
+        return Disc_file_in_memory::read_at(offset, out);
     }
-    std::streamsize xsputn(const char* in, std::streamsize count) override {
+    bool write_at(uint64_t offset, std::span<const uint8_t> in) override {
         ++writes;
-        return std::stringbuf::xsputn(in, count);
+        return Disc_file_in_memory::write_at(offset, in);
     }
+
+    mutable int reads = 0;
+    int writes = 0;
 };
 
 }  // namespace raw_fixture

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 
 #include "formats/rank.h"
@@ -19,8 +18,8 @@ class Sample_content : public testing::Test {
     static void SetUpTestSuite() {
         folder = new krv_test::Temp_folder;
         const auto image_path = krv_test::make_sample_image(folder->path());
-        std::fstream image;
-        open_krv_bin(image, image_path.string(), Image_access::read_only);
+        const auto disc = open_krv_bin(image_path.string(), Image_access::read_only);
+        const Disc_file& image = *disc;
         const File_table table = load_file_table(image, image_path.string());
         for (Entity_model* model : std::initializer_list<Entity_model*>{
                  &encounters, &creatures, &techniques, &models, &domains}) {

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "image/data_models.h"
@@ -42,8 +43,9 @@ TEST(Sample_image, executable_name_is_where_the_check_reads_it) {
 TEST(Sample_image, passes_the_check_and_holds_the_five_files) {
     Temp_folder folder;
     const auto image_path = krv_test::make_sample_image(folder.path());
-    std::fstream image;
-    ASSERT_NO_THROW(open_krv_bin(image, image_path.string()));
+    std::unique_ptr<Disc_file_on_disk> disc;
+    ASSERT_NO_THROW(disc = open_krv_bin(image_path.string()));
+    const Disc_file& image = *disc;
     const File_table table = load_file_table(image, image_path.string());
 
     Enemy_set_model encounters;

@@ -11,7 +11,7 @@
 namespace {
 
 using raw_fixture::Bytes;
-using raw_fixture::Counting_buffer;
+using raw_fixture::Counting_disc;
 
 constexpr std::size_t raw_size = raw_sector::size;
 const std::string image_name = "disc.bin";
@@ -37,28 +37,25 @@ TEST(Sector_fixture, verifies_with_the_independent_checker) {
 
 TEST(Read_sectors, copies_the_user_data_of_each_sector_in_one_read) {
     const Bytes image = raw_fixture::make_image(6);
-    Counting_buffer buffer(image);
-    std::iostream stream(&buffer);
+    Counting_disc disc(image);
     Bytes out(3 * 2048, 0xEE);
-    Sector::instance()->read_sectors(stream, 2 * raw_size, 3, out.data(), image_name);
+    Sector::instance()->read_sectors(disc, 2 * raw_size, 3, out.data(), image_name);
     EXPECT_EQ(out, raw_fixture::user_bytes(image, 2, 3));
-    EXPECT_EQ(buffer.reads, 1);
-    EXPECT_EQ(buffer.writes, 0);
+    EXPECT_EQ(disc.reads, 1);
+    EXPECT_EQ(disc.writes, 0);
 }
 
 TEST(Read_sectors, zero_sectors_read_nothing) {
-    Counting_buffer buffer(raw_fixture::make_image(1));
-    std::iostream stream(&buffer);
-    Sector::instance()->read_sectors(stream, 0, 0, nullptr, image_name);
-    EXPECT_EQ(buffer.reads, 0);
+    Counting_disc disc(raw_fixture::make_image(1));
+    Sector::instance()->read_sectors(disc, 0, 0, nullptr, image_name);
+    EXPECT_EQ(disc.reads, 0);
 }
 
 TEST(Read_sectors, a_run_past_the_end_fails) {
-    Counting_buffer buffer(raw_fixture::make_image(3));
-    std::iostream stream(&buffer);
+    Counting_disc disc(raw_fixture::make_image(3));
     Bytes out(2 * 2048);
     try {
-        Sector::instance()->read_sectors(stream, 2 * raw_size, 2, out.data(), image_name);
+        Sector::instance()->read_sectors(disc, 2 * raw_size, 2, out.data(), image_name);
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Cannot read the image: disc.bin");
@@ -69,16 +66,15 @@ TEST(Read_sectors, a_run_past_the_end_fails) {
 // get codes that verify.
 TEST(Write_sectors, changes_only_user_data_and_the_codes_of_changed_sectors) {
     const Bytes image = raw_fixture::make_image(8);
-    Counting_buffer buffer(image);
-    std::iostream stream(&buffer);
+    Counting_disc disc(image);
     Bytes in = raw_fixture::user_bytes(image, 2, 4);
     in[2048 * 1 + 5] ^= 0xFF;     // sector 3
     in[2048 * 3 + 2047] ^= 0x01;  // sector 5
-    Sector::instance()->write_sectors(stream, 2 * raw_size, 4, in.data(), in.size(), image_name);
-    EXPECT_EQ(buffer.reads, 1);
-    EXPECT_EQ(buffer.writes, 1);
+    Sector::instance()->write_sectors(disc, 2 * raw_size, 4, in.data(), in.size(), image_name);
+    EXPECT_EQ(disc.reads, 1);
+    EXPECT_EQ(disc.writes, 1);
 
-    const Bytes after = buffer.bytes();
+    const Bytes after = disc.bytes();
     ASSERT_EQ(after.size(), image.size());
     EXPECT_EQ(raw_fixture::user_bytes(after, 2, 4), in);
     for (std::size_t n = 0; n < 8; ++n) {
@@ -101,21 +97,19 @@ TEST(Write_sectors, changes_only_user_data_and_the_codes_of_changed_sectors) {
 
 TEST(Write_sectors, writing_back_what_was_read_keeps_the_image) {
     const Bytes image = raw_fixture::make_image(5);
-    Counting_buffer buffer(image);
-    std::iostream stream(&buffer);
+    Counting_disc disc(image);
     Bytes user(5 * 2048);
-    Sector::instance()->read_sectors(stream, 0, 5, user.data(), image_name);
-    Sector::instance()->write_sectors(stream, 0, 5, user.data(), user.size(), image_name);
-    EXPECT_EQ(buffer.bytes(), image);
+    Sector::instance()->read_sectors(disc, 0, 5, user.data(), image_name);
+    Sector::instance()->write_sectors(disc, 0, 5, user.data(), user.size(), image_name);
+    EXPECT_EQ(disc.bytes(), image);
 }
 
 TEST(Write_sectors, leaves_the_codes_of_form_2_sectors_alone) {
     const Bytes image = raw_fixture::make_image(2, 0x20 | 0x08);
-    Counting_buffer buffer(image);
-    std::iostream stream(&buffer);
+    Counting_disc disc(image);
     Bytes in(2048, 0x11);
-    Sector::instance()->write_sectors(stream, raw_size, 1, in.data(), in.size(), image_name);
-    const Bytes after = buffer.bytes();
+    Sector::instance()->write_sectors(disc, raw_size, 1, in.data(), in.size(), image_name);
+    const Bytes after = disc.bytes();
     EXPECT_EQ(raw_fixture::user_bytes(after, 1, 1), in);
     EXPECT_EQ(Bytes(after.begin() + raw_size + 2072, after.end()),
               Bytes(image.begin() + raw_size + 2072, image.end()));
@@ -123,11 +117,10 @@ TEST(Write_sectors, leaves_the_codes_of_form_2_sectors_alone) {
 
 TEST(Write_sectors, a_short_input_keeps_the_rest_of_the_run) {
     const Bytes image = raw_fixture::make_image(3);
-    Counting_buffer buffer(image);
-    std::iostream stream(&buffer);
+    Counting_disc disc(image);
     const Bytes in(2048 + 100, 0x42);
-    Sector::instance()->write_sectors(stream, 0, 3, in.data(), in.size(), image_name);
-    const Bytes after = buffer.bytes();
+    Sector::instance()->write_sectors(disc, 0, 3, in.data(), in.size(), image_name);
+    const Bytes after = disc.bytes();
     Bytes expected = raw_fixture::user_bytes(image, 0, 3);
     std::fill(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(in.size()), 0x42);
     EXPECT_EQ(raw_fixture::user_bytes(after, 0, 3), expected);
@@ -137,27 +130,24 @@ TEST(Write_sectors, a_short_input_keeps_the_rest_of_the_run) {
 }
 
 TEST(Write_sectors, zero_sectors_touch_nothing) {
-    Counting_buffer buffer(raw_fixture::make_image(1));
-    std::iostream stream(&buffer);
-    Sector::instance()->write_sectors(stream, 0, 0, nullptr, 0, image_name);
-    EXPECT_EQ(buffer.reads, 0);
-    EXPECT_EQ(buffer.writes, 0);
+    Counting_disc disc(raw_fixture::make_image(1));
+    Sector::instance()->write_sectors(disc, 0, 0, nullptr, 0, image_name);
+    EXPECT_EQ(disc.reads, 0);
+    EXPECT_EQ(disc.writes, 0);
 }
 
 TEST(Write_sectors, a_run_past_the_end_fails_and_writes_nothing) {
     const Bytes image = raw_fixture::make_image(3);
-    Counting_buffer buffer(image);
-    std::iostream stream(&buffer);
+    Counting_disc disc(image);
     const Bytes in(2 * 2048, 0x42);
     try {
-        Sector::instance()->write_sectors(stream, 2 * raw_size, 2, in.data(), in.size(),
-                                          image_name);
+        Sector::instance()->write_sectors(disc, 2 * raw_size, 2, in.data(), in.size(), image_name);
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Cannot read the image: disc.bin");
     }
-    EXPECT_EQ(buffer.writes, 0);
-    EXPECT_EQ(buffer.bytes(), image);
+    EXPECT_EQ(disc.writes, 0);
+    EXPECT_EQ(disc.bytes(), image);
 }
 
 }  // namespace

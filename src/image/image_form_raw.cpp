@@ -1,0 +1,50 @@
+// Raw images: 2352-byte sectors (the game's own check) and 2448-byte sectors (2352 and 96
+// subchannel bytes). The pick is the data track, written in place.
+#include <string_view>
+
+#include "image/image_forms.h"
+
+namespace {
+
+bool passes_check(const Pick_probe& probe, const Sector_geometry& geometry) {
+    return probe.holds(check_text_offset(geometry),
+                       std::string_view(disc_layout::check_text, disc_layout::check_size));
+}
+
+bool holds_sync(const Pick_probe& probe, uint64_t offset) {
+    return probe.holds(offset,
+                       std::string_view(reinterpret_cast<const char*>(raw_sector::sync_pattern),
+                                        raw_sector::sync_size));
+}
+
+bool is_raw_2352(const Pick_probe& probe) {
+    return passes_check(probe, raw_2352_geometry);
+}
+
+bool is_raw_2448(const Pick_probe& probe) {
+    return holds_sync(probe, 0) && holds_sync(probe, raw_2448_geometry.stride) &&
+           passes_check(probe, raw_2448_geometry);
+}
+
+Image_source resolve_raw_2352(const Pick_probe& probe) {
+    return raw_image_source(probe.picked);
+}
+
+Image_source resolve_raw_2448(const Pick_probe& probe) {
+    return {Image_format::raw_2448, probe.picked, probe.picked, raw_2448_geometry};
+}
+
+std::string describe_raw_2352(const Image_source&) {
+    return "raw 2352-byte sectors";
+}
+
+std::string describe_raw_2448(const Image_source&) {
+    return "raw 2448-byte sectors";
+}
+
+}  // namespace
+
+const Image_form raw_2352_form{Image_format::raw_2352, is_raw_2352, resolve_raw_2352, nullptr,
+                               describe_raw_2352};
+const Image_form raw_2448_form{Image_format::raw_2448, is_raw_2448, resolve_raw_2448, nullptr,
+                               describe_raw_2448};

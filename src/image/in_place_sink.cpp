@@ -1,0 +1,64 @@
+#include "image/in_place_sink.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "files/durable.h"
+#include "files/utf8_path.h"
+#include "image/image_errors.h"
+#include "image/undo_journal.h"
+
+namespace {
+
+// The journal file, written whole and synced together with its folder entry.
+void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    File_handle file = create_truncated(path);
+    bool written = file.is_open() && file.write_all(bytes) && file.sync();
+    written = file.close() && written;
+    written = written && sync_folder(path.parent_path());
+    if (!written) {
+        remove_name(path);
+        throw std::runtime_error(cannot_write_file_message(utf8_text(path)));
+    }
+}
+
+}  // namespace
+
+void In_place_sink::apply(const Disc_patch& patch) {
+    if (patch.runs.empty()) {
+        return;
+    }
+    Undo_journal journal;
+    journal.image_size = disc_.size();
+    for (const Raw_run& run : patch.runs) {
+        journal.runs.push_back({run.offset, run.before});
+    }
+    const std::filesystem::path journal_path = undo_journal_path(disc_.path());
+    write_journal(journal_path, encode_undo_journal(journal));
+
+    std::string failure;
+    for (const Raw_run& run : patch.runs) {
+        if (!disc_.write_at(run.offset, run.after)) {
+            failure = cannot_write_image_message(picked_);
+            break;
+        }
+    }
+    if (failure.empty() && !disc_.sync()) {
+        failure = cannot_write_image_message(picked_);
+    }
+    if (failure.empty() &&
+        (!remove_name(journal_path) || !sync_folder(journal_path.parent_path()))) {
+        failure = cannot_write_file_message(utf8_text(journal_path));
+    }
+    if (failure.empty()) {
+        return;
+    }
+    // The job failed part-way: its own journal puts the image back before the error is told.
+    // Should that fail too, the journal stays for the next command.
+    if (put_back(disc_.handle(), journal)) {
+        remove_name(journal_path);
+        sync_folder(journal_path.parent_path());
+    }
+    throw std::runtime_error(failure);
+}
