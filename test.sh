@@ -28,6 +28,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/nul
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
+# krvrand.exe and krv-sample.exe for 64-bit Windows (MinGW-w64, Release, only those two), run
+# under Wine case by case against the build above.
+./scripts/build-windows.sh build-windows
+./tests/windows/wine_e2e.sh build/bin build-windows/bin
+
 # File permissions stop no one running as root, so the read-only and unreadable cases skip
 # themselves there; run them once more as an unprivileged user so that they are still checked.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
