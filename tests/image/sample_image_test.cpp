@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "image/data_models.h"
