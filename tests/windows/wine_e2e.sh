@@ -206,6 +206,8 @@ for row in "${cases[@]}"; do
         cp -a --sparse=always "$linux_dir" "$windows_dir"
     fi
     eval "words=($arguments)"
+    # A side that could not run leaves no status: it fails instead of passing on the last case's.
+    rm -f "$work/linux.status" "$work/windows.status"
     case $how in
         krvrand | krv-sample)
             run_linux "$linux_dir" "$how" "${words[@]}"
@@ -226,10 +228,10 @@ for row in "${cases[@]}"; do
             fi
             ;;
     esac
-    [ "$(cat "$work/linux.status")" = "$status" ] ||
-        fail "Linux exit status $(cat "$work/linux.status"), expected $status: $(head -c 300 "$work/linux.err")"
-    [ "$(cat "$work/windows.status")" = "$status" ] ||
-        fail "Windows exit status $(cat "$work/windows.status"), expected $status: $(head -c 300 "$work/windows.err")"
+    [ "$(cat "$work/linux.status" 2>/dev/null)" = "$status" ] ||
+        fail "Linux exit status $(cat "$work/linux.status" 2>/dev/null), expected $status: $(head -c 300 "$work/linux.err")"
+    [ "$(cat "$work/windows.status" 2>/dev/null)" = "$status" ] ||
+        fail "Windows exit status $(cat "$work/windows.status" 2>/dev/null), expected $status: $(head -c 300 "$work/windows.err")"
     cmp -s "$work/linux.out" "$work/windows.out" ||
         fail "standard output differs: $(diff "$work/linux.out" "$work/windows.out" | head -6)"
     cmp -s "$work/linux.err" "$work/windows.err" ||
