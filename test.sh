@@ -11,6 +11,14 @@ jobs=$(nproc)
 find src tools tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
+# Every call into the operating system lives in src/platform: no other file of the programs
+# includes the system's own headers.
+system_headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|fcntl|poll|signal|io|windows|shellapi)\.h>|^[[:space:]]*#[[:space:]]*include[[:space:]]*<(sys/[^>]*|csignal)>'
+if grep -rnE "$system_headers" src tools --include='*.cpp' --include='*.h' | grep -v '^src/platform/'; then
+  echo "System headers outside src/platform (above): put the call behind a platform function."
+  exit 1
+fi
+
 # ccache (installed by the scripts) makes a second run of this script and the package build
 # reuse what the first one compiled.
 launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -19,6 +27,11 @@ command -v ccache >/dev/null || launcher=()
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+
+# krvrand.exe and krv-sample.exe for 64-bit Windows (MinGW-w64, Release, only those two), run
+# under Wine case by case against the build above.
+./scripts/build-windows.sh build-windows
+./tests/windows/wine_e2e.sh build/bin build-windows/bin
 
 # File permissions stop no one running as root, so the read-only and unreadable cases skip
 # themselves there; run them once more as an unprivileged user so that they are still checked.

@@ -21,10 +21,11 @@ cxxflags=(-std=c++20 -O2 -fwasm-exceptions -Wall -Wextra -Werror -Isrc
 compiler=(em++)
 command -v ccache >/dev/null && compiler=(ccache em++)
 
-# The core's layers that run in a browser, and the page's bindings. Units that start processes
-# or lock files are left out by the linker: nothing the page calls reaches them.
+# The core's layers that run in a browser, and the page's bindings. Emscripten's C library is a
+# POSIX one, so the platform's POSIX units serve; units that start processes or lock files are
+# left out by the linker: nothing the page calls reaches them (a CHD is refused before that).
 sources=(src/files/*.cpp src/formats/*.cpp src/image/*.cpp src/randomizers/*.cpp src/jobs/*.cpp
-         src/platform/*.cpp src/web/*.cpp)
+         src/platform/*.cpp src/platform/posix/*.cpp src/web/*.cpp)
 # Boost's headers alone (Boost.CRC), not the rest of /usr/include, which is the build machine's.
 mkdir -p "$out/include"
 ln -sfn /usr/include/boost "$out/include/boost"

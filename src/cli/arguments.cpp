@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "image/paths.h"
 #include "jobs/option_code.h"
 #include "jobs/option_table.h"
 #include "jobs/settings_code.h"
@@ -66,18 +67,25 @@ struct Option_rule {
     void (*apply)(Cli_command&, const std::string& option, const std::string& value);
 };
 
-// The options outside the option table: where the job reads and writes.
+// The options outside the option table: where the job reads and writes. Paths are UTF-8 text
+// (on Windows a std::string would go through the ANSI code page).
 constexpr Option_rule option_rules[] = {
     {"--image", true, image_commands,
      [](Cli_command& c, const std::string&, const std::string& v) { c.image = v; }},
     {"--data", true, data_commands,
      [](Cli_command& c, const std::string&, const std::string& v) { c.data = v; }},
     {"--log", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) { c.settings.log_file = v; }},
+     [](Cli_command& c, const std::string&, const std::string& v) {
+         c.settings.log_file = path_from_utf8(v);
+     }},
     {"--spoiler", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) { c.settings.spoiler_file = v; }},
+     [](Cli_command& c, const std::string&, const std::string& v) {
+         c.settings.spoiler_file = path_from_utf8(v);
+     }},
     {"--config-dir", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) { c.settings.config_dir = v; }},
+     [](Cli_command& c, const std::string&, const std::string& v) {
+         c.settings.config_dir = path_from_utf8(v);
+     }},
     {"--settings", true, job_commands,
      [](Cli_command& c, const std::string&, const std::string& v) { c.settings_code = v; }},
     {"--output", true, bit(Command::randomize),

@@ -1,34 +1,18 @@
 #include "files/whole_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "files/durable.h"
 #include "files/file_messages.h"
 #include "files/utf8_path.h"
-#include "platform/process_alive.h"
+#include "platform/process.h"
 
 namespace {
 
-enum class Found { missing, regular, stream, other };
-
-Found what_is_at(const std::filesystem::path& path, struct stat& status) {
-    if (::stat(path.c_str(), &status) != 0) {
-        return Found::missing;
-    }
-    if (S_ISREG(status.st_mode)) {
-        return Found::regular;
-    }
-    if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
-        return Found::stream;
-    }
-    return Found::other;
-}
+// A new file gets reading and writing for all that the umask leaves, as programs make files.
+constexpr uint32_t new_file_permissions = 0666;
 
 [[noreturn]] void fail_open(const std::filesystem::path& path) {
     throw std::runtime_error(cannot_open_message(utf8_text(path)));
@@ -42,22 +26,22 @@ Found what_is_at(const std::filesystem::path& path, struct stat& status) {
     throw std::runtime_error(not_regular_file_message(utf8_text(path)));
 }
 
-// O_NONBLOCK: a FIFO swapped in after the check must not block the open either.
+// open_existing refuses anything but a regular file without blocking, so a FIFO swapped in
+// after the check fails too.
 File_handle open_regular_for_reading(const std::filesystem::path& path) {
-    struct stat status {};
-    const Found found = what_is_at(path, status);
-    if (found == Found::missing) {
+    const File_kind found = file_kind(path);
+    if (found == File_kind::missing) {
         fail_open(path);
     }
-    if (found != Found::regular) {
+    if (found != File_kind::regular) {
         fail_not_regular(path);
     }
-    File_handle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    File_handle file = open_existing(path, Open_mode::read);
     if (!file.is_open()) {
+        if (file_kind(path) != File_kind::regular) {
+            fail_not_regular(path);
+        }
         fail_open(path);
-    }
-    if (::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        fail_not_regular(path);
     }
     return file;
 }
@@ -70,10 +54,7 @@ File_bytes read_all(const File_handle& file, const std::filesystem::path& path) 
     }
     uint8_t chunk[65536];
     for (;;) {
-        const ssize_t got = ::read(file.fd(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const int64_t got = file.read_some(chunk);
         if (got < 0) {
             fail_open(path);
         }
@@ -87,13 +68,9 @@ File_bytes read_all(const File_handle& file, const std::filesystem::path& path) 
 // A pipe or a device: written as it stands. A FIFO without a reader fails at once instead of
 // waiting for one.
 void write_stream(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    File_handle file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    File_handle file = open_stream_for_writing(path);
     if (!file.is_open()) {
         fail_open(path);
-    }
-    const int flags = ::fcntl(file.fd(), F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK);
     }
     const bool written = file.write_all(bytes);
     if (!file.close() || !written) {
@@ -104,7 +81,7 @@ void write_stream(const std::filesystem::path& path, std::span<const uint8_t> by
 constexpr char temporary_marker[] = ".krv-tmp-";
 
 // ".NAME.krv-tmp-1234-0" -> 1234; nothing for any other name.
-std::optional<int64_t> temporary_owner(const std::string& name) {
+std::optional<Process_id> temporary_owner(const std::string& name) {
     const std::size_t marker = name.rfind(temporary_marker);
     if (!name.starts_with(".") || marker == std::string::npos) {
         return std::nullopt;
@@ -119,31 +96,31 @@ std::optional<int64_t> temporary_owner(const std::string& name) {
         !all_digits(rest.substr(dash + 1))) {
         return std::nullopt;
     }
-    return std::stoll(rest.substr(0, dash));
+    return static_cast<Process_id>(std::stoull(rest.substr(0, dash)));
 }
 
 // target is where the bytes go (a link followed), shown the path the messages name.
 void replace_regular(const std::filesystem::path& target, const std::filesystem::path& shown,
-                     std::span<const uint8_t> bytes, const struct stat* old_status) {
+                     std::span<const uint8_t> bytes, std::optional<uint32_t> old_permissions) {
     // A read-only file stays as protected as it was before the rename could replace it.
-    if (old_status && ::access(target.c_str(), W_OK) != 0) {
+    if (old_permissions && !can_write(target)) {
         fail_open(shown);
     }
     remove_leftover_temporaries(target.parent_path());
     std::filesystem::path temporary;
-    File_handle file = create_temporary_beside(
-        target, old_status ? (old_status->st_mode & 07777) : 0666, temporary);
+    File_handle file =
+        create_temporary_beside(target, old_permissions.value_or(new_file_permissions), temporary);
     if (!file.is_open()) {
         fail_open(shown);
     }
     bool written = file.write_all(bytes);
-    if (old_status) {
-        written = ::fchmod(file.fd(), old_status->st_mode & 07777) == 0 && written;
+    if (old_permissions) {
+        written = set_permissions(file, *old_permissions) && written;
     }
     written = file.sync() && written;
     written = file.close() && written;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!written || !replace_name(temporary, target)) {
+        remove_name(temporary);
         fail_write(shown);
     }
     // The new name is in place; a folder that cannot be synced is no reason to undo it.
@@ -152,42 +129,24 @@ void replace_regular(const std::filesystem::path& target, const std::filesystem:
 
 }  // namespace
 
-File_handle create_temporary_beside(const std::filesystem::path& target, unsigned mode,
+File_handle create_temporary_beside(const std::filesystem::path& target, uint32_t permissions,
                                     std::filesystem::path& temporary) {
     // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "." + std::string&&.
     std::string stem = ".";
     stem += utf8_text(target.filename());
-    stem += temporary_marker + std::to_string(::getpid()) + "-";
+    stem += temporary_marker + std::to_string(current_process_id()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target.parent_path() / std::filesystem::path(stem + std::to_string(attempt));
-        File_handle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                static_cast<mode_t>(mode)));
-        if (file.is_open() || errno != EEXIST) {
+        const std::string name = stem + std::to_string(attempt);
+        // From UTF-8 text: on Windows a std::string would go through the ANSI code page.
+        temporary =
+            target.parent_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+        bool name_taken = false;
+        File_handle file = create_new(temporary, permissions, name_taken);
+        if (file.is_open() || !name_taken) {
             return file;
         }
     }
     return File_handle();
-}
-
-File_bytes read_whole_file(const std::filesystem::path& path) {
-    const File_handle file = open_regular_for_reading(path);
-    return read_all(file, path);
-}
-
-std::optional<File_bytes> read_file_if_present(const std::filesystem::path& path) {
-    struct stat status {};
-    if (what_is_at(path, status) == Found::missing) {
-        return std::nullopt;
-    }
-    return read_whole_file(path);
-}
-
-void refuse_special_file(const std::filesystem::path& path) {
-    struct stat status {};
-    const Found found = what_is_at(path, status);
-    if (found == Found::stream || found == Found::other) {
-        fail_not_regular(path);
-    }
 }
 
 void remove_leftover_temporaries(const std::filesystem::path& folder) {
@@ -195,7 +154,7 @@ void remove_leftover_temporaries(const std::filesystem::path& folder) {
     std::error_code error;
     for (auto it = fs::directory_iterator(folder.empty() ? fs::path(".") : folder, error);
          !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::optional<int64_t> owner = temporary_owner(utf8_text(it->path().filename()));
+        const std::optional<Process_id> owner = temporary_owner(utf8_text(it->path().filename()));
         std::error_code ignored;
         // This process's own may be in use by another of its threads.
         if (owner && *owner != current_process_id() && !process_is_running(*owner) &&
@@ -205,35 +164,56 @@ void remove_leftover_temporaries(const std::filesystem::path& folder) {
     }
 }
 
+File_bytes read_whole_file(const std::filesystem::path& path) {
+    const File_handle file = open_regular_for_reading(path);
+    return read_all(file, path);
+}
+
+std::optional<File_bytes> read_file_if_present(const std::filesystem::path& path) {
+    if (file_kind(path) == File_kind::missing) {
+        return std::nullopt;
+    }
+    return read_whole_file(path);
+}
+
+void refuse_special_file(const std::filesystem::path& path) {
+    const File_kind found = file_kind(path);
+    if (found == File_kind::stream || found == File_kind::other) {
+        fail_not_regular(path);
+    }
+}
+
 bool is_stream_target(const std::filesystem::path& path) {
-    struct stat status {};
-    return what_is_at(path, status) == Found::stream;
+    return file_kind(path) == File_kind::stream;
 }
 
 void write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                       Special_target special) {
-    struct stat status {};
-    switch (what_is_at(path, status)) {
-        case Found::missing:
-            replace_regular(path, path, bytes, nullptr);
+    switch (file_kind(path)) {
+        case File_kind::missing:
+            replace_regular(path, path, bytes, std::nullopt);
             return;
-        case Found::regular: {
+        case File_kind::regular: {
             // A link is followed: the file it names is replaced, the link stays a link.
             std::error_code error;
             const std::filesystem::path target = std::filesystem::canonical(path, error);
             if (error) {
                 fail_open(path);
             }
-            replace_regular(target, path, bytes, &status);
+            const std::optional<uint32_t> permissions = file_permissions(target);
+            if (!permissions) {
+                fail_open(path);
+            }
+            replace_regular(target, path, bytes, permissions);
             return;
         }
-        case Found::stream:
+        case File_kind::stream:
             if (special == Special_target::stream) {
                 write_stream(path, bytes);
                 return;
             }
             fail_not_regular(path);
-        case Found::other:
+        case File_kind::other:
             fail_not_regular(path);
     }
 }

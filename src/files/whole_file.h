@@ -48,7 +48,7 @@ void remove_leftover_temporaries(const std::filesystem::path& folder);
 bool is_stream_target(const std::filesystem::path& path);
 
 // A new, empty file for writing beside target, under the temporary name ".NAME.krv-tmp-PID-K"
-// (made exclusively, with mode before the umask); temporary receives its path. An empty handle
-// when none could be made.
-File_handle create_temporary_beside(const std::filesystem::path& target, unsigned mode,
+// (made exclusively, with permissions before the umask); temporary receives its path. An empty
+// handle when none could be made.
+File_handle create_temporary_beside(const std::filesystem::path& target, uint32_t permissions,
                                     std::filesystem::path& temporary);

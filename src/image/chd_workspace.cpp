@@ -1,14 +1,10 @@
 #include "image/chd_workspace.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
+#include "files/durable.h"
 #include "image/child_process.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
@@ -27,13 +23,9 @@ std::filesystem::path folder_of(const std::string& path) {
 }
 
 // ".krv-chd-1234-0" -> 1234
-pid_t owner_of(const std::string& name) {
+Process_id owner_of(const std::string& name) {
     const std::string rest = name.substr(sizeof chd_workspace_prefix - 1);
-    return static_cast<pid_t>(std::strtol(rest.c_str(), nullptr, 10));
-}
-
-bool is_running(pid_t pid) {
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+    return static_cast<Process_id>(std::strtoull(rest.c_str(), nullptr, 10));
 }
 
 // chdman as found in PATH; the message that says how to get it when it is not there.
@@ -46,7 +38,7 @@ std::filesystem::path chdman_for(const std::string& chd_path) {
 }
 
 std::filesystem::path make_workspace(const std::filesystem::path& folder) {
-    const std::string stem = chd_workspace_prefix + std::to_string(::getpid()) + "-";
+    const std::string stem = chd_workspace_prefix + std::to_string(current_process_id()) + "-";
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::filesystem::path candidate = folder / (stem + std::to_string(attempt));
         std::error_code error;
@@ -62,10 +54,9 @@ std::filesystem::path make_workspace(const std::filesystem::path& folder) {
 
 // The new CHD reaches the disk before it takes the original's name.
 void sync_file(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    const File_handle handle = open_existing(file, Open_mode::read_write);
+    if (handle.is_open()) {
+        handle.sync();
     }
 }
 
@@ -73,9 +64,8 @@ void sync_file(const std::filesystem::path& file) {
 
 void check_free_space(const std::filesystem::path& folder, uint64_t needed_bytes,
                       const std::string& chd_path) {
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(folder, error);
-    if (!error && space.available < needed_bytes) {
+    const std::optional<uint64_t> available = free_space(folder);
+    if (available && *available < needed_bytes) {
         throw std::runtime_error(
             free_space_message(chd_path, (needed_bytes + bytes_per_mb - 1) / bytes_per_mb));
     }
@@ -88,7 +78,7 @@ void remove_leftover_workspaces(const std::filesystem::path& folder) {
         const std::string name = path_to_utf8(it->path().filename());
         std::error_code ignored;
         if (name.rfind(chd_workspace_prefix, 0) == 0 && it->is_directory(ignored) &&
-            (owner_of(name) == ::getpid() || !is_running(owner_of(name)))) {
+            (owner_of(name) == current_process_id() || !process_is_running(owner_of(name)))) {
             std::filesystem::remove_all(it->path(), ignored);
         }
     }
@@ -100,7 +90,7 @@ Chd_workspace::Chd_workspace(const std::string& chd_path, bool will_write,
     const std::filesystem::path chd = path_from_utf8(chd_path);
     const std::filesystem::path beside = folder_of(chd_path);
     // A read-only CHD stays read-only: the new one would otherwise be renamed over it.
-    if (will_write && ::access(chd.c_str(), W_OK) != 0) {
+    if (will_write && !can_write(chd)) {
         throw std::runtime_error(cannot_open_message(chd_path));
     }
     remove_leftover_workspaces(beside);
@@ -143,9 +133,7 @@ uint64_t Chd_workspace::original_bytes() const {
 void Chd_workspace::replace_original() {
     const std::filesystem::path made = folder_ / new_chd;
     create_copy(made);
-    std::error_code error;
-    std::filesystem::rename(made, path_from_utf8(chd_path_), error);
-    if (error) {
+    if (!replace_name(made, path_from_utf8(chd_path_))) {
         throw std::runtime_error(cannot_write_image_message(chd_path_));
     }
 }

@@ -17,7 +17,9 @@ namespace {
 // name since the job began is not the job's to overwrite (nor to remove on failure).
 void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                    const std::string& shown) {
-    File_handle file = create_new(path);
+    constexpr uint32_t readable_by_all = 0644;
+    bool name_taken = false;
+    File_handle file = create_new(path, readable_by_all, name_taken);
     std::error_code error;
     if (!file.is_open() && std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
         throw std::runtime_error(journal_in_the_way_message(utf8_text(path), shown));

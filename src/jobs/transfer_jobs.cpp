@@ -24,6 +24,7 @@
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/output_guard.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ std::span<const uint8_t> bytes_of(const Entity_model& model) {
 // "replaced-YYYYMMDD-HHMMSS" in the folder, in local time; a name already taken gets "-2",
 // "-3", ... so that no earlier keep is mixed with this one.
 std::filesystem::path new_replaced_folder(const std::string& data_folder) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = local_time(std::time(nullptr));
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string name = std::string(replaced_folder_prefix) + stamp;

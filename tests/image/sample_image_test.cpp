@@ -1,10 +1,12 @@
 // The sample image that krv-sample writes: deterministic, sound in every sector, and a game
 // image as far as the program checks it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "image/data_models.h"
@@ -75,6 +77,8 @@ TEST(Sample_image, usage_and_write_errors_have_their_exit_codes) {
     EXPECT_EQ(krv_test::run_command(tool + " a.bin --pad-mb -1" + quiet), 2);
     EXPECT_EQ(krv_test::run_command(tool + " a.bin --pad-mb 1.5" + quiet), 2);
     EXPECT_EQ(krv_test::run_command(tool + " a.bin --unknown" + quiet), 2);
+    EXPECT_EQ(krv_test::run_command(tool + " a.bin --pad-mb 8193" + quiet), 2);
+    EXPECT_EQ(krv_test::run_command(tool + " a.bin --sparse" + quiet), 2);  // nothing to pad
     const std::string missing_folder = (folder / "missing" / "out.bin").string();
     EXPECT_EQ(krv_test::run_command(tool + " " + krv_test::shell_quote(missing_folder) + quiet), 1);
     if (std::filesystem::exists("/dev/full")) {
@@ -92,6 +96,41 @@ TEST(Sample_image, pad_option_grows_the_image_to_whole_sectors) {
     const auto bytes = krv_test::read_file_bytes(path);
     EXPECT_EQ(bytes.size(), 892u * 2352u);  // 2 MiB rounded up to whole sectors
     EXPECT_TRUE(ecma130::check_image(bytes).empty());
+}
+
+TEST(Sample_image, sparse_padding_past_four_gib_keeps_the_disc_and_costs_no_space) {
+    Temp_folder folder;
+    const auto plain = folder / "plain.bin";
+    const auto large = folder / "large.bin";
+    const std::string tool = krv_test::shell_quote(krv_test::sample_tool_path().string());
+    ASSERT_EQ(
+        krv_test::run_command(tool + " " + krv_test::shell_quote(plain.string()) + " > /dev/null"),
+        0);
+    ASSERT_EQ(krv_test::run_command(tool + " " + krv_test::shell_quote(large.string()) +
+                                    " --pad-mb 4200 --sparse > /dev/null"),
+              0);
+    // 4200 MiB rounded up to whole sectors: past 2^32 bytes.
+    const uint64_t sectors = (uint64_t{4200} * 1024 * 1024 + 2351) / 2352;
+    EXPECT_EQ(std::filesystem::file_size(large), sectors * 2352);
+    EXPECT_GT(std::filesystem::file_size(large), uint64_t{1} << 32);
+    const auto disc = krv_test::read_file_bytes(plain);
+    std::ifstream stream(large, std::ios::binary);
+    std::vector<uint8_t> head(disc.size());
+    stream.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    // The disc's own sectors are the same, apart from the volume size the descriptor records.
+    constexpr std::size_t volume_size_at = 16 * 2352 + 24 + 80;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (i / 2352 == 16) {
+            continue;  // the descriptor's sector: its size field and codes differ
+        }
+        ASSERT_EQ(head[i], disc[i]) << "byte " << i;
+    }
+    const uint64_t volume_size = head[volume_size_at] | head[volume_size_at + 1] << 8 |
+                                 head[volume_size_at + 2] << 16 | head[volume_size_at + 3] << 24;
+    EXPECT_EQ(volume_size, sectors);
+    struct stat status {};
+    ASSERT_EQ(::stat(large.c_str(), &status), 0);
+    EXPECT_LT(static_cast<uint64_t>(status.st_blocks) * 512, uint64_t{64} << 20);
 }
 
 }  // namespace

@@ -9,11 +9,7 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
+#include "platform/program.h"
 #include "resources/file_bytes.h"
 #include "resources/pack_builder.h"
 #include "resources/pack_cipher.h"
@@ -67,9 +63,6 @@ void cat(const Arguments& args) {
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(args[1] + ": " + error.what());
     }
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0) {
         throw std::runtime_error("Cannot write to standard output");
@@ -111,7 +104,9 @@ void run(const Arguments& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Arguments words(argv + 1, argv + argc);
+    // Pack bytes on standard output pass unchanged on every system.
+    prepare_standard_streams();
+    const Arguments words = program_arguments(argc, argv);
     if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
         std::cout << usage_text;
         return exit_ok;

@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/image_errors.h"
 #include "image/paths.h"
 #include "image/sector.h"
+#include "platform/program.h"
 #include "sample_disc.h"
 #include "sample_forms.h"
 
@@ -22,10 +24,11 @@ constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 
 constexpr const char* usage_text =
-    "usage: krv-sample OUT.bin [--pad-mb N] [--sector-size 2352|2448]\n"
+    "usage: krv-sample OUT.bin [--pad-mb N [--sparse]] [--sector-size 2352|2448]\n"
     "                  [--cue | --multitrack | --split-tracks | --ccd]\n"
     "  Writes a raw 2352-byte-sector sample image of the game.\n"
-    "  --pad-mb N          pad the image to at least N MiB (whole number, 0 to 4000)\n"
+    "  --pad-mb N          pad the image to at least N MiB (whole number, 0 to 8192)\n"
+    "  --sparse            leave the padding as a hole of zero bytes (no sectors written)\n"
     "  --sector-size 2448  store 96 subchannel bytes after every sector\n"
     "  --cue               also write OUT.cue naming the image\n"
     "  --multitrack        append an audio track to OUT.bin; OUT.cue names both tracks\n"
@@ -35,7 +38,8 @@ constexpr const char* usage_text =
 
 constexpr uint32_t subchannel_sector_size = 2448;
 
-constexpr uint32_t max_pad_mb = 4000;
+// Past 4 GiB, so that a test can show every offset of a large image still lands right.
+constexpr uint32_t max_pad_mb = 8192;
 constexpr uint64_t bytes_per_mb = 1024 * 1024;
 
 struct Arguments {
@@ -43,6 +47,7 @@ struct Arguments {
     uint32_t pad_mb = 0;
     sample::Sample_form form = sample::Sample_form::plain;
     bool subchannel = false;
+    bool sparse = false;
 };
 
 struct Form_flag {
@@ -55,7 +60,7 @@ constexpr Form_flag form_flags[] = {{"--cue", sample::Sample_form::cue},
                                     {"--split-tracks", sample::Sample_form::split_tracks},
                                     {"--ccd", sample::Sample_form::clone_cd}};
 
-// A whole number from 0 to 4000 (max_pad_mb), nothing else: --pad-mb and --sector-size.
+// A whole number from 0 to 8192 (max_pad_mb), nothing else: --pad-mb and --sector-size.
 std::optional<uint32_t> parse_whole_number(std::string_view text) {
     uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -66,14 +71,15 @@ std::optional<uint32_t> parse_whole_number(std::string_view text) {
     return value;
 }
 
-std::optional<Arguments> parse(int argc, char** argv) {
+std::optional<Arguments> parse(const std::vector<std::string>& words) {
     Arguments arguments;
     bool have_output = false;
     bool have_pad = false;
     bool have_form = false;
     bool have_sector_size = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+    const std::size_t count = words.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view argument = words[i];
         const auto form =
             std::find_if(std::begin(form_flags), std::end(form_flags),
                          [&](const Form_flag& flag) { return flag.flag == argument; });
@@ -83,21 +89,26 @@ std::optional<Arguments> parse(int argc, char** argv) {
             }
             arguments.form = form->form;
             have_form = true;
-        } else if (argument == "--sector-size") {
-            if (have_sector_size || i + 1 >= argc) {
+        } else if (argument == "--sparse") {
+            if (arguments.sparse) {
                 return std::nullopt;
             }
-            const auto value = parse_whole_number(argv[++i]);
+            arguments.sparse = true;
+        } else if (argument == "--sector-size") {
+            if (have_sector_size || i + 1 >= count) {
+                return std::nullopt;
+            }
+            const auto value = parse_whole_number(words[++i]);
             if (!value || (*value != raw_sector::size && *value != subchannel_sector_size)) {
                 return std::nullopt;
             }
             arguments.subchannel = *value == subchannel_sector_size;
             have_sector_size = true;
         } else if (argument == "--pad-mb") {
-            if (have_pad || i + 1 >= argc) {
+            if (have_pad || i + 1 >= count) {
                 return std::nullopt;
             }
-            const auto value = parse_whole_number(argv[++i]);
+            const auto value = parse_whole_number(words[++i]);
             if (!value) {
                 return std::nullopt;
             }
@@ -111,7 +122,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
         }
     }
     // A cue sheet cannot name 2448-byte sectors, and CloneCD keeps its subchannel apart.
-    if (!have_output || (arguments.subchannel && arguments.form != sample::Sample_form::plain)) {
+    if (!have_output || (arguments.subchannel && arguments.form != sample::Sample_form::plain) ||
+        (arguments.sparse && !have_pad)) {
         return std::nullopt;
     }
     return arguments;
@@ -120,7 +132,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Arguments> arguments = parse(argc, argv);
+    prepare_standard_streams();
+    const std::optional<Arguments> arguments = parse(program_arguments(argc, argv));
     if (!arguments) {
         std::cerr << usage_text;
         return exit_usage;
@@ -128,7 +141,8 @@ int main(int argc, char** argv) {
     const uint64_t pad_bytes = uint64_t{arguments->pad_mb} * bytes_per_mb;
     const auto min_sectors =
         static_cast<uint32_t>((pad_bytes + raw_sector::size - 1) / raw_sector::size);
-    const sample::Sample_disc disc = sample::make_sample_disc(min_sectors);
+    sample::Sample_disc disc = sample::make_sample_disc(min_sectors);
+    disc.sparse_padding = arguments->sparse;
 
     sample::Sample_request request;
     request.output = path_from_utf8(arguments->output);

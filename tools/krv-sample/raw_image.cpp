@@ -40,6 +40,13 @@ bool write_raw_image(std::ostream& out, const Sample_disc& disc, const Sector_ge
     if (lba >= disc.total_sectors) {
         return static_cast<bool>(out);
     }
+    if (disc.sparse_padding) {
+        // The last byte written makes the length; the system keeps the rest as a hole.
+        const uint64_t end = uint64_t{disc.total_sectors} * geometry.stride;
+        out.seekp(static_cast<std::streamoff>(end - 1));
+        out.put('\0');
+        return static_cast<bool>(out);
+    }
     // Padding sectors differ only in their address (and subchannel), which neither EDC nor ECC
     // covers in Mode 2, so one sector's codes serve them all.
     const std::vector<uint8_t> zero_user(raw_sector::user_size, 0);

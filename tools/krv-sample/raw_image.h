@@ -14,8 +14,8 @@ namespace sample {
 // a test sees whether any of them moved.
 void make_subchannel(uint8_t* sub, uint32_t lba);
 
-// Streams every sector of the disc, padding included, with the geometry's stride (2352, or
-// 2448 with subchannel bytes). Returns false when a write fails.
+// Streams every sector of the disc, padding included (or skipped over when sparse), with the
+// geometry's stride (2352, or 2448 with subchannel bytes). Returns false when a write fails.
 bool write_raw_image(std::ostream& out, const Sample_disc& disc,
                      const Sector_geometry& geometry = raw_2352_geometry);
 

@@ -22,6 +22,9 @@ struct Sample_disc {
     std::vector<Logical_sector> sectors;
     // Length of the whole image in sectors; sectors past `sectors` hold zero user data.
     uint32_t total_sectors = 0;
+    // The sectors past `sectors` left as a hole of zero bytes (no headers, no codes), so that an
+    // image of several GiB costs the disk next to nothing.
+    bool sparse_padding = false;
 };
 
 // Lays out the whole disc; the image is at least min_total_sectors long.

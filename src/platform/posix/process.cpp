@@ -1,4 +1,4 @@
-#include "image/child_process.h"
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "platform/error_lines.h"
 
 namespace {
 
@@ -49,38 +51,6 @@ void open_pipe(Pipe& pipe) {
     pipe.read_end = ends[0];
     pipe.write_end = ends[1];
 }
-
-// Splits standard error at line feeds and carriage returns.
-class Line_splitter {
-  public:
-    explicit Line_splitter(Process_result& result, const Process_watch& watch)
-        : result_(result), watch_(watch) {}
-
-    void add(const char* bytes, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (bytes[i] == '\n' || bytes[i] == '\r') {
-                flush();
-            } else {
-                line_ += bytes[i];
-            }
-        }
-    }
-
-    void flush() {
-        if (line_.find_first_not_of(" \t") != std::string::npos) {
-            result_.last_error_line = line_.substr(0, line_.find_last_not_of(" \t") + 1);
-            if (watch_.on_error_line) {
-                watch_.on_error_line(result_.last_error_line);
-            }
-        }
-        line_.clear();
-    }
-
-  private:
-    Process_result& result_;
-    const Process_watch& watch_;
-    std::string line_;
-};
 
 }  // namespace
 
@@ -156,7 +126,7 @@ Process_result run_process(const std::filesystem::path& program,
     err.close_write();
 
     Process_result result;
-    Line_splitter lines(result, watch);
+    Error_lines lines(result, watch);
     char buffer[read_chunk];
     while (out.read_end >= 0 || err.read_end >= 0) {
         if (!result.stopped && watch.stop && watch.stop()) {
@@ -198,4 +168,14 @@ Process_result run_process(const std::filesystem::path& program,
         result.last_error_line = "killed by signal " + std::to_string(WTERMSIG(status));
     }
     return result;
+}
+
+Process_id current_process_id() {
+    return static_cast<Process_id>(::getpid());
+}
+
+bool process_is_running(Process_id id) {
+    const auto pid = static_cast<pid_t>(id);
+    // EPERM: it runs, under another user.
+    return pid > 0 && static_cast<Process_id>(pid) == id && (::kill(pid, 0) == 0 || errno == EPERM);
 }
