@@ -114,6 +114,25 @@ class Window_output_test : public QObject {
         QCOMPARE(box->accessibleDescription(), box->toolTip());
     }
 
+    // The name offered for a new image keeps the pick's folder and form.
+    void the_offered_name_keeps_the_form_data() {
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("cue sheet") << "/games/Korvane (USA).cue"
+                                   << "/games/Korvane (USA) (randomized).cue";
+        QTest::newRow("dots in the name") << "/games/kor.v1.2.chd"
+                                          << "/games/kor.v1.2 (randomized).chd";
+        QTest::newRow("CloneCD") << "/games/Korvane.ccd"
+                                 << "/games/Korvane (randomized).ccd";
+        QTest::newRow("no suffix") << "/games/Korvane"
+                                   << "/games/Korvane (randomized)";
+    }
+    void the_offered_name_keeps_the_form() {
+        QFETCH(QString, pick);
+        QFETCH(QString, offered);
+        QCOMPARE(suggested_new_image(pick), offered);
+    }
+
     // In every layout each output is chosen with the keyboard and Enter runs it: the image
     // changes only with "Change the image"; a new image and a patch are what the job gives with
     // the same settings, made from the image's own data files (the folder box left empty).
