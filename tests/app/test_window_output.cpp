@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <map>
 
 #include "app/action_rules.h"
 #include "app/job_hints.h"
@@ -216,6 +217,42 @@ class Window_output_test : public QObject {
         expected_lines << "The option log is \"" + log + "\".";
         QCOMPARE(last_box_text(window).split('\n'), expected_lines);
         QVERIFY(window->handles().seed_label->text().contains(seed_text));
+    }
+
+    // A cue sheet with a track file each for data and audio: the name offered is a cue sheet,
+    // and the new one names its own track files; the picked files stay as they were.
+    void a_new_image_of_a_cue_sheet_takes_the_offered_name() {
+        Window window;
+        const QDir temp(window.temp.path());
+        const QString pick = temp.filePath("game.cue");
+        QCOMPARE(run_tool("krv-sample", {temp.filePath("game.bin"), "--split-tracks"}), 0);
+        const QStringList picked = temp.entryList(QDir::Files);
+        std::map<QString, QByteArray> before;
+        for (const QString& name : picked) {
+            before[name] = file_bytes(temp.filePath(name));
+        }
+        window->set_paths(pick, QString());
+        choose_with_keys(window, Job_output::Kind::new_image);
+        type_seed_and_press_enter(window);
+        QFileDialog* dialog = save_dialog(window);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(name_box(*dialog)->text(), QString("game (randomized).cue"));
+        QTest::keyClick(name_box(*dialog), Qt::Key_Return);
+        QTRY_VERIFY(!last_box_text(window).isEmpty());
+        const QString made = temp.filePath("game (randomized).cue");
+        QCOMPARE(last_box_text(window).split('\n').value(1), "New image: " + made);
+        const QString sheet = QString::fromUtf8(file_bytes(made));
+        QVERIFY2(sheet.contains("\"game (randomized) (Track 01).bin\"") &&
+                     sheet.contains("\"game (randomized) (Track 02).bin\""),
+                 qPrintable(sheet));
+        const QByteArray data = file_bytes(temp.filePath("game (randomized) (Track 01).bin"));
+        QCOMPARE(data.size(), before.at("game (Track 1).bin").size());
+        QVERIFY(data != before.at("game (Track 1).bin"));
+        QVERIFY(file_bytes(temp.filePath("game (randomized) (Track 02).bin")) ==
+                before.at("game (Track 2).bin"));
+        for (const auto& [name, bytes] : before) {
+            QVERIFY2(file_bytes(temp.filePath(name)) == bytes, qPrintable(name));
+        }
     }
 
     // A name that exists is confirmed by the dialog's own question: Yes replaces the file, No
