@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "app/action_rules.h"
@@ -117,6 +118,26 @@ bool may_write_patch(QWidget& gui, const std::filesystem::path& patch) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+// Whether the new image under chosen may be written (nothing when not), and whether it may
+// replace names that are taken. The dialog asked before it let a taken name through, and the
+// new image under it goes with its other files; under a free name, other files of it that
+// are there already (tracks of an earlier image, say) are replaced only on a Yes.
+std::optional<bool> new_image_force(QWidget& gui, const QString& pick, const QString& chosen) {
+    if (QFileInfo::exists(chosen)) {
+        return true;
+    }
+    const QStringList taken = taken_companion_files(pick, chosen);
+    if (taken.isEmpty()) {
+        return false;
+    }
+    const auto answer =
+        QMessageBox::question(&gui, QString::fromLatin1(replace_file_title),
+                              QString::fromLatin1(replace_taken_files_question)
+                                  .arg(u'"' + taken.join(QStringLiteral("\", \"")) + u'"'),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes ? std::optional<bool>(true) : std::nullopt;
+}
+
 // Import and export let only runtime errors into the box.
 template <class Job>
 void run_transfer(QWidget& gui, Job job, const char* success, Hint_wording hints,
@@ -149,14 +170,15 @@ void Main_actions::randomize() {
         }
         return;
     }
+    const QString pick = QString::fromStdString(image);
     show_save_file_window(
-        gui_, QString::fromLatin1(save_new_image_title),
-        suggested_new_image(QString::fromStdString(image)), [this, focus](const QString& path) {
-            // The dialog asked before it let an existing name through.
-            const bool confirmed = QFileInfo::exists(path);
-            run_randomize(focus, false,
-                          Job_output{Job_output::Kind::new_image,
-                                     std::filesystem::path(path.toStdU16String()), confirmed});
+        gui_, QString::fromLatin1(save_new_image_title), suggested_new_image(pick),
+        [this, focus, pick](const QString& path) {
+            if (const auto force = new_image_force(gui_, pick, path)) {
+                run_randomize(focus, false,
+                              Job_output{Job_output::Kind::new_image,
+                                         std::filesystem::path(path.toStdU16String()), *force});
+            }
         });
 }
 

@@ -22,10 +22,14 @@ inline constexpr char patch_line[] = "Patch: %1";
 inline constexpr char patch_use_line[] =
     "Emulators apply the patch when it lies beside the image with the same name (%1 beside %2).";
 inline constexpr char save_new_image_title[] = "Save the new image";
-// Asked before a patch replaces a file that no earlier run wrote (another tool's patch, say).
+// Asked before a file the player did not name is replaced: by a patch, a file no earlier run
+// wrote (another tool's patch, say; %1 its path); by a new image under a free name, its other
+// files that are there already (a cue sheet's tracks; %1 their names).
 inline constexpr char replace_file_title[] = "Replace the file?";
 inline constexpr char replace_foreign_file_question[] =
     "\"%1\" is there already and is not a patch of KRV Randomizer. Replace it with the new patch?";
+inline constexpr char replace_taken_files_question[] =
+    "Files of the new image are there already: %1. Replace them?";
 
 class Main_actions {
   public:
@@ -39,7 +43,8 @@ class Main_actions {
 
     // The test job in test mode, the randomize job otherwise, with the multiplier as typed,
     // into the output chosen: the image, a new image named in a save dialog first (nothing runs
-    // on Cancel; a name the dialog confirmed replacing is replaced), or STEM.ppf beside the
+    // on Cancel; a name the dialog confirmed replacing is replaced with its other files, and
+    // when the name was free its other files already there only on a Yes), or STEM.ppf beside the
     // image (an earlier run's patch is replaced; any other file there only when the player says
     // so).
     // Every failure goes into an "Error" box with its message unchanged and, where one fits, a

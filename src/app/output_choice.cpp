@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <array>
+#include <filesystem>
+#include <stdexcept>
+
+#include "image/image_source.h"
+#include "image/new_image.h"
 
 namespace {
 struct Entry {
@@ -69,4 +74,22 @@ QString suggested_new_image(const QString& pick) {
     const QString name = info.completeBaseName() + QLatin1String(new_image_mark) +
                          (suffix.isEmpty() ? QString() : u'.' + suffix);
     return info.absoluteDir().filePath(name);
+}
+
+QStringList taken_companion_files(const QString& pick, const QString& chosen) {
+    std::vector<New_image_file> files;
+    try {
+        files = plan_new_image(resolve_image_source(pick.toStdString()), chosen.toStdString());
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    QStringList taken;
+    const QFileInfo chosen_info(chosen);
+    for (const New_image_file& file : files) {
+        const QFileInfo info(QString::fromStdU16String(file.to.u16string()));
+        if (info.exists() && info.absoluteFilePath() != chosen_info.absoluteFilePath()) {
+            taken.append(info.fileName());
+        }
+    }
+    return taken;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "jobs/jobs.h"
@@ -28,6 +29,11 @@ std::optional<Job_output::Kind> output_from_word(const QString& word);
 // Only a job that changes the image reads the DATAFILE folder; the others take the data files
 // from the image when the box is empty.
 bool needs_data_folder(Job_output::Kind kind);
+
+// The files a new image of pick under chosen writes besides chosen itself (a cue sheet's
+// tracks, a CloneCD set's .img and .sub) that are there already; none when the pick cannot
+// be read or chosen does not fit its form (the job then says why).
+QStringList taken_companion_files(const QString& pick, const QString& chosen);
 
 // The name the save dialog offers for a new image: "STEM (randomized).EXT" beside the pick,
 // so that the new image keeps the pick's form.

@@ -255,6 +255,46 @@ class Window_output_test : public QObject {
         }
     }
 
+    // Under a free name, a track file of the new image that is there already (from an earlier
+    // image, say) is replaced only on a Yes; No writes nothing.
+    void a_taken_track_file_is_replaced_only_on_yes_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void a_taken_track_file_is_replaced_only_on_yes() {
+        QFETCH(bool, replace);
+        Window window;
+        const QDir temp(window.temp.path());
+        QCOMPARE(run_tool("krv-sample", {temp.filePath("game.bin"), "--split-tracks"}), 0);
+        const QString track = temp.filePath("game (randomized) (Track 02).bin");
+        const QByteArray earlier("a track of an earlier image");
+        {
+            QFile file(track);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        window->set_paths(temp.filePath("game.cue"), QString());
+        choose_with_keys(window, Job_output::Kind::new_image);
+        type_seed_and_press_enter(window);
+        QFileDialog* dialog = save_dialog(window);
+        QVERIFY(dialog != nullptr);
+        const Answer answer(replace ? QMessageBox::Yes : QMessageBox::No);
+        QTest::keyClick(name_box(*dialog), Qt::Key_Return);
+        QTRY_VERIFY(answer.asked);
+        settle();
+        const QString made = temp.filePath("game (randomized).cue");
+        if (replace) {
+            QTRY_VERIFY(!last_box_text(window).isEmpty());
+            QCOMPARE(last_box_text(window).split('\n').value(1), "New image: " + made);
+            QCOMPARE(file_bytes(track), file_bytes(temp.filePath("game (Track 2).bin")));
+        } else {
+            QVERIFY(shown_windows(window->gui()).isEmpty());
+            QCOMPARE(file_bytes(track), earlier);
+            QVERIFY(!QFile::exists(made));
+        }
+    }
+
     // A name that exists is confirmed by the dialog's own question: Yes replaces the file, No
     // leaves the dialog open and the file alone, and Cancel then runs nothing.
     void an_existing_name_is_confirmed_in_the_dialog_data() {
