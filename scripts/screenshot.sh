@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Saves pictures of the window into docs/, without a display: the three layouts, the About
-# window and the "Info" box after a randomize job, and that box again under a light and a dark
-# desktop palette, all over a sample image made by krv-sample.
+# window and the "Info" box after a randomize job and after a patch, and the first box again
+# under a light and a dark desktop palette, all over a sample image made by krv-sample.
 #
 #   scripts/screenshot.sh [BIN_DIR] [OUT_DIR]
 #
@@ -59,6 +59,7 @@ picture screenshot-sidebar.png randomizer1.txt
 picture screenshot-header.png randomizer2.txt
 picture screenshot-about.png randomizer.txt about
 picture screenshot-message.png randomizer.txt randomize
+picture screenshot-patch.png randomizer.txt patch
 # The window keeps its own colours under a light and a dark desktop theme.
 QT_STYLE_OVERRIDE=Fusion picture screenshot-light-theme.png randomizer.txt randomize light
 QT_STYLE_OVERRIDE=Fusion picture screenshot-dark-theme.png randomizer.txt randomize dark

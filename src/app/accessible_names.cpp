@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QWidget>
@@ -22,6 +23,7 @@ constexpr std::array box_names{
     Name{"settingsCodeEditBox", "Settings code"},
     Name{"multiplierEditBox", "Exp/Bits multiplier"},
     Name{"multiplierSpinButton", "Exp/Bits multiplier step"},
+    Name{"outputComboBox", "Output"},
 };
 
 struct Entry_tip {
@@ -32,7 +34,7 @@ struct Entry_tip {
 constexpr std::array entry_tips{
     Entry_tip{"About", "The program's version, its makers and how to share a game"},
     Entry_tip{"Reset options",
-              "Every option, the seed box and Write spoiler as the window first "
+              "Every option, the seed box, Write spoiler and the output as the window first "
               "showed them"},
 };
 
@@ -83,6 +85,8 @@ void name_controls(QWidget& root) {
             const bool clears = caption(*button).isEmpty() &&
                                 qobject_cast<QLineEdit*>(button->parentWidget()) != nullptr;
             name(*button, clears ? QStringLiteral("Clear") : caption(*button));
+        } else if (auto* choice = qobject_cast<QComboBox*>(widget)) {
+            name(*choice, box_name(*choice));
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
             name(*spin, box_name(*spin));
         } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {

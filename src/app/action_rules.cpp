@@ -1,8 +1,10 @@
 #include "app/action_rules.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/output_choice.h"
 #include "app/path_text.h"
 #include "app/widget_handles.h"
 
@@ -19,15 +21,25 @@ bool Action_rules::has_folder() const {
     return !clean_path(handles_.enemyset_bin_edit_box->text()).isEmpty();
 }
 
+bool Action_rules::can_randomize() const {
+    return has_image() &&
+           (has_folder() || !needs_data_folder(chosen_output(*handles_.output_combo_box)));
+}
+
 void Action_rules::enable_file_actions(bool enabled) {
     handles_.import_button->setEnabled(enabled);
     handles_.export_button->setEnabled(enabled);
 }
 
 void Action_rules::after_dialog() {
-    const bool enabled = has_image() && has_folder();
-    handles_.randomize_button->setEnabled(enabled);
-    enable_file_actions(enabled);
+    handles_.randomize_button->setEnabled(can_randomize());
+    enable_file_actions(has_image() && has_folder());
+}
+
+void Action_rules::after_output_change() {
+    if (!is_randomized_test_) {
+        handles_.randomize_button->setEnabled(can_randomize());
+    }
 }
 
 void Action_rules::enter_test_mode() {

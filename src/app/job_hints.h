@@ -3,11 +3,10 @@
 
 #include <QString>
 #include <exception>
-#include <string>
 
 // Whether the window offers outputs that leave the image alone (a new image, a patch); the
 // hints name them once it does.
-inline constexpr bool offers_other_outputs = false;
+inline constexpr bool offers_other_outputs = true;
 
 inline constexpr const char* missing_data_hint =
     offers_other_outputs ? "Export the data files from the clean image first, or choose New "
@@ -16,9 +15,17 @@ inline constexpr const char* missing_data_hint =
 inline constexpr const char* read_only_image_hint =
     offers_other_outputs ? "The image is read-only; make it writable or choose New image or Patch."
                          : "The image is read-only; make it writable.";
+// Import and the test job have no other output to offer.
+inline constexpr char import_missing_data_hint[] =
+    "Export the data files from the clean image first.";
+inline constexpr char import_read_only_image_hint[] = "The image is read-only; make it writable.";
 
-// The error's message as it stands, then on a line of its own the hint that fits: for a data
-// file missing from folder (not the image itself), or for a file that exists but cannot be
-// opened for writing. image is empty for the test job.
-QString job_error_text(const std::exception& error, const std::string& image,
-                       const std::string& folder);
+// Which hints a job's failures get: the randomize job's name the other outputs, import's and
+// the test job's do not, and export's none at all (it only reads the image and writes the
+// folder).
+enum class Hint_wording { randomize, import, none };
+
+// The error's message as it stands, then on a line of its own the hint that fits, for the two
+// failures the jobs mark as mendable (Hinted_error): a data file missing from the folder, an
+// image that cannot be opened for writing.
+QString job_error_text(const std::exception& error, Hint_wording wording);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -22,6 +23,7 @@
 #include "app/key_filter.h"
 #include "app/layout_loader.h"
 #include "app/multiplier_field.h"
+#include "app/output_choice.h"
 #include "app/panel_tool_tips.h"
 #include "app/path_text.h"
 #include "app/settings_box.h"
@@ -67,6 +69,7 @@ Main_window::Main_window(const std::string& layout_entry, Texture_loader& textur
 
     set_window_icon(*this);
     handles_ = find_handles(*form, layout_entry);
+    fill_output_choice(*handles_.output_combo_box);
     make_multiplier_editable(*handles_.multiplier_edit_box, *handles_.multiplier_spin_button);
     if (dynamic_cast<Tool_tip_style*>(QApplication::style()) == nullptr) {
         // Over the style in force, which may be the one QT_STYLE_OVERRIDE chose.
@@ -119,6 +122,8 @@ void Main_window::connect_widgets() {
     connect(h.randomize_button, &QPushButton::clicked, this, [this] { actions_->randomize(); });
     connect(h.import_button, &QPushButton::clicked, this, [this] { actions_->import_files(); });
     connect(h.export_button, &QPushButton::clicked, this, [this] { actions_->export_files(); });
+    connect(h.output_combo_box, &QComboBox::currentIndexChanged, this,
+            [this] { rules_.after_output_change(); });
     connect(h.multiplier_check_box, &QCheckBox::toggled, this,
             [this](bool checked) { switch_multiplier(checked); });
     connect(h.multiplier_spin_button, &QDoubleSpinBox::valueChanged, this, [this](double value) {

@@ -23,8 +23,9 @@ constexpr std::array tips{
         "The CD image (.cue, .bin, .img, .ccd or .chd): type or paste its path, drop the file "
         "on the window, or Browse"},
     Tip{"EditBox2",
-        "The DATAFILE folder: Export writes the five data files into it, Randomize and Import "
-        "read them from it"},
+        "The DATAFILE folder: Export writes the five data files into it, Import and Randomize "
+        "read them from it; leave it empty for a new image or a patch made from the image's own "
+        "files"},
     Tip{"Button5", "Choose the CD image"},
     Tip{"Button6", "Choose the DATAFILE folder"},
     Tip{"multiplierEditBox",
@@ -33,8 +34,11 @@ constexpr std::array tips{
     Tip{"Button1", "Copy the five data files out of the image into the DATAFILE folder"},
     Tip{"Button2", "Write the five data files of the DATAFILE folder back into the image"},
     Tip{"Button4",
-        "Randomize the data files into the image (Enter); hold Left Ctrl to Test into the "
+        "Randomize into the output chosen beside (Enter); hold Left Ctrl to Test into the "
         "DATAFILE_test folder instead"},
+    Tip{"outputComboBox",
+        "Where Randomize writes: into the image itself (keep a clean copy), into a new image, or "
+        "into a patch that emulators apply; the last two leave the image as it is"},
 };
 }  // namespace
 

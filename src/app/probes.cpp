@@ -10,6 +10,7 @@
 
 #include "app/first_frame_hook.h"
 #include "app/main_window.h"
+#include "app/output_choice.h"
 
 void apply_probed_palette() {
     if (qEnvironmentVariable(platform_palette_variable) != QLatin1String("dark")) {
@@ -61,6 +62,9 @@ void stage_scene(Main_window& window) {
     if (scene == QLatin1String("about")) {
         window.open_about();
     } else if (scene == QLatin1String("randomize")) {
+        window.run_randomize_action();
+    } else if (scene == QLatin1String("patch")) {
+        choose_output(*window.handles().output_combo_box, Job_output::Kind::patch);
         window.run_randomize_action();
     }
 }

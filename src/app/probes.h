@@ -14,7 +14,7 @@ inline constexpr char screenshot_variable[] = "KRV_SCREENSHOT";
 // A layout entry shown in place of the one the clock picks, so pictures of each can be made.
 inline constexpr char layout_variable[] = "KRV_LAYOUT";
 // What the window shows before its first frame: "about" opens About, "randomize" runs the
-// Randomize action on the paths given.
+// Randomize action on the paths given, "patch" does so with "Patch for emulators" chosen.
 inline constexpr char scene_variable[] = "KRV_SCENE";
 
 // "dark" gives the application a dark palette before the window is made, as a dark desktop

@@ -1,6 +1,7 @@
 #include "app/remembered_options.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -8,6 +9,7 @@
 
 #include "app/option_reader.h"
 #include "app/option_writer.h"
+#include "app/output_choice.h"
 #include "app/remembered_paths.h"
 #include "app/widget_handles.h"
 #include "jobs/option_table.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr char options_group[] = "options/";
 constexpr char seed_key[] = "seedBox";
 constexpr char spoiler_key[] = "spoiler";
+constexpr char output_key[] = "output";
 
 QString key(const char* name) {
     return QString::fromLatin1(options_group) + QString::fromLatin1(name);
@@ -48,7 +51,8 @@ void Remembered_options::reset() {
 }
 
 Remembered_options::Choices Remembered_options::shown() const {
-    return {read_options_but_seed(handles_), handles_.seed_edit_box->text(), spoiler_.isChecked()};
+    return {read_options_but_seed(handles_), handles_.seed_edit_box->text(), spoiler_.isChecked(),
+            chosen_output(*handles_.output_combo_box)};
 }
 
 void Remembered_options::show(const Choices& choices) {
@@ -56,6 +60,7 @@ void Remembered_options::show(const Choices& choices) {
     write_options(handles_, choices.options);
     handles_.seed_edit_box->setText(choices.seed_text);
     spoiler_.setChecked(choices.spoiler);
+    choose_output(*handles_.output_combo_box, choices.output);
     showing_ = false;
 }
 
@@ -76,6 +81,9 @@ Remembered_options::Choices Remembered_options::remembered(const Choices& fallba
     if (settings_.contains(key(spoiler_key))) {
         choices.spoiler = settings_.value(key(spoiler_key)).toBool();
     }
+    if (const auto output = output_from_word(settings_.value(key(output_key)).toString())) {
+        choices.output = *output;
+    }
     return choices;
 }
 
@@ -91,6 +99,7 @@ void Remembered_options::keep() {
     }
     settings_.setValue(key(seed_key), choices.seed_text.trimmed());
     settings_.setValue(key(spoiler_key), choices.spoiler);
+    settings_.setValue(key(output_key), output_word(choices.output));
 }
 
 void Remembered_options::keep_on_changes() {
@@ -110,4 +119,5 @@ void Remembered_options::keep_on_changes() {
         }
     }
     connect(&spoiler_, &QAbstractButton::toggled, this, keep_now);
+    connect(handles_.output_combo_box, &QComboBox::currentIndexChanged, this, keep_now);
 }

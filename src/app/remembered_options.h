@@ -1,14 +1,17 @@
-// The options, the seed box and "Write spoiler" as the player left them, kept between runs in
-// the same place as the paths (QSettings); and the layout's own defaults, for "Reset options".
+// The options, the seed box, "Write spoiler" and the output as the player left them, kept between
+// runs in the same place as the paths (QSettings); and the layout's own defaults, for "Reset
+// options".
 #pragma once
 
 #include <QObject>
 #include <QSettings>
 #include <QString>
 
+#include "jobs/jobs.h"
 #include "jobs/option_set.h"
 
 class QCheckBox;
+class QComboBox;
 struct Widget_handles;
 
 class Remembered_options : public QObject {
@@ -25,6 +28,7 @@ class Remembered_options : public QObject {
         Option_set options;  // the seed aside: the seed box's text stands for it
         QString seed_text;
         bool spoiler = false;
+        Job_output::Kind output = Job_output::Kind::in_place;
     };
 
     Choices shown() const;

@@ -1,6 +1,7 @@
 #include "app/widget_handles.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/output_choice.h"
 #include "jobs/option_table.h"
 
 namespace {
@@ -55,6 +57,7 @@ Widget_handles find_handles(QWidget& root, const std::string& entry) {
     find(h.menu_bar, "MenuBar");
     find(h.seed_edit_box, "seedEditBox");
     find(h.seed_label, "seedLabel");
+    find(h.output_combo_box, output_combo_box_name);
     for (const Option_row& row : option_table()) {
         h.options.push_back(find_option_widgets(root, entry, row));
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,8 @@ struct Widget_handles {
     QMenuBar* menu_bar = nullptr;
     QLineEdit* seed_edit_box = nullptr;
     QLabel* seed_label = nullptr;
+    // Where Randomize writes: the image, a new image or a patch.
+    QComboBox* output_combo_box = nullptr;
     // The option widgets by option table row, as the table names them.
     std::vector<Option_widgets> options;
 };

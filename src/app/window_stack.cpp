@@ -1,6 +1,7 @@
 #include "app/window_stack.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ namespace {
 constexpr int file_dialog_width = 640;
 constexpr int file_dialog_height = 440;
 constexpr char file_dialog_name[] = "fileDialogWindow";
+constexpr char disc_image_filter[] = "Disc images (*.bin *.cue *.img *.ccd *.chd)";
 constexpr char message_box_name[] = "messageBox";
 constexpr char message_property[] = "message";
 constexpr char kind_property[] = "kind";
@@ -153,23 +155,53 @@ std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window)
     return close;
 }
 
-Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdit& target,
-                                    bool choose_file, const QString& start_path,
-                                    std::function<void()> on_closing) {
+namespace {
+struct File_dialog {
+    Child_window* window;
+    QFileDialog* dialog;
+};
+
+// A file dialog of ours titled title, inside a new child window of gui, not shown yet.
+File_dialog make_file_dialog(QWidget& gui, const QString& title, const QString& confirm_text) {
     auto* window = new Child_window(gui);
     window->setObjectName(file_dialog_name);
     window->set_title(title);
     auto* dialog = new QFileDialog(&window->content());
     dialog->setWindowFlags(Qt::Widget);
+    dialog->setWindowTitle(title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLabelText(QFileDialog::Accept, confirm_text);
+    dialog->setSizeGripEnabled(false);
+    window->content_layout().addWidget(dialog);
+    return {window, dialog};
+}
+
+// Shows the dialog's window over the overlay with the keyboard in the name box; returns the
+// close action.
+std::function<void()> show_file_dialog(QWidget& gui, const File_dialog& made) {
+    // Shown only now: showing it takes the focus, which must be given back afterwards.
+    auto close = open_window_with_focus(gui, *made.window);
+    made.dialog->show();
+    made.window->set_client_size(file_dialog_width, file_dialog_height);
+    if (auto* name_box = made.dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name_box->setFocus(Qt::OtherFocusReason);
+    }
+    return close;
+}
+}  // namespace
+
+Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdit& target,
+                                    bool choose_file, const QString& start_path,
+                                    std::function<void()> on_closing) {
+    const File_dialog made = make_file_dialog(gui, title, QStringLiteral("Open"));
+    QFileDialog* dialog = made.dialog;
+    Child_window* window = made.window;
     dialog->setFileMode(choose_file ? QFileDialog::ExistingFile : QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, !choose_file);
     if (choose_file) {
-        dialog->setNameFilters({QStringLiteral("Disc images (*.bin *.cue *.img *.ccd *.chd)"),
-                                QStringLiteral("All files (*)")});
+        dialog->setNameFilters(
+            {QString::fromLatin1(disc_image_filter), QStringLiteral("All files (*)")});
     }
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
-    dialog->setSizeGripEnabled(false);
     const QFileInfo start(start_path);
     if (!start_path.isEmpty() && start.exists()) {
         if (start.isDir()) {
@@ -179,15 +211,7 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
             dialog->selectFile(start.fileName());
         }
     }
-    window->content_layout().addWidget(dialog);
-
-    // Shown only now: showing it takes the focus, which must be given back afterwards.
-    const auto close = open_window_with_focus(gui, *window);
-    dialog->show();
-    window->set_client_size(file_dialog_width, file_dialog_height);
-    if (auto* name_box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        name_box->setFocus(Qt::OtherFocusReason);
-    }
+    const auto close = show_file_dialog(gui, made);
 
     QObject::connect(dialog, &QFileDialog::filesSelected, window,
                      [target = QPointer<QLineEdit>(&target)](const QStringList& paths) {
@@ -200,6 +224,39 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
         on_closing();
     });
     QObject::connect(window, &Child_window::close_requested, window, on_closing);
+    return *window;
+}
+
+Child_window& show_save_file_window(QWidget& gui, const QString& title, const QString& suggested,
+                                    std::function<void(const QString&)> on_chosen) {
+    const File_dialog made = make_file_dialog(gui, title, QStringLiteral("Save"));
+    QFileDialog* dialog = made.dialog;
+    Child_window* window = made.window;
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(
+        {QString::fromLatin1(disc_image_filter), QStringLiteral("All files (*)")});
+    const QFileInfo start(suggested);
+    dialog->setDefaultSuffix(start.suffix());
+    if (start.absoluteDir().exists()) {
+        dialog->setDirectory(start.absolutePath());
+    }
+    dialog->selectFile(start.fileName());
+    const auto close = show_file_dialog(gui, made);
+
+    auto chosen = std::make_shared<QString>();
+    QObject::connect(dialog, &QFileDialog::fileSelected, window,
+                     [chosen](const QString& path) { *chosen = path; });
+    QObject::connect(dialog, &QDialog::finished, window,
+                     [close, chosen, on_chosen, gui = QPointer<QWidget>(&gui)](int result) {
+                         close();
+                         if (result != QDialog::Accepted || chosen->isEmpty() || !gui) {
+                             return;
+                         }
+                         // After the dialog's window has gone and given the keyboard back.
+                         QTimer::singleShot(0, gui,
+                                            [on_chosen, path = *chosen] { on_chosen(path); });
+                     });
     return *window;
 }
 

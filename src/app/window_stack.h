@@ -24,6 +24,14 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
                                     bool choose_file, const QString& start_path,
                                     std::function<void()> on_closing);
 
+// A save dialog as the file dialog above, confirm text "Save", opened in the folder of
+// suggested with its name in the name box; a name typed without a suffix gets suggested's.
+// When the chosen name exists, the dialog itself asks whether to replace it. on_chosen gets the
+// chosen path once the dialog has gone and the keyboard is back where it was; Cancel, the
+// close button, Escape and a click outside choose nothing.
+Child_window& show_save_file_window(QWidget& gui, const QString& title, const QString& suggested,
+                                    std::function<void(const QString&)> on_chosen);
+
 enum class Box_kind { info, error };
 
 // The focus inside gui's window now, or null: what a message box gives the keyboard back to.

@@ -1,12 +1,17 @@
 #include "image/ppf_patch.h"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <stdexcept>
 
 #include "files/whole_file.h"
 #include "image/image_errors.h"
 
 namespace {
+
+// The description's start, in every patch this program writes.
+constexpr std::string_view maker = "KRV Randomizer ";
 
 // Stretches closer than this share a record: the bytes between cost less than a new header.
 constexpr std::size_t join_distance = ppf_layout::record_header_size;
@@ -79,7 +84,18 @@ void append_records(std::vector<uint8_t>& out, const std::vector<Track_byte>& by
 }  // namespace
 
 std::string ppf_description(std::string_view version, std::string_view settings_code) {
-    return "KRV Randomizer " + std::string(version) + " " + std::string(settings_code);
+    return std::string(maker) + std::string(version) + " " + std::string(settings_code);
+}
+
+bool is_own_ppf_patch(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, ppf_layout::header_size> header{};
+    if (!file.read(header.data(), static_cast<std::streamsize>(header.size()))) {
+        return false;
+    }
+    const std::string_view bytes(header.data(), header.size());
+    return bytes.substr(ppf_layout::magic_offset, ppf_layout::magic_size) == ppf_layout::magic &&
+           bytes.substr(ppf_layout::description_offset).starts_with(maker);
 }
 
 std::vector<uint8_t> encode_ppf_patch(const Disc_patch& patch, std::string_view description) {

@@ -40,6 +40,11 @@ static_assert(ppf_layout::reserved_offset + 1 == ppf_layout::header_size);
 // "KRV Randomizer VERSION CODE": who made the patch, and the game it gives.
 std::string ppf_description(std::string_view version, std::string_view settings_code);
 
+// Whether the file at path is a PPF 3.0 patch whose description names this program, as one
+// an earlier run wrote: a new patch may replace it without asking. Anything else (another
+// tool's patch, a file too short, one that cannot be read) is not.
+bool is_own_ppf_patch(const std::filesystem::path& path);
+
 // The patch's bytes: the header with description (padded with spaces to its field, cut past
 // it), then one record per stretch of differing bytes in ascending order, split at 255 bytes;
 // stretches fewer than 9 bytes apart share a record (9 is what a record's own header costs).

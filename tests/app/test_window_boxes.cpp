@@ -86,17 +86,24 @@ class Window_boxes_test : public QObject {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("hint");
+        // Randomize names the outputs that need no folder and leave the image alone; import
+        // has none to offer.
         QTest::newRow("randomize, no data files")
             << "no data"
             << "Button4"
-            << "Export the data files from the clean image first.";
+            << "Export the data files from the clean image first, or choose New image or Patch, "
+               "which need no folder.";
         QTest::newRow("import, no data files")
             << "no data"
             << "Button2"
             << "Export the data files from the clean image first.";
-        QTest::newRow("randomize, read-only image") << "read-only"
-                                                    << "Button4"
-                                                    << "The image is read-only; make it writable.";
+        QTest::newRow("randomize, read-only image")
+            << "read-only"
+            << "Button4"
+            << "The image is read-only; make it writable or choose New image or Patch.";
+        QTest::newRow("import, read-only image") << "read-only"
+                                                 << "Button2"
+                                                 << "The image is read-only; make it writable.";
         QTest::newRow("import, missing image") << "no image"
                                                << "Button2"
                                                << "";

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -56,8 +57,9 @@ void check_panel(const QWidget& panel, QStringList& faults) {
                 faults << a.objectName() + " overlaps " + children[j]->objectName();
             }
         }
-        // Option and button texts are never cut off.
-        if (qobject_cast<const QAbstractButton*>(&a) != nullptr &&
+        // Option, button and output texts are never cut off.
+        if ((qobject_cast<const QAbstractButton*>(&a) != nullptr ||
+             qobject_cast<const QComboBox*>(&a) != nullptr) &&
             a.sizeHint().width() > a.width()) {
             faults << a.objectName() + " too narrow for its text";
         }
@@ -274,19 +276,19 @@ const QString evolutions = "RadioButton13";
 const QString safety = "safetyNoRadioButton";
 const QStringList extras{"domainMusicCheckBox", "techAnimationCheckBox", "uncatchableCheckBox",
                          "multiplierCheckBox"};
-const QStringList actions{"Button1", "Button2", "Button4"};
+const QString output = "outputComboBox";
 const QStringList settings_code{"settingsCodeEditBox", "settingsCopyButton", "settingsApplyButton"};
 const QString spoiler = "spoilerCheckBox";
 const std::map<QString, QStringList> reading_order{
     {"randomizer.txt",
      paths + QStringList{model, creatures, techniques, innate, evolutions, "seedEditBox", safety} +
          extras + QStringList{spoiler, "Button1", "Button2"} + settings_code +
-         QStringList{"Button4"}},
-    {"randomizer1.txt", QStringList{"Button4", "Button1", "Button2"} + settings_code +
+         QStringList{output, "Button4"}},
+    {"randomizer1.txt", QStringList{"Button4", output, "Button1", "Button2"} + settings_code +
                             QStringList{"seedEditBox"} + paths +
                             QStringList{model, creatures, techniques, innate, evolutions, safety} +
                             extras + QStringList{spoiler}},
-    {"randomizer2.txt", actions + paths +
+    {"randomizer2.txt", QStringList{"Button1", "Button2", output, "Button4"} + paths +
                             QStringList{creatures, techniques, innate, model, safety, evolutions} +
                             extras + QStringList{spoiler, "seedEditBox"} + settings_code},
 };
@@ -409,12 +411,15 @@ class Window_looks_test : public QObject {
         for (QAbstractSpinBox* box : form->findChildren<QAbstractSpinBox*>()) {
             widgets << box;
         }
+        for (QComboBox* box : form->findChildren<QComboBox*>()) {
+            widgets << box;
+        }
         for (QLabel* label : form->findChildren<QLabel*>()) {
             if (label->property("role").toString() == "heading") {
                 widgets << label;
             }
         }
-        QVERIFY(widgets.size() >= 38);
+        QVERIFY(widgets.size() >= 39);
         QStringList missing;
         for (QWidget* widget : widgets) {
             if (widget->toolTip().isEmpty()) {

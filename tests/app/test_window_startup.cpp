@@ -1,6 +1,7 @@
 // Start-up: layout choice, handles in every layout, the guard's messages, pictures, frame and
 // tool tips.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -81,6 +82,7 @@ class Window_startup_test : public QObject {
             {h.menu_bar, "MenuBar"},
             {h.seed_edit_box, "seedEditBox"},
             {h.seed_label, "seedLabel"},
+            {h.output_combo_box, "outputComboBox"},
         };
         for (const auto& [handle, name] : expected) {
             QVERIFY2(handle != nullptr, name);
@@ -189,6 +191,15 @@ class Window_startup_test : public QObject {
         QTest::newRow("heading missing") << "randomizer.txt"
                                          << R"(name="Label5")"
                                          << R"(name="Label5Gone")" << missing + "Label5\n";
+        QTest::newRow("output choice missing")
+            << "randomizer.txt"
+            << R"(name="outputComboBox")"
+            << R"(name="outputBox")" << missing + "outputComboBox\n";
+        QTest::newRow("output choice of another type")
+            << "randomizer.txt"
+            << R"(<widget class="QComboBox" name="outputComboBox">)"
+            << R"(<widget class="QLineEdit" name="outputComboBox">)"
+            << missing + "outputComboBox\n";
         QTest::newRow("seed box missing") << "randomizer.txt"
                                           << R"(name="seedEditBox")"
                                           << R"(name="seedBox")" << missing + "seedEditBox\n";

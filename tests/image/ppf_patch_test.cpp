@@ -222,4 +222,36 @@ TEST(Ppf_sink, writes_the_patch_whole_and_replaces_an_earlier_one) {
               "Cannot open the file: " + (folder / "none" / "x.ppf").string());
 }
 
+// Only a whole header of ours counts: another tool's patch or a stray file beside the image is
+// never replaced without asking.
+TEST(Ppf_patch, tells_its_own_patches_from_other_files) {
+    krv_test::Temp_folder folder;
+    const Bytes ours = encode_ppf_patch(Disc_patch{raw_2352_geometry, 0, {}},
+                                        ppf_description("0.8.4", "KRV1-ABCDEF-GHJKLM-NPQRST"));
+    Bytes other_tool =
+        encode_ppf_patch(Disc_patch{raw_2352_geometry, 0, {}}, "Fan translation 1.2");
+    Bytes ppf2 = ours;
+    ppf2[4] = '2';
+    const Bytes cut(ours.begin(), ours.end() - 1);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool own;
+    } cases[] = {
+        {"ours", ours, true},
+        {"another tool's", other_tool, false},
+        {"PPF 2.0 with our words", ppf2, false},
+        {"header cut short", cut, false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "game.ppf";
+        krv_test::write_file_bytes(path, c.bytes);
+        EXPECT_EQ(is_own_ppf_patch(path), c.own);
+    }
+    EXPECT_FALSE(is_own_ppf_patch(folder / "missing.ppf"));
+    EXPECT_FALSE(is_own_ppf_patch(folder.path()));
+}
+
 }  // namespace

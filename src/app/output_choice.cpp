@@ -1,0 +1,95 @@
+#include "app/output_choice.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <filesystem>
+#include <stdexcept>
+
+#include "image/image_source.h"
+#include "image/new_image.h"
+
+namespace {
+struct Entry {
+    Job_output::Kind kind;
+    const char* text;
+    const char* word;  // as kept between runs: the order of the entries may change
+};
+
+constexpr std::array entries{
+    Entry{Job_output::Kind::in_place, change_image_entry, "inPlace"},
+    Entry{Job_output::Kind::new_image, new_image_entry, "newImage"},
+    Entry{Job_output::Kind::patch, patch_entry, "patch"},
+};
+
+constexpr char new_image_mark[] = " (randomized)";
+
+const Entry& entry_of(Job_output::Kind kind) {
+    for (const Entry& entry : entries) {
+        if (entry.kind == kind) {
+            return entry;
+        }
+    }
+    return entries.front();
+}
+}  // namespace
+
+void fill_output_choice(QComboBox& box) {
+    box.clear();
+    for (const Entry& entry : entries) {
+        box.addItem(QString::fromUtf8(entry.text), static_cast<int>(entry.kind));
+    }
+    box.setCurrentIndex(0);
+}
+
+Job_output::Kind chosen_output(const QComboBox& box) {
+    return static_cast<Job_output::Kind>(box.currentData().toInt());
+}
+
+void choose_output(QComboBox& box, Job_output::Kind kind) {
+    box.setCurrentIndex(box.findData(static_cast<int>(kind)));
+}
+
+QString output_word(Job_output::Kind kind) {
+    return QString::fromLatin1(entry_of(kind).word);
+}
+
+std::optional<Job_output::Kind> output_from_word(const QString& word) {
+    for (const Entry& entry : entries) {
+        if (word == QLatin1String(entry.word)) {
+            return entry.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+bool needs_data_folder(Job_output::Kind kind) {
+    return kind == Job_output::Kind::in_place;
+}
+
+QString suggested_new_image(const QString& pick) {
+    const QFileInfo info(pick);
+    const QString suffix = info.suffix();
+    const QString name = info.completeBaseName() + QLatin1String(new_image_mark) +
+                         (suffix.isEmpty() ? QString() : u'.' + suffix);
+    return info.absoluteDir().filePath(name);
+}
+
+QStringList taken_companion_files(const QString& pick, const QString& chosen) {
+    std::vector<New_image_file> files;
+    try {
+        files = plan_new_image(resolve_image_source(pick.toStdString()), chosen.toStdString());
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    QStringList taken;
+    const QFileInfo chosen_info(chosen);
+    for (const New_image_file& file : files) {
+        const QFileInfo info(QString::fromStdU16String(file.to.u16string()));
+        if (info.exists() && info.absoluteFilePath() != chosen_info.absoluteFilePath()) {
+            taken.append(info.fileName());
+        }
+    }
+    return taken;
+}
