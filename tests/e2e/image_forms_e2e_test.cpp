@@ -3,6 +3,7 @@
 // other form gets its message, exit 1, and nothing changed.
 #include <functional>
 
+#include "e2e/image_tracks.h"
 #include "e2e/krvrand_runner.h"
 
 namespace e2e {
@@ -11,24 +12,9 @@ namespace {
 using krv_test::Bytes;
 using krv_test::read_file_bytes;
 
-constexpr std::size_t raw_size = 2352;
-constexpr std::size_t subchannel_size = 96;
 constexpr char seed[] = "7";
 const char* const data_files[] = {"DATA4000.BIN", "ENEMYSET.BIN", "MODELDT0.BIN", "VEXLNGDT.BIN",
                                   "WAZADATA.BIN"};
-
-bool have_chdman() {
-    return krv_test::run_command("chdman > /dev/null 2>&1") != 127 &&
-           krv_test::run_command("command -v chdman > /dev/null 2>&1") == 0;
-}
-
-void chdman(const std::vector<std::string>& arguments) {
-    std::string line = "chdman";
-    for (const auto& argument : arguments) {
-        line += " " + krv_test::shell_quote(argument);
-    }
-    ASSERT_EQ(krv_test::run_command(line + " > /dev/null 2>&1"), 0) << line;
-}
 
 // The plain sample, its export and its randomized bytes: what every form must give.
 struct Reference {
@@ -91,28 +77,6 @@ Bytes concat(std::initializer_list<Bytes> parts) {
         all.insert(all.end(), part.begin(), part.end());
     }
     return all;
-}
-
-// A 2448-byte image split into its 2352-byte sectors and its subchannel bytes.
-std::pair<Bytes, Bytes> split_subchannel(const Bytes& bytes) {
-    Bytes sectors;
-    Bytes subchannel;
-    for (std::size_t at = 0; at + raw_size + subchannel_size <= bytes.size();
-         at += raw_size + subchannel_size) {
-        sectors.insert(sectors.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size));
-        subchannel.insert(
-            subchannel.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size),
-            bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size + subchannel_size));
-    }
-    return {sectors, subchannel};
-}
-
-Bytes chd_data_track(const fs::path& folder) {
-    const krv_test::Temp_folder out("krv-forms-extract");
-    chdman({"extractcd", "-i", (folder / "disc.chd").string(), "-o", (out / "x.cue").string(),
-            "-ob", (out / "x.bin").string()});
-    return read_file_bytes(out / "x.bin");
 }
 
 // A name with spaces and letters outside ASCII, as players' files have.
@@ -228,7 +192,8 @@ std::vector<Form> forms() {
                      (folder / "disc.chd").string()});
              return folder / "disc.chd";
          },
-         chd_data_track, [](const fs::path&) { return Bytes{}; }},
+         [](const fs::path& folder) { return chd_data_track(folder / "disc.chd"); },
+         [](const fs::path&) { return Bytes{}; }},
     };
 }
 
@@ -315,7 +280,7 @@ TEST(Chd_image, randomized_chd_passes_chdmans_verify) {
 }
 
 TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
-    if (!have_chdman() || krv_test::run_command("command -v script > /dev/null 2>&1") != 0) {
+    if (!have_chdman() || !have_tool("script")) {
         GTEST_SKIP() << "chdman or script is not installed";
     }
     krv_test::Temp_folder root("krv-forms-progress");
