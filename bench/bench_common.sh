@@ -17,6 +17,30 @@ find_bin() {
   return 1
 }
 
+# The start of every benchmark on images: $bin (the executables), $pad_mb (the size a real disc
+# pads the sample to: KRV_PAD_MB, else 700), $config_dir (the default configuration) and $work
+# (a fresh folder named after $1, removed on exit: the padded images are large).
+bench_start() {
+  bin=$(find_bin)
+  pad_mb=${KRV_PAD_MB:-700}
+  config_dir="$(repo_root)/assets/config"
+  work=$(mktemp -d "${TMPDIR:-/tmp}/krv-$1-bench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+}
+
+# The sample at $1, padded to $pad_mb MB; more krv-sample arguments after it.
+padded_sample() { "$bin/krv-sample" "$1" --pad-mb "$pad_mb" "${@:2}" >/dev/null; }
+
+# The data files of the image $1, exported into $work/DATAFILE.
+export_data() {
+  mkdir -p "$work/DATAFILE"
+  "$bin/krvrand" export --image "$1" --data "$work/DATAFILE" >/dev/null
+}
+
+# Every randomizer on, so that all four written extents take part.
+every_randomizer=(--models chaos --moves rank --innate rank --evolutions rank --uncatchable
+  --multiplier 2 --tech-effects --domain-music)
+
 now_ns() { date +%s%N; }
 
 # Runs a command with its output thrown away and prints its wall time in milliseconds.

@@ -9,19 +9,14 @@
 # chdman on 700 MB takes minutes: start it in the background and read the figures afterwards.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
-bin=$(find_bin)
+bench_start forms
 rounds=${1:-3}
-pad_mb=${KRV_PAD_MB:-700}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/krv-forms-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT  # several images of 700 MB: never leave them behind
-
-"$bin/krv-sample" "$work/plain.bin" --pad-mb "$pad_mb" >/dev/null
-"$bin/krv-sample" "$work/cue.bin" --pad-mb "$pad_mb" --cue >/dev/null
-"$bin/krv-sample" "$work/sub.bin" --pad-mb "$pad_mb" --sector-size 2448 >/dev/null
-mkdir -p "$work/DATAFILE"
-"$bin/krvrand" export --image "$work/plain.bin" --data "$work/DATAFILE" >/dev/null
-options=(--data "$work/DATAFILE" --log /dev/null --config-dir "$(repo_root)/assets/config")
+padded_sample "$work/plain.bin"
+padded_sample "$work/cue.bin" --cue
+padded_sample "$work/sub.bin" --sector-size 2448
+export_data "$work/plain.bin"
+options=(--data "$work/DATAFILE" --log /dev/null --config-dir "$config_dir")
 
 echo "Image forms, sample padded to ${pad_mb} MB ($bin)"
 

@@ -9,17 +9,12 @@
 # Goals: (1) at most 1.2, (2) at most 1.3, (3) at most 0.4.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
-bin=$(find_bin)
+bench_start outputs
 rounds=${1:-3}
-pad_mb=${KRV_PAD_MB:-700}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/krv-outputs-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT  # images of 700 MB: never leave them behind
-
-"$bin/krv-sample" "$work/clean.bin" --pad-mb "$pad_mb" >/dev/null
-mkdir -p "$work/DATAFILE"
-"$bin/krvrand" export --image "$work/clean.bin" --data "$work/DATAFILE" >/dev/null
-options=(--data "$work/DATAFILE" --log /dev/null --config-dir "$(repo_root)/assets/config")
+padded_sample "$work/clean.bin"
+export_data "$work/clean.bin"
+options=(--data "$work/DATAFILE" --log /dev/null --config-dir "$config_dir")
 
 echo "Outputs, sample padded to ${pad_mb} MB ($bin, $(df -T "$work" | awk 'NR == 2 {print $2}'))"
 
@@ -52,7 +47,7 @@ if [[ "${KRV_BENCH_CHD:-1}" == 0 ]]; then
 fi
 
 # CHD: one run each (chdman on 700 MB takes minutes).
-"$bin/krv-sample" "$work/cue.bin" --pad-mb "$pad_mb" --cue >/dev/null
+padded_sample "$work/cue.bin" --cue
 chdman createcd -i "$work/cue.cue" -o "$work/disc.chd" >/dev/null 2>&1
 rm -f "$work/clean.bin" "$work/cue.bin" "$work/cue.cue"
 cp "$work/disc.chd" "$work/in-place.chd"

@@ -4,23 +4,15 @@
 #   bench/randomize_bench.sh [ROUNDS]       (KRV_BIN=folder of krvrand, optional)
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
-bin=$(find_bin)
+bench_start randomize
 rounds=${1:-5}
-pad_mb=700
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/krv-randomize-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT  # the padded image is large: never leave it behind
 
 "$bin/krv-sample" "$work/A.bin" >/dev/null
-"$bin/krv-sample" "$work/B.bin" --pad-mb "$pad_mb" >/dev/null
-mkdir -p "$work/DATAFILE"
-"$bin/krvrand" export --image "$work/A.bin" --data "$work/DATAFILE" >/dev/null
+padded_sample "$work/B.bin"
+export_data "$work/A.bin"
 
-# Every option on, so that every randomizer and all four written extents take part. A new seed
-# each round, so that every run really rewrites its sectors.
-options=(--models chaos --moves rank --innate rank --evolutions rank --uncatchable
-  --multiplier 2 --tech-effects --domain-music --log "$work/krv_randomizer.log"
-  --config-dir "$(repo_root)/assets/config")
+# Every option on. A new seed each round, so that every run really rewrites its sectors.
+options=("${every_randomizer[@]}" --log "$work/krv_randomizer.log" --config-dir "$config_dir")
 # The command line of one run: image A or B, seed.
 command_for() {
   command=("$bin/krvrand" randomize --image "$work/$1.bin" --data "$work/DATAFILE" --seed "$2"

@@ -6,20 +6,13 @@
 #   bench/safe_write_bench.sh [ROUNDS]       (KRV_BIN=folder of krvrand, optional)
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
-bin=$(find_bin)
+bench_start safe-write
 rounds=${1:-5}
-pad_mb=700
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/krv-safe-write-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT  # the padded image is large: never leave it behind
+padded_sample "$work/disc.bin"
+export_data "$work/disc.bin"
 
-"$bin/krv-sample" "$work/disc.bin" --pad-mb "$pad_mb" >/dev/null
-mkdir -p "$work/DATAFILE"
-"$bin/krvrand" export --image "$work/disc.bin" --data "$work/DATAFILE" >/dev/null
-
-options=(--models chaos --moves rank --innate rank --evolutions rank --uncatchable
-  --multiplier 2 --tech-effects --domain-music --log "$work/krv_randomizer.log"
-  --config-dir "$(repo_root)/assets/config")
+options=("${every_randomizer[@]}" --log "$work/krv_randomizer.log" --config-dir "$config_dir")
 # The same seed for both jobs of a round, a new one each round so that every randomize really
 # rewrites its sectors.
 randomize() { "$bin/krvrand" randomize --image "$work/disc.bin" --data "$work/DATAFILE" --seed "$1" "${options[@]}"; }

@@ -4,15 +4,11 @@
 #   bench/transfer_bench.sh [ROUNDS]        (KRV_BIN=folder of krvrand, optional)
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
-bin=$(find_bin)
+bench_start transfer
 rounds=${1:-5}
-pad_mb=700
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/krv-transfer-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT  # the padded image is large: never leave it behind
 
 "$bin/krv-sample" "$work/small.bin" >/dev/null
-"$bin/krv-sample" "$work/padded.bin" --pad-mb "$pad_mb" >/dev/null
+padded_sample "$work/padded.bin"
 mkdir -p "$work/small" "$work/padded"
 
 declare -A export_ms import_ms

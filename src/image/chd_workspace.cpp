@@ -15,7 +15,6 @@ constexpr char chdman_program[] = "chdman";
 constexpr char extracted_cue[] = "image.cue";
 constexpr char extracted_bin[] = "image.bin";
 constexpr char new_chd[] = "new.chd";
-constexpr uint64_t bytes_per_mb = 1024 * 1024;
 
 std::filesystem::path folder_of(const std::string& path) {
     const std::filesystem::path folder = path_from_utf8(path).parent_path();
@@ -66,8 +65,7 @@ void check_free_space(const std::filesystem::path& folder, uint64_t needed_bytes
                       const std::string& chd_path) {
     const std::optional<uint64_t> available = free_space(folder);
     if (available && *available < needed_bytes) {
-        throw std::runtime_error(
-            free_space_message(chd_path, (needed_bytes + bytes_per_mb - 1) / bytes_per_mb));
+        throw std::runtime_error(free_space_message(chd_path, needed_bytes));
     }
 }
 

@@ -89,9 +89,12 @@ inline std::string chdman_missing_message(const std::string& path) {
            escaped_text(path) + "\" -o image.cue";
 }
 
-inline std::string free_space_message(const std::string& path, uint64_t megabytes) {
+// The room needed in whole megabytes, rounded up: never "0 MB" for a few bytes short.
+inline std::string free_space_message(const std::string& path, uint64_t needed_bytes) {
+    constexpr uint64_t bytes_per_mb = 1024 * 1024;
     return "Not enough free space beside \"" + escaped_text(path) +
-           "\": " + std::to_string(megabytes) + " MB needed.";
+           "\": " + std::to_string((needed_bytes + bytes_per_mb - 1) / bytes_per_mb) +
+           " MB needed.";
 }
 
 inline std::string chdman_failed_message(const std::string& last_line) {

@@ -25,7 +25,6 @@ constexpr char track_suffix[] = ".bin";
 constexpr char clone_cd_image_suffix[] = ".img";
 constexpr char clone_cd_subchannel_suffix[] = ".sub";
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
-constexpr uint64_t bytes_per_mb = 1024 * 1024;
 constexpr unsigned new_file_mode = 0666;
 
 std::string lower(std::string text) {
@@ -155,10 +154,6 @@ uint64_t size_of(const New_image_file& file) {
     return error ? 0 : size;
 }
 
-uint64_t megabytes(uint64_t bytes) {
-    return (bytes + bytes_per_mb - 1) / bytes_per_mb;
-}
-
 // NEW's folder is there, no name of the new image is taken (unless force) or something other
 // than a file, and the folder has room for needed bytes.
 void check_targets(const std::string& new_image, const std::vector<fs::path>& targets, bool force,
@@ -176,7 +171,7 @@ void check_targets(const std::string& new_image, const std::vector<fs::path>& ta
     }
     const fs::space_info space = fs::space(folder, error);
     if (!error && space.available < needed) {
-        throw std::runtime_error(free_space_message(new_image, megabytes(needed)));
+        throw std::runtime_error(free_space_message(new_image, needed));
     }
 }
 
@@ -297,7 +292,7 @@ void New_image_sink::apply(const Disc_patch& patch) {
             written = copy.close() && written;
             if (!written) {
                 throw std::runtime_error(failure == ENOSPC
-                                             ? free_space_message(new_image_, megabytes(needed))
+                                             ? free_space_message(new_image_, needed)
                                              : cannot_write_file_message(utf8_text(file.to)));
             }
         }

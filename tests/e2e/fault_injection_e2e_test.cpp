@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "e2e/krvrand_runner.h"
 #include "image/undo_journal.h"
@@ -26,6 +29,14 @@ struct Fault_point {
     int nth = 0;  // strace's when=N: the N-th call of that name
 };
 
+// What each point gets in turn, as strace's inject= takes it.
+constexpr char kill_fault[] = "signal=KILL";
+const char* const every_fault[] = {"error=EIO", "error=ENOSPC", kill_fault};
+
+std::string fault_name(const Fault_point& point, const std::string& fault) {
+    return point.call + " #" + std::to_string(point.nth) + " " + fault;
+}
+
 std::string join_quoted(const std::vector<std::string>& words) {
     std::string line;
     for (const auto& word : words) {
@@ -43,6 +54,28 @@ bool opens_for_writing(const std::string& line) {
 bool to_standard_streams(const std::string& call, const std::string& arguments) {
     return call == "write" && (arguments.starts_with("1,") || arguments.starts_with("2,"));
 }
+
+// How many of a job's injected runs ended in each way, printed once the runs are done.
+class Outcome_tally {
+  public:
+    explicit Outcome_tally(std::string job) : job_(std::move(job)) {}
+
+    void add(const std::string& outcome) { ++counts_[outcome]; }
+    // The exit status of a run and what it left.
+    void add(int status, const std::string& left) {
+        add((status == 0 ? "exit 0, " : status == 1 ? "exit 1, " : "killed, ") + left);
+    }
+    bool contains(const std::string& outcome) const { return counts_.contains(outcome); }
+    void print() const {
+        for (const auto& [outcome, count] : counts_) {
+            std::cout << "[ injected ] " << job_ << ": " << count << " x " << outcome << "\n";
+        }
+    }
+
+  private:
+    std::string job_;
+    std::map<std::string, int> counts_;
+};
 
 class Fault_injection : public Sample_fixture {
   protected:
@@ -138,15 +171,14 @@ class Fault_injection : public Sample_fixture {
 
         const std::vector<Fault_point> points = fault_points(job);
         ASSERT_FALSE(points.empty());
-        std::map<std::string, int> outcomes;
+        Outcome_tally outcomes(job[1]);
         for (const auto& point : points) {
-            for (const std::string fault : {"error=EIO", "error=ENOSPC", "signal=KILL"}) {
-                const std::string where =
-                    point.call + " #" + std::to_string(point.nth) + " " + fault;
+            for (const std::string fault : every_fault) {
+                const std::string where = fault_name(point, fault);
                 reset_image();
                 const int status = run_injected(job, point, fault);
                 const krv_test::Bytes after_job = krv_test::read_file_bytes(image_);
-                if (fault != "signal=KILL") {
+                if (fault != kill_fault) {
                     ASSERT_TRUE(status == 0 || status == 1) << where << ": status " << status;
                     if (status == 1) {
                         EXPECT_EQ(after_job, original_image_) << where;
@@ -164,15 +196,10 @@ class Fault_injection : public Sample_fixture {
                 // A kill between making a temporary file and renaming it leaves it behind;
                 // the next command in that folder takes it away.
                 EXPECT_EQ(temporaries(), std::vector<std::string>{}) << where;
-                ++outcomes[(status == 0   ? "exit 0, "
-                            : status == 1 ? "exit 1, "
-                                          : "killed, ") +
-                           std::string(original ? "original" : "finished")];
+                outcomes.add(status, original ? "original" : "finished");
             }
         }
-        for (const auto& [outcome, count] : outcomes) {
-            std::cout << "[ injected ] " << job[1] << ": " << count << " x " << outcome << "\n";
-        }
+        outcomes.print();
     }
 };
 
@@ -242,13 +269,12 @@ TEST_F(Fault_injection, a_job_killed_through_a_link_never_undoes_a_later_job) {
         const std::vector<Fault_point> points = fault_points(first);
         ASSERT_FALSE(points.empty());
         const fs::path link_journal = fs::path(link.link.string() + ".krv-undo");
-        std::map<std::string, int> outcomes;
+        Outcome_tally outcomes(link.name);
         for (const auto& point : points) {
-            const std::string where = std::string(link.name) + ": " + point.call + " #" +
-                                      std::to_string(point.nth) + " killed";
+            const std::string where = std::string(link.name) + ": " + fault_name(point, kill_fault);
             reset_image();
             fs::remove(link_journal);
-            run_injected(first, point, "signal=KILL");
+            run_injected(first, point, kill_fault);
             const Cli_run second = run({"randomize", "--image", image(), "--data", data(), "--seed",
                                         "7", "--domain-music"});
             ASSERT_EQ(second.status, 0) << where << ": " << second.err;
@@ -269,11 +295,9 @@ TEST_F(Fault_injection, a_job_killed_through_a_link_never_undoes_a_later_job) {
                 EXPECT_EQ(third.status, 0) << where << ": " << third.err;
             }
             EXPECT_FALSE(fs::exists(journal())) << where;
-            ++outcomes[left ? "stale journal kept" : "no journal left"];
+            outcomes.add(left ? "stale journal kept" : "no journal left");
         }
-        for (const auto& [outcome, count] : outcomes) {
-            std::cout << "[ injected ] " << link.name << ": " << count << " x " << outcome << "\n";
-        }
+        outcomes.print();
         // Only a journal under a name the job through the real path cannot know stays stale.
         if (std::string(link.name) != "hard link elsewhere") {
             EXPECT_FALSE(outcomes.contains("stale journal kept")) << link.name;
@@ -316,30 +340,25 @@ TEST_F(Fault_injection, new_image_is_whole_or_absent_and_the_pick_unchanged) {
     const std::vector<Fault_point> points = fault_points(job);
     clear_outputs();
     ASSERT_FALSE(points.empty());
-    std::map<std::string, int> outcomes;
+    Outcome_tally outcomes("randomize --output");
     for (const auto& point : points) {
-        for (const std::string fault : {"error=EIO", "error=ENOSPC", "signal=KILL"}) {
-            const std::string where = point.call + " #" + std::to_string(point.nth) + " " + fault;
+        for (const std::string fault : every_fault) {
+            const std::string where = fault_name(point, fault);
             const int status = run_injected(job, point, fault);
             EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_) << where;
             const bool made = fs::exists(target);
             if (made) {
                 EXPECT_EQ(krv_test::read_file_bytes(target), finished) << where;
             }
-            if (fault != "signal=KILL") {
+            if (fault != kill_fault) {
                 ASSERT_TRUE(status == 0 || status == 1) << where << ": status " << status;
                 EXPECT_EQ(made, status == 0) << where;
             }
-            ++outcomes[(status == 0   ? "exit 0, "
-                        : status == 1 ? "exit 1, "
-                                      : "killed, ") +
-                       std::string(made ? "whole new image" : "no new image")];
+            outcomes.add(status, made ? "whole new image" : "no new image");
             clear_outputs();
         }
     }
-    for (const auto& [outcome, count] : outcomes) {
-        std::cout << "[ injected ] randomize --output: " << count << " x " << outcome << "\n";
-    }
+    outcomes.print();
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Every form of disc image a player holds, on the real krvrand: each supported form gives the
 // plain image's export and randomized data track and leaves every other byte alone; each
 // other form gets its message, exit 1, and nothing changed.
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
+#include "e2e/image_tracks.h"
 #include "e2e/krvrand_runner.h"
 
 namespace e2e {
@@ -11,24 +14,9 @@ namespace {
 using krv_test::Bytes;
 using krv_test::read_file_bytes;
 
-constexpr std::size_t raw_size = 2352;
-constexpr std::size_t subchannel_size = 96;
 constexpr char seed[] = "7";
 const char* const data_files[] = {"DATA4000.BIN", "ENEMYSET.BIN", "MODELDT0.BIN", "VEXLNGDT.BIN",
                                   "WAZADATA.BIN"};
-
-bool have_chdman() {
-    return krv_test::run_command("chdman > /dev/null 2>&1") != 127 &&
-           krv_test::run_command("command -v chdman > /dev/null 2>&1") == 0;
-}
-
-void chdman(const std::vector<std::string>& arguments) {
-    std::string line = "chdman";
-    for (const auto& argument : arguments) {
-        line += " " + krv_test::shell_quote(argument);
-    }
-    ASSERT_EQ(krv_test::run_command(line + " > /dev/null 2>&1"), 0) << line;
-}
 
 // The plain sample, its export and its randomized bytes: what every form must give.
 struct Reference {
@@ -93,26 +81,28 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-// A 2448-byte image split into its 2352-byte sectors and its subchannel bytes.
-std::pair<Bytes, Bytes> split_subchannel(const Bytes& bytes) {
-    Bytes sectors;
-    Bytes subchannel;
-    for (std::size_t at = 0; at + raw_size + subchannel_size <= bytes.size();
-         at += raw_size + subchannel_size) {
-        sectors.insert(sectors.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size));
-        subchannel.insert(
-            subchannel.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size),
-            bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size + subchannel_size));
-    }
-    return {sectors, subchannel};
+// The bytes of the form's files of these names, one after another; none gives no bytes.
+std::function<Bytes(const fs::path& folder)> files(std::vector<std::string> names) {
+    return [names = std::move(names)](const fs::path& folder) {
+        Bytes all;
+        for (const auto& name : names) {
+            const Bytes part = read_file_bytes(folder / name);
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
 }
 
-Bytes chd_data_track(const fs::path& folder) {
-    const krv_test::Temp_folder out("krv-forms-extract");
-    chdman({"extractcd", "-i", (folder / "disc.chd").string(), "-o", (out / "x.cue").string(),
-            "-ob", (out / "x.bin").string()});
-    return read_file_bytes(out / "x.bin");
+// The sample as STEM.bin beside a sheet STEM.cue whose FILE line names it in capitals.
+fs::path sample_with_capitals_sheet(const fs::path& folder, const std::string& stem) {
+    krv_test::run_sample_tool({(folder / (stem + ".bin")).string()});
+    std::string capitals = stem;
+    std::transform(capitals.begin(), capitals.end(), capitals.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    krv_test::write_file_text(
+        folder / (stem + ".cue"),
+        "FILE \"" + capitals + ".BIN\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+    return folder / (stem + ".cue");
 }
 
 // A name with spaces and letters outside ASCII, as players' files have.
@@ -125,37 +115,23 @@ std::vector<Form> forms() {
              krv_test::run_sample_tool({(folder / "disc.bin").string()});
              return folder / "disc.bin";
          },
-         [](const fs::path& folder) { return read_file_bytes(folder / "disc.bin"); },
-         [](const fs::path&) { return Bytes{}; }},
+         files({"disc.bin"}), files({})},
         {"cue_sheet", "cue sheet", false,
          [](const fs::path& folder) {
              krv_test::run_sample_tool({(folder / (cue_stem + ".bin")).string(), "--cue"});
              return folder / (cue_stem + ".cue");
          },
-         [](const fs::path& folder) { return read_file_bytes(folder / (cue_stem + ".bin")); },
-         [](const fs::path& folder) { return read_file_bytes(folder / (cue_stem + ".cue")); }},
+         files({cue_stem + ".bin"}), files({cue_stem + ".cue"})},
         {"cue_sheet_other_letter_case", "cue sheet", false,
-         [](const fs::path& folder) {
-             krv_test::run_sample_tool({(folder / "disc.bin").string()});
-             krv_test::write_file_text(
-                 folder / "disc.cue",
-                 "FILE \"DISC.BIN\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
-             return folder / "disc.cue";
-         },
-         [](const fs::path& folder) { return read_file_bytes(folder / "disc.bin"); },
-         [](const fs::path& folder) { return read_file_bytes(folder / "disc.cue"); }},
+         [](const fs::path& folder) { return sample_with_capitals_sheet(folder, "disc"); },
+         files({"disc.bin"}), files({"disc.cue"})},
         // Picked by its bare name from its own folder, as `krvrand info --image "Game Disc.cue"`
         // does there: the letter-case match must look in the working directory.
         {"cue_sheet_bare_name_other_letter_case", "cue sheet", false,
          [](const fs::path& folder) {
-             krv_test::run_sample_tool({(folder / "Game Disc.bin").string()});
-             krv_test::write_file_text(
-                 folder / "Game Disc.cue",
-                 "FILE \"GAME DISC.BIN\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
-             return fs::path("Game Disc.cue");
+             return sample_with_capitals_sheet(folder, "Game Disc").filename();
          },
-         [](const fs::path& folder) { return read_file_bytes(folder / "Game Disc.bin"); },
-         [](const fs::path& folder) { return read_file_bytes(folder / "Game Disc.cue"); }},
+         files({"Game Disc.bin"}), files({"Game Disc.cue"})},
         {"one_file_multitrack", "cue sheet", false,
          [](const fs::path& folder) {
              krv_test::run_sample_tool({(folder / "multi.bin").string(), "--multitrack"});
@@ -173,21 +149,13 @@ std::vector<Form> forms() {
              krv_test::run_sample_tool({(folder / "Split Set.bin").string(), "--split-tracks"});
              return folder / "Split Set.cue";
          },
-         [](const fs::path& folder) { return read_file_bytes(folder / "Split Set (Track 1).bin"); },
-         [](const fs::path& folder) {
-             return concat({read_file_bytes(folder / "Split Set (Track 2).bin"),
-                            read_file_bytes(folder / "Split Set.cue")});
-         }},
+         files({"Split Set (Track 1).bin"}), files({"Split Set (Track 2).bin", "Split Set.cue"})},
         {"split_data_track_picked", "raw 2352-byte sectors", false,
          [](const fs::path& folder) {
              krv_test::run_sample_tool({(folder / "Split Set.bin").string(), "--split-tracks"});
              return folder / "Split Set (Track 1).bin";
          },
-         [](const fs::path& folder) { return read_file_bytes(folder / "Split Set (Track 1).bin"); },
-         [](const fs::path& folder) {
-             return concat({read_file_bytes(folder / "Split Set (Track 2).bin"),
-                            read_file_bytes(folder / "Split Set.cue")});
-         }},
+         files({"Split Set (Track 1).bin"}), files({"Split Set (Track 2).bin", "Split Set.cue"})},
         {"raw_2448", "raw 2448-byte sectors", false,
          [](const fs::path& folder) {
              krv_test::run_sample_tool({(folder / "sub.bin").string(), "--sector-size", "2448"});
@@ -204,22 +172,14 @@ std::vector<Form> forms() {
              krv_test::run_sample_tool({(folder / "clone.img").string(), "--ccd"});
              return folder / "clone.ccd";
          },
-         [](const fs::path& folder) { return read_file_bytes(folder / "clone.img"); },
-         [](const fs::path& folder) {
-             return concat(
-                 {read_file_bytes(folder / "clone.ccd"), read_file_bytes(folder / "clone.sub")});
-         }},
+         files({"clone.img"}), files({"clone.ccd", "clone.sub"})},
         {"clone_cd_bare_name_other_letter_case", "CloneCD", false,
          [](const fs::path& folder) {
              krv_test::run_sample_tool({(folder / "clone.img").string(), "--ccd"});
              fs::rename(folder / "clone.ccd", folder / "CLONE.CCD");
              return fs::path("CLONE.CCD");
          },
-         [](const fs::path& folder) { return read_file_bytes(folder / "clone.img"); },
-         [](const fs::path& folder) {
-             return concat(
-                 {read_file_bytes(folder / "CLONE.CCD"), read_file_bytes(folder / "clone.sub")});
-         }},
+         files({"clone.img"}), files({"CLONE.CCD", "clone.sub"})},
         {"chd", "CHD (through chdman)", true,
          [](const fs::path& folder) {
              const krv_test::Temp_folder source("krv-forms-source");
@@ -228,7 +188,7 @@ std::vector<Form> forms() {
                      (folder / "disc.chd").string()});
              return folder / "disc.chd";
          },
-         chd_data_track, [](const fs::path&) { return Bytes{}; }},
+         [](const fs::path& folder) { return chd_data_track(folder / "disc.chd"); }, files({})},
     };
 }
 
@@ -315,7 +275,7 @@ TEST(Chd_image, randomized_chd_passes_chdmans_verify) {
 }
 
 TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
-    if (!have_chdman() || krv_test::run_command("command -v script > /dev/null 2>&1") != 0) {
+    if (!have_chdman() || !have_tool("script")) {
         GTEST_SKIP() << "chdman or script is not installed";
     }
     krv_test::Temp_folder root("krv-forms-progress");

@@ -2,6 +2,7 @@
 // and not a byte changed anywhere. And a CHD job that fails half-way leaves the CHD as it was.
 #include <functional>
 
+#include "e2e/image_tracks.h"
 #include "e2e/krvrand_runner.h"
 
 namespace e2e {
@@ -10,14 +11,6 @@ namespace {
 using krv_test::Bytes;
 using krv_test::read_file_bytes;
 using krv_test::write_file_bytes;
-
-constexpr std::size_t raw_size = 2352;
-constexpr std::size_t user_offset = 24;
-constexpr std::size_t user_size = 2048;
-
-bool have_tool(const std::string& name) {
-    return krv_test::run_command("command -v " + name + " > /dev/null 2>&1") == 0;
-}
 
 std::string tool_path(const std::string& name) {
     const krv_test::Temp_folder io("krv-e2e-which");
@@ -69,10 +62,11 @@ std::vector<Unsupported> cases() {
              const Bytes raw = read_file_bytes(krv_test::make_sample_image(folder, "raw.bin"));
              fs::remove(folder / "raw.bin");
              Bytes iso;
-             for (std::size_t at = 0; at + raw_size <= raw.size(); at += raw_size) {
-                 iso.insert(
-                     iso.end(), raw.begin() + static_cast<std::ptrdiff_t>(at + user_offset),
-                     raw.begin() + static_cast<std::ptrdiff_t>(at + user_offset + user_size));
+             for (std::size_t at = 0; at + raw_sector::size <= raw.size(); at += raw_sector::size) {
+                 iso.insert(iso.end(),
+                            raw.begin() + static_cast<std::ptrdiff_t>(at + raw_sector::user_offset),
+                            raw.begin() + static_cast<std::ptrdiff_t>(at + raw_sector::user_offset +
+                                                                      raw_sector::user_size));
              }
              write_file_bytes(folder / "disc.iso", iso);
              return folder / "disc.iso";
@@ -266,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Every, Unsupported_images, ::testing::ValuesIn(cases())
 class Chd_failure : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!have_tool("chdman")) {
+        if (!have_chdman()) {
             GTEST_SKIP() << "chdman is not installed";
         }
         real_chdman_ = tool_path("chdman");

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "e2e/image_tracks.h"
 #include "e2e/krvrand_runner.h"
 #include "support/ppf_applier.h"
 
@@ -16,33 +17,7 @@ namespace {
 using krv_test::Bytes;
 using krv_test::read_file_bytes;
 
-constexpr std::size_t raw_size = 2352;
-constexpr std::size_t subchannel_size = 96;
 constexpr char seed[] = "7";
-
-bool have_chdman() {
-    return krv_test::run_command("command -v chdman > /dev/null 2>&1") == 0;
-}
-
-// The data track as 2352-byte sectors from its start: what a PPF patch applies to.
-Bytes without_subchannel(const Bytes& bytes) {
-    Bytes sectors;
-    for (std::size_t at = 0; at + raw_size + subchannel_size <= bytes.size();
-         at += raw_size + subchannel_size) {
-        sectors.insert(sectors.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(at + raw_size));
-    }
-    return sectors;
-}
-
-Bytes chd_track(const fs::path& chd) {
-    const krv_test::Temp_folder out("krv-outputs-extract");
-    const std::string line = "chdman extractcd -i " + krv_test::shell_quote(chd.string()) + " -o " +
-                             krv_test::shell_quote((out / "x.cue").string()) + " -ob " +
-                             krv_test::shell_quote((out / "x.bin").string()) + " > /dev/null 2>&1";
-    EXPECT_EQ(krv_test::run_command(line), 0) << line;
-    return read_file_bytes(out / "x.bin");
-}
 
 // One form of image: how to make it, what --output writes for it, and its data track.
 struct Output_form {
@@ -84,7 +59,7 @@ std::vector<Output_form> output_forms() {
          {{"sub.bin", "new sub.bin"}},
          nullptr,
          [](const fs::path& folder, const std::string& file) {
-             return without_subchannel(read_file_bytes(folder / file));
+             return split_subchannel(read_file_bytes(folder / file)).first;
          }},
         {"cue_sheet",
          false,
@@ -136,7 +111,9 @@ std::vector<Output_form> output_forms() {
          "new.chd",
          {},
          nullptr,
-         [](const fs::path& folder, const std::string& file) { return chd_track(folder / file); }},
+         [](const fs::path& folder, const std::string& file) {
+             return chd_data_track(folder / file);
+         }},
     };
 }
 
@@ -217,7 +194,8 @@ TEST_P(Outputs, new_image_holds_the_in_place_result_and_the_pick_stays_clean) {
         EXPECT_EQ(snapshot(root_ / "pick"), clean_);
 
         if (form.needs_chdman) {
-            EXPECT_EQ(chd_track(target), chd_track(root_ / "in-place" / picked_.filename()));
+            EXPECT_EQ(chd_data_track(target),
+                      chd_data_track(root_ / "in-place" / picked_.filename()));
             EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "out"), {}), 1);
             continue;
         }

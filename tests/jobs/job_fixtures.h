@@ -38,6 +38,21 @@ inline Option_set seeded(uint32_t seed) {
     return options;
 }
 
+// Every randomizer on, so that every data file the jobs can write changes.
+inline Option_set everything(uint32_t seed) {
+    Option_set options = seeded(seed);
+    options.models = Model_choice::maintain_type;
+    options.moves = Move_choice::rank;
+    options.innate = Innate_choice::chaos;
+    options.evolutions = Evolution_choice::rank;
+    options.uncatchable = true;
+    options.multiplier_enabled = true;
+    options.multiplier = 3;
+    options.tech_effects = true;
+    options.domain_music = true;
+    return options;
+}
+
 // Small deterministic byte source for the filler of the records.
 class Filler {
   public:

@@ -26,17 +26,6 @@ class Failing_sink : public Patch_sink {
     void apply(const Disc_patch&) override { throw std::runtime_error("Cannot write the image"); }
 };
 
-Option_set many_changes(uint32_t seed) {
-    Option_set options = seeded(seed);
-    options.models = Model_choice::random;
-    options.moves = Move_choice::any;
-    options.innate = Innate_choice::chaos;
-    options.evolutions = Evolution_choice::chaos;
-    options.tech_effects = true;
-    options.domain_music = true;
-    return options;
-}
-
 // The patch laid over the bytes it was made from; every run's old bytes must be those bytes.
 Bytes applied(Bytes bytes, const Disc_patch& patch) {
     uint64_t end = 0;
@@ -57,7 +46,7 @@ class Randomize_disc : public testing::Test {
     Job_result on_memory(const std::optional<std::string>& folder, Patch_sink& sink) {
         // No file has this name: whatever the job reads, it reads through the disc.
         const Job_disc job_disc{disc, "memory image.bin", raw_2352_geometry, {}};
-        return randomize_disc(job_disc, folder, many_changes(77), workspace.settings(), sink);
+        return randomize_disc(job_disc, folder, everything(77), workspace.settings(), sink);
     }
 
     Workspace workspace;
@@ -77,7 +66,7 @@ TEST_F(Randomize_disc, makes_through_the_sink_the_bytes_the_in_place_job_writes)
     EXPECT_EQ(lines_of(read_file_text(workspace.log_file())).front(), "Image: memory image.bin");
 
     const Job_result in_place = randomize_job(workspace.image(), workspace.data_folder(),
-                                              many_changes(77), workspace.settings());
+                                              everything(77), workspace.settings());
     EXPECT_EQ(applied(original, patch), read_file_bytes(workspace.image_path()));
     EXPECT_EQ(result.checksum, in_place.checksum);
     EXPECT_EQ(result.settings_code, in_place.settings_code);

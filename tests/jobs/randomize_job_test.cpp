@@ -12,21 +12,6 @@ namespace {
 
 using namespace job_fixtures;
 
-// Every randomizer on, so that every data file the jobs can write changes.
-Option_set everything(uint32_t seed) {
-    Option_set options = seeded(seed);
-    options.models = Model_choice::maintain_type;
-    options.moves = Move_choice::rank;
-    options.innate = Innate_choice::chaos;
-    options.evolutions = Evolution_choice::rank;
-    options.uncatchable = true;
-    options.multiplier_enabled = true;
-    options.multiplier = 3;
-    options.tech_effects = true;
-    options.domain_music = true;
-    return options;
-}
-
 class Jobs : public testing::Test {
   protected:
     Job_settings settings() const { return workspace.settings(); }

@@ -52,19 +52,15 @@ class Sample_jobs : public testing::Test {
     Bytes original;
 };
 
-Option_set everything(uint32_t seed) {
-    Option_set options = seeded(seed);
+// Every randomizer on, with other choices in the groups than the tiny image's tests take.
+Option_set everything_else(uint32_t seed) {
+    Option_set options = everything(seed);
     options.models = Model_choice::random;
-    options.moves = Move_choice::rank;
     options.creatures = Creature_choice::any;
     options.innate = Innate_choice::rank;
     options.evolutions = Evolution_choice::chaos;
-    options.uncatchable = true;
     options.safety = Safety_choice::alternative;
-    options.multiplier_enabled = true;
     options.multiplier = 4;
-    options.tech_effects = true;
-    options.domain_music = true;
     return options;
 }
 
@@ -85,7 +81,7 @@ TEST_F(Sample_jobs, example_run_logs_exactly_its_option_lines_and_the_seed) {
 }
 
 TEST_F(Sample_jobs, same_seed_same_bytes_other_seed_other_bytes) {
-    for (const Option_set& options : {seeded(5), everything(5)}) {
+    for (const Option_set& options : {seeded(5), everything_else(5)}) {
         write_file_bytes(image_path, original);
         randomize(options);
         const Bytes first = read_file_bytes(image_path);
@@ -105,7 +101,7 @@ TEST_F(Sample_jobs, same_seed_same_bytes_other_seed_other_bytes) {
 }
 
 TEST_F(Sample_jobs, test_job_gives_the_data_the_randomize_job_writes) {
-    for (const Option_set& options : {seeded(77), everything(77)}) {
+    for (const Option_set& options : {seeded(77), everything_else(77)}) {
         write_file_bytes(image_path, original);
         fs::remove_all(test_folder());
         const Job_result randomized = randomize(options);
@@ -125,7 +121,7 @@ TEST_F(Sample_jobs, test_job_gives_the_data_the_randomize_job_writes) {
 }
 
 TEST_F(Sample_jobs, written_sectors_stay_sound_and_others_untouched) {
-    randomize(everything(31));
+    randomize(everything_else(31));
     const Bytes after = read_file_bytes(image_path);
     ASSERT_EQ(after.size(), original.size());
     EXPECT_EQ(ecma130::check_image(after), std::vector<std::string>{});
@@ -150,9 +146,9 @@ TEST_F(Sample_jobs, failed_job_leaves_image_and_folders_as_they_were) {
     for (bool test : {false, true}) {
         try {
             if (test) {
-                test_job(data_folder(), everything(1), settings);
+                test_job(data_folder(), everything_else(1), settings);
             } else {
-                randomize(everything(1));
+                randomize(everything_else(1));
             }
             FAIL() << "no exception";
         } catch (const std::runtime_error& error) {

@@ -1,0 +1,58 @@
+// The data track of an image form read back as plain 2352-byte sectors, for comparing forms:
+// a 2448-byte image without its subchannel bytes, a CHD's track through chdman.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/sector_geometry.h"
+#include "support/test_image.h"
+
+namespace e2e {
+
+inline bool have_tool(const std::string& name) {
+    return krv_test::run_command("command -v " + name + " > /dev/null 2>&1") == 0;
+}
+
+// Found on the PATH and able to start (a stale link or a missing library gives 127).
+inline bool have_chdman() {
+    return krv_test::run_command("chdman > /dev/null 2>&1") != 127 && have_tool("chdman");
+}
+
+inline void chdman(const std::vector<std::string>& arguments) {
+    std::string line = "chdman";
+    for (const auto& argument : arguments) {
+        line += " " + krv_test::shell_quote(argument);
+    }
+    ASSERT_EQ(krv_test::run_command(line + " > /dev/null 2>&1"), 0) << line;
+}
+
+// A 2448-byte image split into its 2352-byte sectors and its subchannel bytes.
+inline std::pair<krv_test::Bytes, krv_test::Bytes> split_subchannel(const krv_test::Bytes& bytes) {
+    constexpr std::size_t stride = raw_2448_geometry.stride;
+    krv_test::Bytes sectors;
+    krv_test::Bytes subchannel;
+    for (std::size_t at = 0; at + stride <= bytes.size(); at += stride) {
+        const auto sector = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto sector_end = sector + static_cast<std::ptrdiff_t>(raw_sector::size);
+        sectors.insert(sectors.end(), sector, sector_end);
+        subchannel.insert(subchannel.end(), sector_end,
+                          sector_end + static_cast<std::ptrdiff_t>(raw_sector::subchannel_size));
+    }
+    return {sectors, subchannel};
+}
+
+// The CHD's data track as chdman extracts it.
+inline krv_test::Bytes chd_data_track(const std::filesystem::path& chd) {
+    const krv_test::Temp_folder out("krv-e2e-extract");
+    chdman({"extractcd", "-i", chd.string(), "-o", (out / "x.cue").string(), "-ob",
+            (out / "x.bin").string()});
+    return krv_test::read_file_bytes(out / "x.bin");
+}
+
+}  // namespace e2e
