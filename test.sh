@@ -11,12 +11,10 @@ jobs=$(nproc)
 find src tools tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
-# ccache (installed by the scripts) makes a second run of this script and the package build
-# reuse what the first one compiled.
-launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-command -v ccache >/dev/null || launcher=()
-
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+# One Release configuration (Debian's hardening flags, unity mode, ccache where installed) for the
+# tests and the package: the package at the end is made from what was tested, with no second
+# compile.
+./scripts/configure-release.sh build -DKRV_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
@@ -37,16 +35,18 @@ fi
 
 # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, the window's
 # included; the benchmarks are left out there.
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+command -v ccache >/dev/null || launcher=()
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZE=ON -DKRV_BUILD_APP=ON \
-  -DKRV_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DKRV_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
-# The Debian package: built apart (Release, no tests), unpacked into a temporary root and checked
-# there; nothing is installed on the machine.
-./scripts/package.sh
-./tests/package/check_package.sh
+# The Debian package, from the tested build (same configuration, so nothing is compiled again),
+# unpacked into a temporary root and checked there; nothing is installed on the machine.
+./scripts/package.sh build
+./tests/package/check_package.sh build
 
 # Every fuzz target for a short while, so that a parser that newly crashes is caught.
 ./scripts/fuzz.sh 15
