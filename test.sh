@@ -19,12 +19,10 @@ if grep -rnE "$system_headers" src tools --include='*.cpp' --include='*.h' | gre
   exit 1
 fi
 
-# ccache (installed by the scripts) makes a second run of this script and the package build
-# reuse what the first one compiled.
-launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-command -v ccache >/dev/null || launcher=()
-
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+# One Release configuration (Debian's hardening flags, unity mode, ccache where installed) for the
+# tests and the package: the package at the end is made from what was tested, with no second
+# compile.
+./scripts/configure-release.sh build -DKRV_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
@@ -49,17 +47,23 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
 fi
 
 # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, the window's
-# included; the benchmarks are left out there.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZE=ON -DKRV_BUILD_APP=ON \
-  -DKRV_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+# included; the benchmarks are left out there. Line tables (-g1) are all a sanitizer report needs.
+# The two exhaustive settings-code tests (every code, every one-character change) run in full
+# above: under the sanitizers they would repeat the same code paths for minutes and find nothing
+# that one pass through them does not.
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+command -v ccache >/dev/null || launcher=()
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKRV_SANITIZE=ON \
+  -DKRV_BUILD_APP=ON -DKRV_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
+exhaustive='Settings_code_text.every_single_character_change_is_refused|Option_code.every_combination_round_trips'
 (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -E "$exhaustive")
 
-# The Debian package: built apart (Release, no tests), unpacked into a temporary root and checked
-# there; nothing is installed on the machine.
-./scripts/package.sh
-./tests/package/check_package.sh
+# The Debian package, from the tested build (same configuration, so nothing is compiled again),
+# unpacked into a temporary root and checked there; nothing is installed on the machine.
+./scripts/package.sh build
+./tests/package/check_package.sh build
 
 # The web page: built by Emscripten, then its tests (the core in node, the page in Debian's
 # chromium); npm ci installs the pinned playwright-core and axe-core.

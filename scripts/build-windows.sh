@@ -10,6 +10,6 @@ launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 command -v ccache >/dev/null || launcher=()
 
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" -j "${KRV_BUILD_JOBS:-$(nproc)}" --target krvrand krv-sample
 echo "Built $build_dir/bin/krvrand.exe and $build_dir/bin/krv-sample.exe"

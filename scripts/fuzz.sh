@@ -23,8 +23,11 @@ work="$build/fuzz"
 "$root/scripts/install-deps.sh"
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DKRV_FUZZ=ON -DKRV_BUILD_APP=OFF -DKRV_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+# Line tables (-g1) are all a finding's stack trace needs.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DKRV_FUZZ=ON -DKRV_BUILD_APP=OFF -DKRV_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" \
+  >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_all
 
 "$root/tests/fuzz/make_seeds.sh" "$build/bin" "$work/seeds"

@@ -104,4 +104,11 @@ class Sample_fixture : public ::testing::Test {
     krv_test::Bytes original_image_;
 };
 
+// The arguments of head followed by those of tail.
+inline std::vector<std::string> joined(std::vector<std::string> head,
+                                       const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
 }  // namespace e2e

@@ -17,7 +17,7 @@ namespace {
 using krv_test::Bytes;
 using krv_test::read_file_bytes;
 
-constexpr char seed[] = "7";
+constexpr char output_seed[] = "7";
 
 // One form of image: how to make it, what --output writes for it, and its data track.
 struct Output_form {
@@ -154,7 +154,7 @@ class Outputs : public ::testing::TestWithParam<Output_form> {
         fs::copy(root_ / "pick", root_ / "in-place", fs::copy_options::recursive);
         in_place_ =
             run({"randomize", "--image", (root_ / "in-place" / picked_.filename()).string(),
-                 "--data", (root_ / "data").string(), "--seed", seed, "--log", "/dev/null"});
+                 "--data", (root_ / "data").string(), "--seed", output_seed, "--log", "/dev/null"});
         ASSERT_EQ(in_place_.status, 0) << in_place_.err;
     }
 
@@ -166,7 +166,7 @@ class Outputs : public ::testing::TestWithParam<Output_form> {
     Cli_run randomize_to(const std::string& option, const fs::path& target, bool with_data) {
         std::vector<std::string> arguments = {"randomize", "--image",       picked_.string(),
                                               option,      target.string(), "--seed",
-                                              seed,        "--log",         "/dev/null"};
+                                              output_seed, "--log",         "/dev/null"};
         if (with_data) {
             arguments.insert(arguments.end(), {"--data", (root_ / "data").string()});
         }

@@ -18,12 +18,6 @@ const std::vector<std::string> spelled_out = {
     "alternative", "--multiplier", "65537",        "--tech-effects", "--domain-music", "--seed",
     "4294967295"};
 
-std::vector<std::string> joined(std::vector<std::string> head,
-                                const std::vector<std::string>& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
 // The value after "NAME: " on the line that starts with it.
 std::string line_value(const std::string& text, const std::string& name) {
     for (const auto& line : lines_of(text)) {

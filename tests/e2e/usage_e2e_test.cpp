@@ -96,12 +96,6 @@ const std::vector<std::string> table_options = {
     "--safety", "--multiplier", "--tech-effects", "--domain-music", "--seed"};
 const std::vector<std::string> job_settings = {"--log", "--spoiler", "--config-dir", "--settings"};
 
-std::vector<std::string> joined(std::vector<std::string> first,
-                                const std::vector<std::string>& more) {
-    first.insert(first.end(), more.begin(), more.end());
-    return first;
-}
-
 struct Help_case {
     const char* name;
     std::vector<std::string> arguments;

@@ -45,16 +45,16 @@ bool is_model_byte(size_t position) {
     return position < 7 * sizeof(Enemy_set) && (in_record == 2 || in_record == 3);
 }
 
-enum class Variant { random, maintain_type, chaos };
+enum class Model_variant { random, maintain_type, chaos };
 
-std::unique_ptr<Model> make_model(Variant variant, Enemy_set_model* table, Job_random& random,
+std::unique_ptr<Model> make_model(Model_variant variant, Enemy_set_model* table, Job_random& random,
                                   const std::filesystem::path& config = {}) {
     switch (variant) {
-        case Variant::random:
+        case Model_variant::random:
             return std::make_unique<Model_randomizer>(table, random);
-        case Variant::maintain_type:
+        case Model_variant::maintain_type:
             return std::make_unique<Model_maintain_type>(table, random);
-        case Variant::chaos:
+        case Model_variant::chaos:
             return std::make_unique<Model_chaos>(table, random, config);
     }
     return nullptr;
@@ -62,7 +62,7 @@ std::unique_ptr<Model> make_model(Variant variant, Enemy_set_model* table, Job_r
 
 struct Model_case {
     const char* name;
-    Variant variant;
+    Model_variant variant;
     std::string config;
     std::vector<uint16_t> expected;
 };
@@ -93,20 +93,20 @@ INSTANTIATE_TEST_SUITE_P(
     Models, Model_variants,
     testing::Values(
         // 41, 18467, 6334, 26500, 19169 mod 3 = 2, 2, 1, 1, 2.
-        Model_case{"random", Variant::random, "", {30, 99, 30, 20, 98, 20, 30}},
+        Model_case{"random", Model_variant::random, "", {30, 99, 30, 20, 98, 20, 30}},
         // type 1: 2 -> 30; type 2: 2 (30/1) again, 1 -> 20; type 1: 1 (20/2) again, 2 -> 30;
         // type 1: 1 again, 0 -> 10; type 2: 0 again, 0 again, 1 -> 20.
-        Model_case{"maintain_type", Variant::maintain_type, "", {30, 99, 20, 30, 98, 10, 20}},
+        Model_case{"maintain_type", Model_variant::maintain_type, "", {30, 99, 20, 30, 98, 10, 20}},
         // Pool 10, 11, 12, 11: 41, 18467, 6334, 26500, 19169 mod 4 = 1, 3, 2, 0, 1.
-        Model_case{"chaos", Variant::chaos, "10-12\n11\n", {11, 99, 11, 12, 98, 10, 11}},
+        Model_case{"chaos", Model_variant::chaos, "10-12\n11\n", {11, 99, 11, 12, 98, 10, 11}},
         // A range ending at 65535 ends there: mod 6 = 5, 5, 4, 4, 5.
         Model_case{"chaos_top",
-                   Variant::chaos,
+                   Model_variant::chaos,
                    "65530-65535",
                    {65535, 99, 65535, 65534, 98, 65534, 65535}},
         // 65536 entries: the draw is the raw value itself, so positions past 32767 never come.
         Model_case{"chaos_whole_range",
-                   Variant::chaos,
+                   Model_variant::chaos,
                    "0-65535",
                    {41, 99, 18467, 6334, 98, 26500, 19169}}),
     [](const testing::TestParamInfo<Model_case>& info) { return info.param.name; });
@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Model_variants, same_seed_gives_the_same_bytes) {
     krv_test::Temp_folder folder("krv_model_twice");
     const auto config = folder.write_text("chaos_model.config", "5-40\n100-120\n");
-    for (Variant variant : {Variant::random, Variant::maintain_type, Variant::chaos}) {
+    for (Model_variant variant :
+         {Model_variant::random, Model_variant::maintain_type, Model_variant::chaos}) {
         std::vector<Bytes> results;
         for (int run = 0; run < 2; ++run) {
             Enemy_set_model table;
@@ -131,7 +132,7 @@ TEST(Model_variants, one_model_everywhere_stays) {
     const std::vector<Enemy_set> records{encounter(ordinary_kind, 7, 1, {1, 0, 0}),
                                          encounter(ordinary_kind, 7, 1, {2, 0, 0}),
                                          encounter(0x37, 8, 2, {3, 0, 0})};
-    for (Variant variant : {Variant::random, Variant::maintain_type}) {
+    for (Model_variant variant : {Model_variant::random, Model_variant::maintain_type}) {
         Enemy_set_model table;
         const Bytes before = fixtures::table(records);
         fixtures::load(table, before);
@@ -147,7 +148,8 @@ TEST(Model_variants, empty_table_changes_nothing) {
     // Record 0 has active 0: no records, whatever follows.
     Bytes bytes = fixtures::table(mixed_encounters());
     bytes[0] = 0;
-    for (Variant variant : {Variant::random, Variant::maintain_type, Variant::chaos}) {
+    for (Model_variant variant :
+         {Model_variant::random, Model_variant::maintain_type, Model_variant::chaos}) {
         Enemy_set_model table;
         fixtures::load(table, bytes);
         ASSERT_EQ(table.count, 0u);

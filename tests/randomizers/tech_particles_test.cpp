@@ -14,7 +14,7 @@ namespace {
 
 using fixtures::Bytes;
 
-constexpr uint32_t seed = 20261215;
+using fixtures::seed;
 
 Tech_model block(uint32_t base) {
     Tech_model model;
@@ -40,7 +40,7 @@ struct Row {
 };
 
 // Records in table order with a skipped slot after the second.
-Bytes technique_table(const std::vector<Row>& rows) {
+Bytes particle_table(const std::vector<Row>& rows) {
     std::vector<Skill_set> slots;
     for (const Row& row : rows) {
         Skill_set tech = fixtures::technique(row.id, 0x00, 0x00);
@@ -53,14 +53,14 @@ Bytes technique_table(const std::vector<Row>& rows) {
     return fixtures::wazadata_bytes(slots);
 }
 
-struct Loaded {
+struct Particles_loaded {
     Skill_set_model skills;
     Job_random random{seed};
 };
 
 // Runs the randomizer and checks that nothing but launch blocks of technique records moved.
-std::unique_ptr<Loaded> run(const Bytes& before, const std::string& config) {
-    auto loaded = std::make_unique<Loaded>();
+std::unique_ptr<Particles_loaded> run(const Bytes& before, const std::string& config) {
+    auto loaded = std::make_unique<Particles_loaded>();
     fixtures::load(loaded->skills, before);
     krv_test::Temp_folder folder("krv_tech_particles");
     Tech_particles_randomizer(&loaded->skills, loaded->random,
@@ -79,7 +79,7 @@ std::unique_ptr<Loaded> run(const Bytes& before, const std::string& config) {
     return loaded;
 }
 
-std::vector<Tech_model> launches(const Loaded& loaded) {
+std::vector<Tech_model> launches(const Particles_loaded& loaded) {
     std::vector<Tech_model> blocks;
     for (const Skill_set* record : loaded.skills.records) {
         blocks.push_back(record->launch);
@@ -89,7 +89,7 @@ std::vector<Tech_model> launches(const Loaded& loaded) {
 
 TEST(Tech_particles_randomizer, gives_every_record_a_block_of_a_non_exception_technique) {
     // Blocks collected: A, B, B2 (C belongs only to the exception F0, A is met twice).
-    const Bytes before = technique_table(
+    const Bytes before = particle_table(
         {{0x01, block_a}, {0x02, block_b}, {0xF0, block_c}, {0x03, block_a}, {0x04, block_b2}});
     auto loaded = run(before, "F0\n");
     EXPECT_EQ(launches(*loaded),
@@ -107,16 +107,16 @@ TEST(Tech_particles_randomizer, gives_every_record_a_block_of_a_non_exception_te
 
 TEST(Tech_particles_randomizer, one_shared_block_stays_everywhere) {
     const Bytes before =
-        technique_table({{0x01, block_a}, {0x02, block_a}, {0xF0, block_a}, {0x03, block_a}});
+        particle_table({{0x01, block_a}, {0x02, block_a}, {0xF0, block_a}, {0x03, block_a}});
     auto loaded = run(before, "F0\n");
     EXPECT_EQ(fixtures::bytes_of(loaded->skills), before);
 }
 
 TEST(Tech_particles_randomizer, a_block_of_exceptions_only_disappears) {
     const Bytes before =
-        technique_table({{0xF0, block_c}, {0x01, block_a}, {0xF1, block_c}, {0x02, block_b}});
+        particle_table({{0xF0, block_c}, {0x01, block_a}, {0xF1, block_c}, {0x02, block_b}});
     for (uint32_t s = 0; s < 50; ++s) {
-        auto loaded = std::make_unique<Loaded>();
+        auto loaded = std::make_unique<Particles_loaded>();
         loaded->random = Job_random(s);
         fixtures::load(loaded->skills, before);
         krv_test::Temp_folder folder("krv_tech_particles_exceptions");
@@ -137,8 +137,8 @@ TEST(Tech_particles_randomizer, without_a_collectable_block_the_table_stays) {
     };
     const std::vector<Case> cases = {
         {"every technique an exception",
-         technique_table({{0xF0, block_a}, {0xF1, block_b}, {0xF0, block_c}}), "F0\nF1\n"},
-        {"no technique", technique_table({}), ""},
+         particle_table({{0xF0, block_a}, {0xF1, block_b}, {0xF0, block_c}}), "F0\nF1\n"},
+        {"no technique", particle_table({}), ""},
         {"empty file", Bytes{}, ""},
     };
     for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST(Tech_particles_randomizer, without_a_collectable_block_the_table_stays) {
 }
 
 TEST(Tech_particles_randomizer, a_bad_exception_line_stops_before_any_change) {
-    const Bytes before = technique_table({{0x01, block_a}, {0x02, block_b}});
+    const Bytes before = particle_table({{0x01, block_a}, {0x02, block_b}});
     Skill_set_model skills;
     fixtures::load(skills, before);
     Job_random random(seed);
@@ -170,7 +170,7 @@ TEST(Check_launch_duplication, compares_all_six_words) {
 }
 
 TEST(Tech_particles_randomizer, same_seed_gives_the_same_bytes) {
-    const Bytes before = technique_table(
+    const Bytes before = particle_table(
         {{0x01, block_a}, {0x02, block_b}, {0x03, block_c}, {0x04, block_b2}, {0x05, block_a}});
     auto first = run(before, "");
     auto second = run(before, "");

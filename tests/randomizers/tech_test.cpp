@@ -16,7 +16,7 @@ namespace {
 
 using fixtures::Bytes;
 
-constexpr uint32_t seed = 20261215;
+using fixtures::seed;
 constexpr int unchanged = -1;
 
 struct Tech_row {
@@ -87,7 +87,7 @@ Bytes creature_table() {
     return fixtures::table(records);
 }
 
-enum class Variant { any, rank };
+enum class Tech_variant { any, rank };
 
 struct Tables {
     Bytes techs = technique_table(tech_rows);
@@ -96,7 +96,7 @@ struct Tables {
     std::string config = "F0\n";
 };
 
-struct Loaded {
+struct Tech_loaded {
     Skill_set_model skills;
     Enemy_set_model encounters;
     Vexling_set_model creatures;
@@ -115,8 +115,9 @@ bool technique_field(std::size_t position) {
 
 // Runs one variant; checks that only technique fields of counted records changed and that
 // the other tables are untouched. The randomizer's exception is passed on.
-std::unique_ptr<Loaded> run(Variant variant, const Tables& tables, uint32_t run_seed = seed) {
-    auto result = std::make_unique<Loaded>();
+std::unique_ptr<Tech_loaded> run(Tech_variant variant, const Tables& tables,
+                                 uint32_t run_seed = seed) {
+    auto result = std::make_unique<Tech_loaded>();
     result->random = Job_random(run_seed);
     fixtures::load(result->skills, tables.techs);
     fixtures::load(result->encounters, tables.encounters);
@@ -124,7 +125,7 @@ std::unique_ptr<Loaded> run(Variant variant, const Tables& tables, uint32_t run_
     krv_test::Temp_folder folder("krv_tech");
     const auto config = folder.write_text("exception_skill.config", tables.config);
     std::unique_ptr<Tech> randomizer;
-    if (variant == Variant::any) {
+    if (variant == Tech_variant::any) {
         randomizer = std::make_unique<Tech_randomizer>(&result->skills, &result->encounters,
                                                        result->random, config);
     } else {
@@ -158,7 +159,8 @@ struct Expected_slot {
     std::array<int, 15> fields;  // techs, then ai entries; unchanged = as before the pass
 };
 
-void expect_slots(Loaded& result, const Bytes& before, const std::vector<Expected_slot>& expected) {
+void expect_slots(Tech_loaded& result, const Bytes& before,
+                  const std::vector<Expected_slot>& expected) {
     Enemy_set_model original;
     fixtures::load(original, before);
     for (const Expected_slot& e : expected) {
@@ -176,7 +178,7 @@ void expect_slots(Loaded& result, const Bytes& before, const std::vector<Expecte
 
 TEST(Tech_randomizer, gives_every_creature_slot_techniques_from_the_pool) {
     const Tables tables;
-    auto result = run(Variant::any, tables);
+    auto result = run(Tech_variant::any, tables);
     expect_slots(*result, tables.encounters,
                  {
                      {0, 0, {0x02, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, -1, -1, -1}},
@@ -202,7 +204,7 @@ TEST(Tech_maintain_type, draws_from_the_band_of_the_creature_level) {
     // Bands: rookie 01 02 07 08 09, champion 03 06, ultimate 04, mega 05. Fixed encounters
     // whose band has fewer than three techniques keep their slot and draw nothing.
     const Tables tables;
-    auto result = run(Variant::rank, tables);
+    auto result = run(Tech_variant::rank, tables);
     expect_slots(*result, tables.encounters,
                  {
                      {0, 0, {0x04, 0, 0, 2, 1, 1, 0, 0, 0, 0, 0, 0, -1, -1, -1}},
@@ -228,7 +230,7 @@ TEST(Tech, every_pass_keeps_the_rules_of_its_variant) {
     const Tables tables;
     Enemy_set_model original;
     fixtures::load(original, tables.encounters);
-    for (Variant variant : {Variant::any, Variant::rank}) {
+    for (Tech_variant variant : {Tech_variant::any, Tech_variant::rank}) {
         for (uint32_t s = 0; s < 100; ++s) {
             SCOPED_TRACE("seed " + std::to_string(s));
             auto result = run(variant, tables, s);
@@ -253,14 +255,14 @@ TEST(Tech, every_pass_keeps_the_rules_of_its_variant) {
                     }
                     if (slot.ai[0].tech_slot != 1) {
                         // Kept whole: only a band list can be unable to serve it here.
-                        EXPECT_EQ(variant, Variant::rank);
+                        EXPECT_EQ(variant, Tech_variant::rank);
                         EXPECT_EQ(fixtures::tech_fields(slot), fixtures::tech_fields(old));
                         continue;
                     }
                     // Pool ids are distinct, so three positions give three ids.
                     EXPECT_EQ(std::set<uint8_t>(slot.techs, slot.techs + 3).size(), 3u);
                     const uint8_t first = slot.techs[0];
-                    if (variant == Variant::any) {
+                    if (variant == Tech_variant::any) {
                         EXPECT_TRUE(first == 0x01 || first == 0x05 || first == 0x07 ||
                                     first == 0x08);
                         EXPECT_EQ(slot.ai[3].condition | slot.ai[3].target, 0);
@@ -300,7 +302,7 @@ TEST(Tech, fixed_encounter_conditions_follow_the_condition_list) {
         tables.encounters = encounter_table({{0x1A, {0x03, 0x00, 0x03}}});
         std::set<uint8_t> assist_slots;
         for (uint32_t s = 0; s < 64; ++s) {
-            auto result = run(Variant::any, tables, s);
+            auto result = run(Tech_variant::any, tables, s);
             for (const Vexling_enemy_set& slot : result->encounters.get_data()[0].vexlings) {
                 ASSERT_EQ(slot.techs[0], 0x31);
                 const bool in_slot_1 = slot.techs[1] == 0x32;
@@ -317,39 +319,39 @@ TEST(Tech, fixed_encounter_conditions_follow_the_condition_list) {
 TEST(Tech, lists_that_cannot_serve_leave_slots_unchanged_without_a_draw) {
     struct Case {
         const char* name;
-        Variant variant;
+        Tech_variant variant;
         std::vector<Tech_row> techs;
         std::vector<Encounter_row> encounters;
         std::string config;
     };
     const std::vector<Case> cases = {
-        {"every technique an exception", Variant::any, tech_rows, encounter_rows,
+        {"every technique an exception", Tech_variant::any, tech_rows, encounter_rows,
          "1\n2\n3\n4\n5\n6\n7\n8\n9\nF0\n"},
-        {"no technique at all", Variant::rank, {}, encounter_rows, ""},
+        {"no technique at all", Tech_variant::rank, {}, encounter_rows, ""},
         {"fixed encounter, two techniques",
-         Variant::any,
+         Tech_variant::any,
          {{0x01, 0x00, 0x00, {}}, {0x02, 0x00, 0x00, {}}},
          {{0x37, {1, 2, 3}}},
          ""},
         {"fixed encounter, two after exceptions",
-         Variant::any,
+         Tech_variant::any,
          {{0x01, 0x00, 0x00, {}}, {0x02, 0x00, 0x00, {}}, {0xF0, 0x00, 0x00, {}}},
          {{0x37, {1, 2, 3}}},
          "f0"},
         {"fixed encounter, no attack",
-         Variant::any,
+         Tech_variant::any,
          {{0x02, 0x13, 0x00, {}}, {0x03, 0x1C, 0x00, {}}, {0x04, 0x34, 0x00, {}}},
          {{0x1A, {1, 2, 3}}},
          ""},
         {"fixed encounter, rookie band only category 0",
-         Variant::rank,
+         Tech_variant::rank,
          {{0x01, 0x00, 0x00, {}},
           {0x07, 0x00, 0x01, {}},
           {0x08, 0x00, 0x02, {}},
           {0x09, 0x13, 0x10, {}}},
          {{0x37, {0x00, 0x03, 0x09}}},
          ""},
-        {"no encounter", Variant::any, tech_rows, {}, "F0\n"},
+        {"no encounter", Tech_variant::any, tech_rows, {}, "F0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,7 +371,7 @@ TEST(Tech, a_missing_exception_file_makes_every_technique_eligible) {
     Tables tables;
     tables.techs = technique_table({{0xF0, 0x00, 0x00, {}}});
     tables.encounters = encounter_table({{fixtures::ordinary_kind, {1, 0, 0}}});
-    auto result = std::make_unique<Loaded>();
+    auto result = std::make_unique<Tech_loaded>();
     fixtures::load(result->skills, tables.techs);
     fixtures::load(result->encounters, tables.encounters);
     krv_test::Temp_folder folder("krv_tech_missing");
@@ -385,13 +387,13 @@ TEST(Tech, a_bad_exception_line_stops_the_pass_before_any_change) {
     const Tables tables;
     krv_test::Temp_folder folder("krv_tech_bad_config");
     const auto config = folder.write_text("exception_skill.config", "F0\nnot a number\n");
-    for (Variant variant : {Variant::any, Variant::rank}) {
-        Loaded state;
+    for (Tech_variant variant : {Tech_variant::any, Tech_variant::rank}) {
+        Tech_loaded state;
         fixtures::load(state.skills, tables.techs);
         fixtures::load(state.encounters, tables.encounters);
         fixtures::load(state.creatures, tables.creatures);
         std::unique_ptr<Tech> randomizer;
-        if (variant == Variant::any) {
+        if (variant == Tech_variant::any) {
             randomizer = std::make_unique<Tech_randomizer>(&state.skills, &state.encounters,
                                                            state.random, config);
         } else {
@@ -406,7 +408,7 @@ TEST(Tech, a_bad_exception_line_stops_the_pass_before_any_change) {
 
 TEST(Tech, same_seed_gives_the_same_bytes) {
     const Tables tables;
-    for (Variant variant : {Variant::any, Variant::rank}) {
+    for (Tech_variant variant : {Tech_variant::any, Tech_variant::rank}) {
         auto first = run(variant, tables);
         auto second = run(variant, tables);
         EXPECT_EQ(fixtures::bytes_of(first->encounters), fixtures::bytes_of(second->encounters));
@@ -429,7 +431,7 @@ TEST(Tech, arbitrary_bytes_stay_inside_the_tables) {
             }
             tables.creatures = fixtures::arbitrary_bytes(s * 15485863 + size, size);
             tables.config = "";
-            for (Variant variant : {Variant::any, Variant::rank}) {
+            for (Tech_variant variant : {Tech_variant::any, Tech_variant::rank}) {
                 auto result = run(variant, tables, s);
                 techniques += result->skills.count;
                 encounters += result->encounters.count;

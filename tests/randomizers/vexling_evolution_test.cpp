@@ -12,7 +12,7 @@ namespace {
 
 using fixtures::Bytes;
 
-constexpr uint32_t seed = 20261215;
+using fixtures::seed;
 constexpr uint64_t nanoseconds_per_second = 1'000'000'000;
 // Targets that no record of the tests starts with nor draws.
 constexpr std::array<uint8_t, 5> untouched_targets = {0xE1, 0xE2, 0xE3, 0xE4, 0xE5};
@@ -51,18 +51,19 @@ bool written_field(std::size_t position) {
            in_record >= offsetof(Vexling_set, vexolution_aux);
 }
 
-enum class Variant { chaos, rank };
+enum class Evolution_variant { chaos, rank };
 
-std::unique_ptr<Vexling_evolution> make(Variant variant, Vexling_set_model& model,
+std::unique_ptr<Vexling_evolution> make(Evolution_variant variant, Vexling_set_model& model,
                                         Job_random& random) {
-    if (variant == Variant::chaos) {
+    if (variant == Evolution_variant::chaos) {
         return std::make_unique<Vexling_evolution_randomizer>(&model, random);
     }
     return std::make_unique<Vexling_evolution_restriction>(&model, random);
 }
 
 // Runs one variant over the table and checks what must hold for every record.
-std::unique_ptr<Vexling_set_model> run(Variant variant, const Bytes& before, Job_random& random) {
+std::unique_ptr<Vexling_set_model> run(Evolution_variant variant, const Bytes& before,
+                                       Job_random& random) {
     auto loaded = std::make_unique<Vexling_set_model>();
     Vexling_set_model& model = *loaded;
     fixtures::load(model, before);
@@ -98,7 +99,7 @@ TEST(Vexling_evolution_randomizer, draws_every_target_from_the_distinct_ids) {
     const Bytes before = creature_table(
         {{0x05, 3, 7}, {0x03, 20, 8}, {0x09, 40, 200}, {0x03, 50, 0}, {0x0C, 10, 12}});
     Job_random random(seed);
-    auto model = run(Variant::chaos, before, random);
+    auto model = run(Evolution_variant::chaos, before, random);
     expect_records(*model, {{{12, 3, 3, 12, 12}, 7},
                             {{5, 3, 3, 5, 5}, 1},
                             {{9, 5, 12, 9, 9}, 0},
@@ -121,7 +122,7 @@ TEST(Vexling_evolution_restriction, draws_from_the_next_rank_and_megas_from_rook
                                          {0x30, 48, 6},
                                          {0x31, 255, 7}});
     Job_random random(seed);
-    auto model = run(Variant::rank, before, random);
+    auto model = run(Evolution_variant::rank, before, random);
     expect_records(*model, {{{18, 16, 16, 18, 18}, 1},
                             {{17, 16, 16, 16, 16}, 1},
                             {{33, 32, 33, 33, 33}, 2},
@@ -140,7 +141,7 @@ TEST(Vexling_evolution_restriction, records_whose_pool_is_too_small_keep_targets
     const Bytes before =
         creature_table({{0x01, 0, 9}, {0x10, 16, 8}, {0x11, 16, 1}, {0x02, 3, 10}});
     Job_random random(seed);
-    auto model = run(Variant::rank, before, random);
+    auto model = run(Evolution_variant::rank, before, random);
     expect_records(*model, {{{17, 16, 16, 17, 17}, 1},
                             {untouched_targets, 0},
                             {untouched_targets, 1},
@@ -151,15 +152,15 @@ TEST(Vexling_evolution_restriction, records_whose_pool_is_too_small_keep_targets
 TEST(Vexling_evolution, pools_of_fewer_than_two_ids_still_seed_the_engine_once) {
     struct Case {
         const char* name;
-        Variant variant;
+        Evolution_variant variant;
         std::vector<Creature> creatures;
     };
     const std::vector<Case> cases = {
-        {"empty table, chaos", Variant::chaos, {}},
-        {"empty table, rank", Variant::rank, {}},
-        {"one id, chaos", Variant::chaos, {{0x07, 3, 9}}},
-        {"one id twice, chaos", Variant::chaos, {{0x07, 3, 5}, {0x07, 60, 6}}},
-        {"one champion, rank", Variant::rank, {{0x01, 3, 5}, {0x10, 16, 6}}},
+        {"empty table, chaos", Evolution_variant::chaos, {}},
+        {"empty table, rank", Evolution_variant::rank, {}},
+        {"one id, chaos", Evolution_variant::chaos, {{0x07, 3, 9}}},
+        {"one id twice, chaos", Evolution_variant::chaos, {{0x07, 3, 5}, {0x07, 60, 6}}},
+        {"one champion, rank", Evolution_variant::rank, {{0x01, 3, 5}, {0x10, 16, 6}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +178,7 @@ TEST(Vexling_evolution, pools_of_fewer_than_two_ids_still_seed_the_engine_once) 
 
 TEST(Vexling_evolution_randomizer, a_code_above_seven_costs_one_rand_call) {
     Job_random random(seed);
-    auto model = run(Variant::chaos, creature_table({{0x07, 3, 9}}), random);
+    auto model = run(Evolution_variant::chaos, creature_table({{0x07, 3, 9}}), random);
     Source_a reference;
     reference.srand(seed);
     EXPECT_EQ(model->get_data()[0].vexolution_code, reference.rand() % 8);
@@ -189,7 +190,7 @@ TEST(Vexling_evolution, second_target_always_differs_from_the_first) {
     const Bytes before = creature_table({{0x21, 3, 0}, {0x22, 3, 0}, {0x21, 60, 0}});
     for (uint32_t s = 0; s < 200; ++s) {
         Job_random random(s);
-        auto model = run(Variant::chaos, before, random);
+        auto model = run(Evolution_variant::chaos, before, random);
         for (uint32_t i = 0; i < model->count; ++i) {
             const uint8_t* targets = model->get_data()[i].vexolutions;
             EXPECT_NE(targets[0], targets[1]) << "seed " << s;
@@ -207,7 +208,7 @@ TEST(Vexling_evolution, same_seed_gives_the_same_bytes) {
                                          {0x08, 50, 0},
                                          {0x09, 10, 12},
                                          {0x0A, 30, 9}});
-    for (Variant variant : {Variant::chaos, Variant::rank}) {
+    for (Evolution_variant variant : {Evolution_variant::chaos, Evolution_variant::rank}) {
         Job_random first_random(seed);
         Job_random second_random(seed);
         auto first = run(variant, before, first_random);
@@ -222,7 +223,7 @@ TEST(Vexling_evolution, arbitrary_bytes_stay_inside_the_table) {
         for (uint32_t s = 0; s < 4; ++s) {
             SCOPED_TRACE("size " + std::to_string(size) + " seed " + std::to_string(s));
             const Bytes before = fixtures::arbitrary_bytes(s * 7919 + size, size);
-            for (Variant variant : {Variant::chaos, Variant::rank}) {
+            for (Evolution_variant variant : {Evolution_variant::chaos, Evolution_variant::rank}) {
                 Job_random random(s);
                 run(variant, before, random);
             }

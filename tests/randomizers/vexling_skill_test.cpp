@@ -13,7 +13,7 @@ namespace {
 
 using fixtures::Bytes;
 
-constexpr uint32_t seed = 20261215;
+using fixtures::seed;
 constexpr uint64_t nanoseconds_per_second = 1'000'000'000;
 
 struct Tech {
@@ -56,9 +56,9 @@ Bytes creature_table(const std::vector<Creature>& list) {
     return fixtures::table(records);
 }
 
-enum class Variant { chaos, rank };
+enum class Skill_variant { chaos, rank };
 
-struct Loaded {
+struct Skill_loaded {
     Skill_set_model skills;
     Vexling_set_model creatures;
     Job_random random{seed};
@@ -66,14 +66,14 @@ struct Loaded {
 
 // Runs one variant and checks that only innate_tech bytes changed and the technique table
 // did not change at all.
-std::unique_ptr<Loaded> run(Variant variant, const Bytes& tech_bytes, const Bytes& creature_bytes,
-                            uint32_t run_seed = seed) {
-    auto result = std::make_unique<Loaded>();
+std::unique_ptr<Skill_loaded> run(Skill_variant variant, const Bytes& tech_bytes,
+                                  const Bytes& creature_bytes, uint32_t run_seed = seed) {
+    auto result = std::make_unique<Skill_loaded>();
     result->random = Job_random(run_seed);
     fixtures::load(result->skills, tech_bytes);
     fixtures::load(result->creatures, creature_bytes);
     std::unique_ptr<Vexling_skill> randomizer;
-    if (variant == Variant::chaos) {
+    if (variant == Skill_variant::chaos) {
         randomizer = std::make_unique<Vexling_skill_randomizer>(&result->skills, &result->creatures,
                                                                 result->random);
     } else {
@@ -102,14 +102,14 @@ std::vector<uint8_t> innate_techs(Vexling_set_model& model) {
 }
 
 TEST(Vexling_skill_randomizer, draws_once_from_all_distinct_ids_for_every_creature) {
-    auto result = run(Variant::chaos, technique_table(techs), creature_table(creatures));
+    auto result = run(Skill_variant::chaos, technique_table(techs), creature_table(creatures));
     EXPECT_EQ(innate_techs(result->creatures),
               (std::vector<uint8_t>{0x30, 0x10, 0x10, 0x40, 0x40, 0x20}));
 }
 
 TEST(Vexling_skill_restriction, draws_from_the_band_of_the_creature_level) {
     // Level 0x1F gets a champion technique, 0x30 a mega one (0x11 is mega too).
-    auto result = run(Variant::rank, technique_table(techs), creature_table(creatures));
+    auto result = run(Skill_variant::rank, technique_table(techs), creature_table(creatures));
     EXPECT_EQ(innate_techs(result->creatures),
               (std::vector<uint8_t>{0x22, 0x11, 0x05, 0x30, 0x22, 0x10}));
 }
@@ -123,7 +123,8 @@ TEST(Vexling_skill_restriction, a_creature_whose_band_is_empty_keeps_its_techniq
             without_ultimate.push_back(t);
         }
     }
-    auto result = run(Variant::rank, technique_table(without_ultimate), creature_table(creatures));
+    auto result =
+        run(Skill_variant::rank, technique_table(without_ultimate), creature_table(creatures));
     EXPECT_EQ(innate_techs(result->creatures),
               (std::vector<uint8_t>{0x22, 0x11, 0x05, 0x01, 0x22, 0x11}));
 }
@@ -131,16 +132,17 @@ TEST(Vexling_skill_restriction, a_creature_whose_band_is_empty_keeps_its_techniq
 TEST(Vexling_skill, empty_tables_change_nothing_but_still_seed_the_engine) {
     struct Case {
         const char* name;
-        Variant variant;
+        Skill_variant variant;
         Bytes tech_bytes;
         Bytes creature_bytes;
     };
     const std::vector<Case> cases = {
-        {"no technique, chaos", Variant::chaos, technique_table({}), creature_table(creatures)},
-        {"no technique, rank", Variant::rank, technique_table({}), creature_table(creatures)},
-        {"no creature, chaos", Variant::chaos, technique_table(techs), creature_table({})},
-        {"no creature, rank", Variant::rank, technique_table(techs), creature_table({})},
-        {"empty files", Variant::rank, Bytes{}, Bytes{}},
+        {"no technique, chaos", Skill_variant::chaos, technique_table({}),
+         creature_table(creatures)},
+        {"no technique, rank", Skill_variant::rank, technique_table({}), creature_table(creatures)},
+        {"no creature, chaos", Skill_variant::chaos, technique_table(techs), creature_table({})},
+        {"no creature, rank", Skill_variant::rank, technique_table(techs), creature_table({})},
+        {"empty files", Skill_variant::rank, Bytes{}, Bytes{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +158,8 @@ TEST(Vexling_skill_restriction, every_innate_technique_comes_from_the_creature_b
     }
     std::set<std::pair<uint8_t, uint8_t>> seen;  // (creature rank, technique id)
     for (uint32_t s = 0; s < 300; ++s) {
-        auto result = run(Variant::rank, technique_table(techs), creature_table(creatures), s);
+        auto result =
+            run(Skill_variant::rank, technique_table(techs), creature_table(creatures), s);
         for (uint32_t i = 0; i < result->creatures.count; ++i) {
             const Vexling_set& creature = result->creatures.get_data()[i];
             const Rank rank = rank_of(creature.level);
@@ -170,7 +173,7 @@ TEST(Vexling_skill_restriction, every_innate_technique_comes_from_the_creature_b
 }
 
 TEST(Vexling_skill, same_seed_gives_the_same_bytes) {
-    for (Variant variant : {Variant::chaos, Variant::rank}) {
+    for (Skill_variant variant : {Skill_variant::chaos, Skill_variant::rank}) {
         auto first = run(variant, technique_table(techs), creature_table(creatures));
         auto second = run(variant, technique_table(techs), creature_table(creatures));
         EXPECT_EQ(fixtures::bytes_of(first->creatures), fixtures::bytes_of(second->creatures));
@@ -185,7 +188,7 @@ TEST(Vexling_skill, arbitrary_bytes_stay_inside_the_tables) {
             SCOPED_TRACE("size " + std::to_string(size) + " seed " + std::to_string(s));
             const Bytes tech_bytes = fixtures::arbitrary_wazadata(s * 7919 + size, size * 3);
             const Bytes creature_bytes = fixtures::arbitrary_bytes(s * 104729 + size, size);
-            for (Variant variant : {Variant::chaos, Variant::rank}) {
+            for (Skill_variant variant : {Skill_variant::chaos, Skill_variant::rank}) {
                 auto result = run(variant, tech_bytes, creature_bytes, s);
                 techniques += result->skills.count;
                 creatures_seen += result->creatures.count;

@@ -56,12 +56,12 @@ std::function<bool(size_t)> slot_ids_of(size_t count) {
     };
 }
 
-enum class Variant { any, rank };
+enum class Vexling_variant { any, rank };
 
-std::unique_ptr<Vexling> make_vexling(Variant variant, Vexling_set_model* creatures,
+std::unique_ptr<Vexling> make_vexling(Vexling_variant variant, Vexling_set_model* creatures,
                                       Enemy_set_model* encounters, Job_random& random,
                                       Vexling_options options = {}) {
-    if (variant == Variant::any) {
+    if (variant == Vexling_variant::any) {
         return std::make_unique<Vexling_randomizer>(creatures, encounters, random, options);
     }
     return std::make_unique<Vexling_rank_restriction>(creatures, encounters, random, options);
@@ -71,7 +71,7 @@ std::unique_ptr<Vexling> make_vexling(Variant variant, Vexling_set_model* creatu
 // decide the result.
 struct Vexling_case {
     const char* name;
-    Variant variant;
+    Vexling_variant variant;
     std::vector<Vexling_set> creatures;
     std::vector<uint16_t> model_refs;  // none: the uncatchable option is off
     std::vector<Ids> before;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Pool 1, 2, 3, 4 (raw mod 4). Record 3: slot 1 draws 3 twice against 3, then 1.
         // Record 4 has no filled slot and costs no draw; record 5's slot 2 equals slot 0.
         Vexling_case{"any",
-                     Variant::any,
+                     Vexling_variant::any,
                      four_creatures,
                      {},
                      {{1, 1, 1}, {0, 5, 0}, {3, 3, 0}, {1, 2, 3}, {0, 0, 0}, {2, 2, 2}},
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Uncatchable 9 (twice in the model table), 1 is a creature, 168 from 0x0151: the pool
         // is 1, 2, 3, 4, 9, 168 (raw mod 6). Record 1: slot 2 is not compared with slot 0.
         Vexling_case{"any_uncatchable",
-                     Variant::any,
+                     Vexling_variant::any,
                      four_creatures,
                      {18, 2, 18, 0x0151},
                      {{1, 1, 1}, {2, 0, 4}},
@@ -144,17 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {9, 168}},
         // One id only: every clash is unsatisfiable, so each slot keeps its one draw.
         Vexling_case{
-            "any_one_id", Variant::any, {creature(7, 1)}, {}, {{1, 1, 1}}, {{7, 7, 7}}, {}},
+            "any_one_id", Vexling_variant::any, {creature(7, 1)}, {}, {{1, 1, 1}}, {{7, 7, 7}}, {}},
         // Uncatchable ids 0 (from 0 and 1): drawing them empties the slot.
-        Vexling_case{"any_only_id_zero", Variant::any, {}, {0, 1}, {{5, 6, 7}}, {{0, 0, 0}}, {0}},
+        Vexling_case{
+            "any_only_id_zero", Vexling_variant::any, {}, {0, 1}, {{5, 6, 7}}, {{0, 0, 0}}, {0}},
         // Empty pool: nothing drawn, nothing written.
-        Vexling_case{"any_empty_pool", Variant::any, {}, {}, {{5, 6, 7}}, {{5, 6, 7}}, {}},
+        Vexling_case{"any_empty_pool", Vexling_variant::any, {}, {}, {{5, 6, 7}}, {{5, 6, 7}}, {}},
         // Rank pools: rookie 1 3 6, champion 2, ultimate 4, mega 5 2; 9 is in no pool.
         // Record 1: champion 2 clashes and its pool holds nothing else: kept. Record 2 and
         // the 9 of record 4: no draw. Record 3: slot 2 draws 2 against 2; the clashing id 2
         // is a champion, whose pool holds no other id, so it stays.
         Vexling_case{"rank",
-                     Variant::rank,
+                     Vexling_variant::rank,
                      ranked_creatures,
                      {},
                      ranked_encounters,
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 9); slot 2 draws 9 against 9 and redraws there too (19169 mod 3 = 2: 168).
         Vexling_case{
             "rank_uncatchable",
-            Variant::rank,
+            Vexling_variant::rank,
             ranked_creatures,
             {18, 2, 18, 0x0151},
             ranked_encounters,
@@ -174,13 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Creature 1 and uncatchable 0: slot 0 (9, not a creature) draws 0; slot 1 draws 0
         // (18467 mod 2 = 1) against 0, and the pool of 0 holds nothing else.
         Vexling_case{"rank_only_id_zero",
-                     Variant::rank,
+                     Vexling_variant::rank,
                      {creature(1, 5)},
                      {1},
                      {{9, 1, 0}},
                      {{0, 0, 0}},
                      {}},
-        Vexling_case{"rank_empty_pools", Variant::rank, {}, {}, {{5, 6, 7}}, {{5, 6, 7}}, {}}),
+        Vexling_case{
+            "rank_empty_pools", Vexling_variant::rank, {}, {}, {{5, 6, 7}}, {{5, 6, 7}}, {}}),
     [](const testing::TestParamInfo<Vexling_case>& info) { return info.param.name; });
 
 using Safety = Story_safety;
@@ -203,7 +205,7 @@ const std::vector<Story_entry> alternative_entries{
     {slot_id_position(64, 1), 139},
 };
 
-Bytes run_with_safety(Variant variant, Safety safety, const Bytes& encounter_bytes) {
+Bytes run_with_safety(Vexling_variant variant, Safety safety, const Bytes& encounter_bytes) {
     Vexling_set_model creatures;
     fixtures::load(creatures,
                    fixtures::table(std::vector<Vexling_set>{creature(10, 5), creature(11, 5)}));
@@ -217,7 +219,7 @@ Bytes run_with_safety(Variant variant, Safety safety, const Bytes& encounter_byt
 
 TEST(Vexling_safety, forces_only_the_chosen_set_over_the_draws) {
     const Bytes before = encounter_table(std::vector<Ids>(70, Ids{10, 10, 10}));
-    for (Variant variant : {Variant::any, Variant::rank}) {
+    for (Vexling_variant variant : {Vexling_variant::any, Vexling_variant::rank}) {
         const Bytes off = run_with_safety(variant, Safety::off, before);
         const std::vector<std::pair<Safety, const std::vector<Story_entry>*>> sets{
             {Safety::vanilla, &vanilla_entries}, {Safety::alternative, &alternative_entries}};
@@ -262,7 +264,7 @@ TEST(Vexling_safety, positions_beyond_the_file_are_skipped) {
             std::vector<Enemy_set>(c.records, encounter(ordinary_kind, 1, 1, {10, 10, 10})),
             c.file_size);
         before.resize(c.file_size);
-        for (Variant variant : {Variant::any, Variant::rank}) {
+        for (Vexling_variant variant : {Vexling_variant::any, Vexling_variant::rank}) {
             const Bytes off = run_with_safety(variant, Safety::off, before);
             const Bytes forced = run_with_safety(variant, c.safety, before);
             ASSERT_EQ(forced.size(), c.file_size);
@@ -295,7 +297,7 @@ TEST(Vexling_draws, same_seed_gives_the_same_bytes) {
                          static_cast<uint8_t>(i % 3)});
     }
     const Bytes before = encounter_table(slots);
-    for (Variant variant : {Variant::any, Variant::rank}) {
+    for (Vexling_variant variant : {Vexling_variant::any, Vexling_variant::rank}) {
         std::vector<Bytes> results;
         for (int run = 0; run < 2; ++run) {
             Vexling_set_model creatures;

@@ -11,6 +11,9 @@
 
 namespace fixtures {
 
+// The seed the randomizer tests of techniques and vexlings draw with.
+inline constexpr uint32_t seed = 20261215;
+
 // A technique record: filler in every byte nobody interprets, no effect bytes set (so that
 // no assist rule matches unless a test sets one) and a launch block made from the id.
 inline Skill_set technique(uint8_t id, uint8_t category, uint8_t rank) {
