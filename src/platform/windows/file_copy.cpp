@@ -7,27 +7,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/windows/system_handle.h"
+
 namespace {
 
 // Large enough that a disc image takes a few hundred system calls, small enough for any heap.
 constexpr std::size_t buffer_bytes = std::size_t{1} << 20;
-
-HANDLE system_handle(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-}
-
-OVERLAPPED at_offset(uint64_t offset) {
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(offset);
-    where.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return where;
-}
-
-// The errno that the callers tell apart: a full disk, or any other failure.
-int errno_of_last_error() {
-    const DWORD error = ::GetLastError();
-    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
-}
 
 }  // namespace
 

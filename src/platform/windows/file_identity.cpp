@@ -3,6 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include "platform/windows/system_handle.h"
+
 namespace {
 
 // The volume's serial number and the file's index: the same for every hard link to a file.
@@ -21,7 +23,7 @@ std::optional<File_identity> file_identity(int fd) {
     if (fd < 0) {
         return std::nullopt;
     }
-    return identity_of(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+    return identity_of(system_handle(fd));
 }
 
 std::optional<File_identity> file_identity(const std::filesystem::path& path) {

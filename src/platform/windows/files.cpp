@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/windows/system_handle.h"
+
 namespace {
 
 // Every handle lets others read, write, rename and delete, as POSIX does: the image stays
@@ -18,10 +20,6 @@ constexpr std::size_t largest_transfer = std::size_t{1} << 30;
 // data would stop this process's own reads through a second handle, this one stops only a
 // second job.
 constexpr uint64_t lock_offset = uint64_t{1} << 62;
-
-HANDLE system_handle(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-}
 
 // The system handle wrapped in a C runtime descriptor, so that File_handle holds the same kind
 // of number on every system.
@@ -42,17 +40,9 @@ HANDLE open_handle(const std::filesystem::path& path, DWORD access, DWORD dispos
     return ::CreateFileW(path.c_str(), access, share_all, nullptr, disposition, flags, nullptr);
 }
 
-OVERLAPPED at_offset(uint64_t offset) {
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(offset);
-    where.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return where;
-}
-
 // Callers tell a full disk from other failures by errno, as on POSIX.
 bool failed_with_errno() {
-    const DWORD error = ::GetLastError();
-    errno = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
+    errno = errno_of_last_error();
     return false;
 }
 
