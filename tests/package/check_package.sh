@@ -8,7 +8,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${1:-$root/build-package}"
+# Absolute: the checks run the programs from other working directories.
+build="$(realpath "${1:-$root/build-package}")"
 debs=("$build"/krv-randomizer_*.deb)
 deb="${debs[0]}"
 sample="$build/bin/krv-sample"
