@@ -8,24 +8,6 @@
 #include <cerrno>
 #include <system_error>
 
-File_handle& File_handle::operator=(File_handle&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-File_handle::~File_handle() {
-    close();
-}
-
-int File_handle::release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
 bool File_handle::close() {
     if (fd_ < 0) {
         return true;

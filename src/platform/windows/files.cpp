@@ -80,24 +80,6 @@ bool is_stream(HANDLE handle) {
 
 }  // namespace
 
-File_handle& File_handle::operator=(File_handle&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-File_handle::~File_handle() {
-    close();
-}
-
-int File_handle::release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
 bool File_handle::close() {
     if (fd_ < 0) {
         return true;
