@@ -83,6 +83,10 @@ struct Domain_set {
 
 #pragma pack(pop)
 
+// Every value a creature id byte can hold: the size of a table indexed by creature id.
+inline constexpr std::size_t creature_id_count = 256;
+static_assert(creature_id_count == 1u << (8 * sizeof Vexling_set::id));
+
 inline constexpr uint8_t skill_marker = 0xEF;
 inline constexpr uint8_t fixed_encounter_kind_a = 0x37;
 inline constexpr uint8_t fixed_encounter_kind_b = 0x1A;

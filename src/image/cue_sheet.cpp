@@ -7,10 +7,9 @@
 #include <system_error>
 
 #include "image/paths.h"
+#include "image/sector_geometry.h"
 
 namespace {
-
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // Commands that can start a line of a cue sheet, CD-TEXT ones included.
 constexpr std::string_view cue_commands[] = {
@@ -24,8 +23,8 @@ constexpr std::string_view audio_track_mode = "AUDIO";
 // The index whose time is where a track starts; 00 marks its pregap.
 constexpr uint64_t start_index = 1;
 
-constexpr uint64_t seconds_per_minute = 60;
-constexpr uint64_t frames_per_second = 75;
+using cd_time::frames_per_second;
+using cd_time::seconds_per_minute;
 // Far more digits than any time on a disc needs, few enough that the sums cannot overflow.
 constexpr std::size_t max_number_digits = 12;
 
@@ -43,9 +42,7 @@ bool is_cue_command(std::string_view word) {
 }
 
 std::string_view without_byte_order_mark(std::string_view text) {
-    return text.substr(0, byte_order_mark.size()) == byte_order_mark
-               ? text.substr(byte_order_mark.size())
-               : text;
+    return text.starts_with(cue_byte_order_mark) ? text.substr(cue_byte_order_mark.size()) : text;
 }
 
 // Space, tab and the CR of CR LF line ends separate words.

@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// UTF-8's byte order mark, which some tools write before a sheet's first line.
+inline constexpr std::string_view cue_byte_order_mark = "\xEF\xBB\xBF";
 
 struct Cue_track {
     enum class Kind { audio, mode2_raw, other };

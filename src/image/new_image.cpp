@@ -24,7 +24,6 @@ constexpr char chd_suffix[] = ".chd";
 constexpr char track_suffix[] = ".bin";
 constexpr char clone_cd_image_suffix[] = ".img";
 constexpr char clone_cd_subchannel_suffix[] = ".sub";
-constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 constexpr unsigned new_file_mode = 0666;
 
 std::string lower(std::string text) {
@@ -55,7 +54,7 @@ struct File_command {
 
 std::vector<File_command> file_commands(const std::string& text) {
     std::vector<File_command> commands;
-    std::size_t line_begin = text.rfind(byte_order_mark, 0) == 0 ? 3 : 0;
+    std::size_t line_begin = text.starts_with(cue_byte_order_mark) ? cue_byte_order_mark.size() : 0;
     while (line_begin < text.size()) {
         std::size_t line_end = text.find('\n', line_begin);
         if (line_end == std::string::npos) {

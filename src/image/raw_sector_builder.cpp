@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint32_t frames_per_second = 75;
-constexpr uint32_t seconds_per_minute = 60;
+using cd_time::frames_per_second;
+using cd_time::seconds_per_minute;
 constexpr std::size_t subheader_copy_size = 4;
 
 uint8_t bcd(uint32_t value) {

@@ -30,6 +30,13 @@ inline constexpr uint8_t submode_form2 = 0x20;
 inline constexpr std::size_t subchannel_size = 96;
 }  // namespace raw_sector
 
+// CD time: minutes, seconds and frames (one sector a frame), as cue sheets and sector headers
+// write an address.
+namespace cd_time {
+inline constexpr uint32_t frames_per_second = 75;
+inline constexpr uint32_t seconds_per_minute = 60;
+}  // namespace cd_time
+
 static_assert(raw_sector::user_offset + raw_sector::user_size == raw_sector::tail_offset);
 static_assert(raw_sector::tail_offset + raw_sector::tail_size == raw_sector::size);
 static_assert(raw_sector::ecc_q_offset + raw_sector::ecc_q_size == raw_sector::size);

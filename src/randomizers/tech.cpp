@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <utility>
 #include <vector>
 
+#include "formats/records.h"
 #include "formats/technique_category.h"
 #include "randomizers/rank_band.h"
 #include "randomizers/tech_exceptions.h"
@@ -134,7 +134,6 @@ struct Pass {
     }
 };
 
-constexpr std::size_t creature_id_count = std::numeric_limits<uint8_t>::max() + 1;
 using Level_table = std::array<uint8_t, creature_id_count>;
 
 // levels[id] == get_level(creatures, creature_count, id) for every id (the first record

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <iterator>
-#include <limits>
 
+#include "formats/records.h"
 #include "randomizers/rank_band.h"
 
 namespace {
@@ -13,7 +13,6 @@ constexpr int vexolution_code_choices = highest_vexolution_code + 1;
 constexpr uint8_t vexolution_aux_step = 2;
 // With fewer ids the second target could never differ from the first.
 constexpr std::size_t smallest_target_pool = 2;
-constexpr std::size_t creature_id_count = std::numeric_limits<uint8_t>::max() + 1;
 
 // Collects ids and hands them out once each, in ascending order.
 class Pool_builder {

@@ -12,8 +12,8 @@
 namespace sample {
 namespace {
 
-constexpr uint32_t frames_per_second = 75;
-constexpr uint32_t seconds_per_minute = 60;
+using cd_time::frames_per_second;
+using cd_time::seconds_per_minute;
 constexpr std::size_t audio_bytes_per_sector = raw_sector::size;
 // A triangle wave of this period (in 16-bit samples) as the audio track's sound.
 constexpr uint32_t audio_period = 200;
