@@ -15,6 +15,7 @@
 #include "e2e/krvrand_runner.h"
 #include "image/undo_journal.h"
 #include "support/ecma130_verifier.h"
+#include "support/sanitizer_build.h"
 
 namespace e2e {
 namespace {
@@ -81,20 +82,18 @@ class Fault_injection : public Sample_fixture {
   protected:
     void SetUp() override {
         Sample_fixture::SetUp();
-#if defined(__SANITIZE_ADDRESS__)
-        // AddressSanitizer's runtime makes write calls of its own (to probe memory), so the N-th
-        // write is no longer the job's; the normal build runs these cases.
-        GTEST_SKIP() << "the sanitizer runtime's own writes would take the injected faults";
-#endif
+        if (krv_test::address_sanitizer) {
+            // AddressSanitizer's runtime makes write calls of its own (to probe memory), so the
+            // N-th write is no longer the job's; the normal build runs these cases.
+            GTEST_SKIP() << "the sanitizer runtime's own writes would take the injected faults";
+        }
         // Without strace, or where tracing is not allowed (a container without ptrace).
         if (krv_test::run_command("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "strace is not installed or may not trace here";
         }
     }
 
-    fs::path journal() const {
-        return fs::path(image() + ".krv-undo");
-    }
+    fs::path journal() const { return fs::path(image() + ".krv-undo"); }
 
     void reset_image() {
         krv_test::write_file_bytes(image_, original_image_);

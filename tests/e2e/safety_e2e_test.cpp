@@ -14,6 +14,7 @@
 #include "image/undo_journal.h"
 #include "support/ecma130_verifier.h"
 #include "support/file_table_editor.h"
+#include "support/sanitizer_build.h"
 
 namespace e2e {
 namespace {
@@ -390,9 +391,9 @@ TEST_F(Safety, a_second_job_on_a_locked_image_fails_at_once) {
 // An entry of 65535 sectors past the end once took hundreds of megabytes before its message:
 // under a 192 MB address-space limit that allocation fails, the check before it does not.
 TEST_F(Safety, an_entry_past_the_end_is_refused_before_memory_is_taken_for_it) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer reserves far more address space than the limit";
-#endif
+    if (krv_test::address_sanitizer) {
+        GTEST_SKIP() << "the sanitizer reserves far more address space than the limit";
+    }
     const auto sectors = static_cast<uint32_t>(fs::file_size(image_) / 2352);
     krv_test::set_file_table_entry(image_, enemy_set_index, sectors - 1, 65535);
     const krv_test::Bytes before = krv_test::read_file_bytes(image_);
