@@ -22,10 +22,10 @@ compiler=(em++)
 command -v ccache >/dev/null && compiler=(ccache em++)
 
 # The core's layers that run in a browser, and the page's bindings. Emscripten's C library is a
-# POSIX one, so the platform's POSIX units serve; units that start processes or lock files are
-# left out by the linker: nothing the page calls reaches them (a CHD is refused before that).
-sources=(src/files/*.cpp src/formats/*.cpp src/image/*.cpp src/randomizers/*.cpp src/jobs/*.cpp
-         src/platform/*.cpp src/platform/posix/*.cpp src/web/*.cpp)
+# POSIX one, so the platform's POSIX units serve: nothing the page calls starts a process or
+# locks a file (a CHD is refused before that), and what is linked but never called stays unused.
+folders=(src/files src/formats src/image src/randomizers src/jobs src/platform src/platform/posix)
+web_folder=src/web
 # Boost's headers alone (Boost.CRC), not the rest of /usr/include, which is the build machine's.
 mkdir -p "$out/include"
 ln -sfn /usr/include/boost "$out/include/boost"
@@ -47,29 +47,45 @@ compile() {
     nice "${compiler[@]}" "${cxxflags[@]}" -MMD -MF "$2.d" -c "$1" -o "$2"
 }
 
-objects=()
+# Most of the time goes into the headers, so each folder is compiled as one translation unit,
+# as CMake's unity build does for the other builds. A folder's unit is written again only when
+# its list of files changes, so that it stays up to date.
+unit_of() {
+    local folder=$1 unit text
+    unit="$obj/$(echo "$folder" | tr / _)_unity.cpp"
+    text=$(printf '#include "%s"\n' "$PWD/$folder"/*.cpp)
+    if [ ! -f "$unit" ] || [ "$(<"$unit")" != "$text" ]; then
+        printf '%s\n' "$text" >"$unit"
+    fi
+    echo "$unit"
+}
+core_units=()
+for folder in "${folders[@]}"; do
+    core_units+=("$(unit_of "$folder")")
+done
+web_unit=$(unit_of "$web_folder")
+
 failed=0
-for source in "${sources[@]}"; do
-    object="$obj/$(echo "${source%.cpp}" | tr / _).o"
-    objects+=("$object")
-    stale "$object" "$source" || continue
+for unit in "${core_units[@]}" "$web_unit"; do
+    stale "${unit%.cpp}.o" "$unit" || continue
     while [ "$(jobs -rp | wc -l)" -ge "${KRV_WEB_JOBS:-2}" ]; do
         wait -n || failed=1
     done
-    compile "$source" "$object" &
+    compile "$unit" "${unit%.cpp}.o" &
 done
 while [ "$(jobs -rp | wc -l)" -gt 0 ]; do
     wait -n || failed=1
 done
 [ "$failed" -eq 0 ] || { echo "build-web: compiling failed" >&2; exit 1; }
+core_objects=("${core_units[@]/%.cpp/.o}")
 
 # The core as a module for the worker (importScripts) and for node (require). Memory is capped:
 # the worker holds the data files and a block cache, never the image.
 exports=_krv_free,_krv_option_rows,_krv_parse_seed,_krv_settings_code,_krv_read_settings_code
 exports+=,_krv_randomize
 rm -f "$obj/core.a"
-emar rcs "$obj/core.a" "${objects[@]}"
-nice em++ "${cxxflags[@]}" -o "$site/krv-core.js" "$obj"/src_web_*.o "$obj/core.a" \
+emar rcs "$obj/core.a" "${core_objects[@]}"
+nice em++ "${cxxflags[@]}" -o "$site/krv-core.js" "${web_unit%.cpp}.o" "$obj/core.a" \
     -sMODULARIZE=1 -sEXPORT_NAME=createKrvCore -sENVIRONMENT=worker,node \
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMAXIMUM_MEMORY=96MB \
     -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,WORKERFS \
