@@ -10,7 +10,7 @@ jobs=$(nproc)
 # CPU time, in clock ticks, of every process this script has waited for (children's user and
 # system time in /proc, fields 16 and 17; the name before them is in parentheses).
 waited_cpu_ticks() {
-  local stat
+  local stat fields
   stat=$(<"/proc/$$/stat")
   stat=${stat##*) }
   read -r -a fields <<<"$stat"
