@@ -28,14 +28,11 @@ step() {
   step_times+=("$label $((after - before))")
 }
 print_step_times() {
-  local line total=0
   echo "CPU minutes (user + system) by step:"
-  for line in "${step_times[@]}"; do
-    total=$((total + ${line##* }))
-    awk -v label="${line% *}" -v ticks="${line##* }" -v rate="$tick_rate" \
-      'BEGIN { printf "  %6.2f  %s\n", ticks / rate / 60, label }'
-  done
-  awk -v ticks="$total" -v rate="$tick_rate" 'BEGIN { printf "  %6.2f  in all\n", ticks / rate / 60 }'
+  printf '%s\n' "${step_times[@]}" | awk -v per_minute="$((tick_rate * 60))" '
+    { ticks = $NF; total += ticks; sub(/ [0-9]+$/, "")
+      printf "  %6.2f  %s\n", ticks / per_minute, $0 }
+    END { printf "  %6.2f  in all\n", total / per_minute }'
 }
 
 # Every C++ file as clang-format writes it (the repository's .clang-format).
