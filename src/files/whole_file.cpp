@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "files/durable.h"
 #include "files/file_messages.h"
 #include "files/utf8_path.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "files/durable.h"
+#include "platform/files.h"
 
 using File_bytes = std::vector<uint8_t>;
 

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "files/durable.h"
-#include "image/child_process.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "image/child_process.h"
 #include "image/image_errors.h"
+#include "platform/process.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "files/durable.h"
 #include "image/disc_file.h"
+#include "platform/files.h"
 
 class Disc_file_on_disk final : public Disc_file {
   public:
@@ -18,9 +18,14 @@ class Disc_file_on_disk final : public Disc_file {
 
     uint64_t size() const override { return size_; }
     bool read_at(uint64_t offset, std::span<uint8_t> out) const override;
-    bool write_at(uint64_t offset, std::span<const uint8_t> in) override;
-    bool sync() override;
-    bool try_lock(Lock_kind kind) override;
+
+    // The writes of a job in place, which only this file takes: whole transfers at an offset
+    // (false when not every byte could be written), a sync that makes them durable (false when
+    // the system reports a failure), and a lock on the whole file without waiting (false when
+    // another job holds one that excludes it; held until the file is closed).
+    bool write_at(uint64_t offset, std::span<const uint8_t> in);
+    bool sync();
+    bool try_lock(Lock_kind kind);
 
     // For the undo journal, which lies beside the file and puts it back through its handle.
     const std::string& path() const { return path_; }

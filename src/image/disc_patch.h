@@ -8,9 +8,10 @@
 #include "image/sector.h"  // Raw_run
 #include "image/sector_geometry.h"
 
-// Runs of raw bytes of the data track's file, as they are and as the job makes them: offsets
-// are file offsets in that file, in ascending order, none overlapping; a run whose bytes do
-// not change is left out.
+// Runs of raw bytes of the data track's file, as they are and as the job makes them
+// (Sector::patch_sectors: whole sectors, changed ones with fresh codes): offsets are file
+// offsets in that file, in ascending order, none overlapping; a run whose bytes do not change
+// is left out.
 struct Disc_patch {
     Sector_geometry geometry;  // how the sectors lie in the data track's file
     uint64_t disc_size = 0;    // the data track file's length

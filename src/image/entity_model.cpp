@@ -49,7 +49,7 @@ Raw_run Entity_model::patch_in_image(const Disc_file& image, const File_table& t
                                              table.image_path, table.geometry);
 }
 
-void Entity_model::write_to_image(Disc_file& image, const File_table& table) {
+void Entity_model::write_to_image(Disc_file_on_disk& image, const File_table& table) {
     const uint16_t index = get_index();
     offset = table.offset(index);
     sectors = table.sectors[index];

@@ -36,8 +36,8 @@ class Entity_model {
     // The file's extent as it is and as the buffer makes it; a short buffer leaves the rest
     // as it was. A Patch_sink writes the result.
     Raw_run patch_in_image(const Disc_file& image, const File_table& table);
-    // Stores the buffer into the file's extent of a disc, without journal or lock.
-    void write_to_image(Disc_file& image, const File_table& table);
+    // Stores the buffer into the file's extent of the image, without journal or lock.
+    void write_to_image(Disc_file_on_disk& image, const File_table& table);
 
     uint64_t offset = 0;
     uint16_t sectors = 0;

@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "files/durable.h"
 #include "image/chd_workspace.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
 #include "image/paths.h"
+#include "platform/files.h"
 
 namespace {
 

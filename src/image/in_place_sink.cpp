@@ -1,15 +1,16 @@
 #include "image/in_place_sink.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
-#include "files/durable.h"
 #include "files/utf8_path.h"
 #include "image/image_errors.h"
 #include "image/undo_journal.h"
 #include "platform/file_identity.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -33,7 +34,27 @@ void write_journal(const std::filesystem::path& path, const std::vector<uint8_t>
     }
 }
 
+// The user bytes of a run's sectors as the job made them.
+std::vector<uint8_t> user_bytes_of(const Raw_run& run, const Sector_geometry& geometry) {
+    const std::size_t sectors = run.after.size() / geometry.stride;
+    std::vector<uint8_t> user(sectors * raw_sector::user_size);
+    for (std::size_t k = 0; k < sectors; ++k) {
+        const auto* from = run.after.data() + k * geometry.stride + geometry.user_offset;
+        std::copy(from, from + raw_sector::user_size, user.begin() + k * raw_sector::user_size);
+    }
+    return user;
+}
+
 }  // namespace
+
+// The run's sectors through the in-place write itself, which gives them the same raw bytes as
+// the patch (the same user bytes over the same sectors, read under the job's lock).
+void In_place_sink::write_run(const Raw_run& run, const Sector_geometry& geometry) {
+    const std::vector<uint8_t> user = user_bytes_of(run, geometry);
+    const auto sectors = static_cast<uint16_t>(run.after.size() / geometry.stride);
+    Sector::instance()->write_sectors(disc_, run.offset, sectors, user.data(), user.size(), picked_,
+                                      geometry);
+}
 
 void In_place_sink::apply(const Disc_patch& patch) {
     if (patch.runs.empty()) {
@@ -45,11 +66,12 @@ void In_place_sink::apply(const Disc_patch& patch) {
     write_journal(journal_path, encode_undo_journal(journal), picked_);
 
     std::string failure;
-    for (const Raw_run& run : patch.runs) {
-        if (!disc_.write_at(run.offset, run.after)) {
-            failure = cannot_write_image_message(picked_);
-            break;
+    try {
+        for (const Raw_run& run : patch.runs) {
+            write_run(run, patch.geometry);
         }
+    } catch (const std::runtime_error& error) {
+        failure = error.what();
     }
     if (failure.empty() && !disc_.sync()) {
         failure = cannot_write_image_message(picked_);

@@ -21,6 +21,8 @@ class In_place_sink : public Patch_sink {
     void apply(const Disc_patch& patch) override;
 
   private:
+    void write_run(const Raw_run& run, const Sector_geometry& geometry);
+
     Disc_file_on_disk& disc_;
     std::string picked_;
 };

@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "files/durable.h"
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
 #include "image/cue_sheet.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
 #include "platform/file_copy.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 

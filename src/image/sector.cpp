@@ -80,8 +80,8 @@ Raw_run Sector::patch_sectors(const Disc_file& image, uint64_t offset, uint16_t 
     return run;
 }
 
-void Sector::write_sectors(Disc_file& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
-                           std::size_t in_size, const std::string& image_path,
+void Sector::write_sectors(Disc_file_on_disk& image, uint64_t offset, uint16_t sectors,
+                           const uint8_t* in, std::size_t in_size, const std::string& image_path,
                            const Sector_geometry& geometry) const {
     const Raw_run run = patch_sectors(image, offset, sectors, in, in_size, image_path, geometry);
     if (run.after.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/disc_file.h"
+#include "image/disc_file_on_disk.h"
 #include "image/sector_geometry.h"
 
 // A run of raw sectors as the image holds it and as a write would leave it.
@@ -43,11 +44,11 @@ class Sector {
                           const uint8_t* in, std::size_t in_size, const std::string& image_path,
                           const Sector_geometry& geometry = raw_2352_geometry) const;
 
-    // patch_sectors, then the changed run straight into the disc (no journal: the jobs' writes
-    // go through a Patch_sink). Nothing is written unless the whole run was read first.
-    // Throws "Cannot read the image: <path>" or "Cannot write the image: <path>".
-    void write_sectors(Disc_file& image, uint64_t offset, uint16_t sectors, const uint8_t* in,
-                       std::size_t in_size, const std::string& image_path,
+    // patch_sectors, then the changed run written into the image, the in-place write (the
+    // undo journal around it is the caller's). Nothing is written unless the whole run was
+    // read first. Throws "Cannot read the image: <path>" or "Cannot write the image: <path>".
+    void write_sectors(Disc_file_on_disk& image, uint64_t offset, uint16_t sectors,
+                       const uint8_t* in, std::size_t in_size, const std::string& image_path,
                        const Sector_geometry& geometry = raw_2352_geometry) const;
 
   private:

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "files/durable.h"
 #include "image/sector.h"
 #include "platform/file_identity.h"
+#include "platform/files.h"
 
 namespace undo_layout {
 inline constexpr char suffix[] = ".krv-undo";

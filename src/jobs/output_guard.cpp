@@ -4,13 +4,13 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "files/durable.h"
 #include "files/file_messages.h"
 #include "files/utf8_path.h"
 #include "image/paths.h"
 #include "image/undo_journal.h"
 #include "jobs/job_hint.h"
 #include "jobs/messages.h"
+#include "platform/files.h"
 
 namespace {
 

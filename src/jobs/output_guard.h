@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "files/durable.h"
 #include "files/whole_file.h"
 #include "image/image_session.h"
 #include "image/image_source.h"
+#include "platform/files.h"
 
 using Path_list = std::vector<std::filesystem::path>;
 

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "files/durable.h"
 #include "files/whole_file.h"
 #include "image/data_models.h"
 #include "image/disc_image.h"
@@ -24,6 +23,7 @@
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/output_guard.h"
+#include "platform/files.h"
 #include "platform/local_time.h"
 
 namespace {

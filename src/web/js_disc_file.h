@@ -1,6 +1,6 @@
 // A disc in the browser: one of the player's chosen files, read through the worker's block
-// cache (File.slice and FileReaderSync). The player's file is never written: a job's changes
-// go to a sink that hands them to the page.
+// cache (File.slice and FileReaderSync). A job's changes go to a sink that hands them to the
+// page.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,6 @@ class Js_disc_file : public Disc_file {
 
     uint64_t size() const override { return size_; }
     bool read_at(uint64_t offset, std::span<uint8_t> out) const override;
-    // The player's file stays as it is.
-    bool write_at(uint64_t, std::span<const uint8_t>) override { return false; }
-    bool sync() override { return true; }
-    // Nothing else in the page can write the file, so a reader never waits; no writer is let
-    // in.
-    bool try_lock(Lock_kind kind) override { return kind == Lock_kind::shared; }
 
   private:
     Js_disc_file(int file, uint64_t size) : file_(file), size_(size) {}

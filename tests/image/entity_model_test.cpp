@@ -10,9 +10,9 @@
 #include <string>
 
 #include "image/data_models.h"
-#include "image/disc_file_in_memory.h"
 #include "image/disc_image.h"
 #include "support/ecma130_verifier.h"
+#include "support/memory_disc.h"
 #include "support/test_image.h"
 
 namespace {
@@ -207,7 +207,7 @@ TEST_F(Entity_model_image, a_short_file_leaves_the_rest_of_the_extent) {
     Enemy_set_model before_model;
     Enemy_set_model after_model;
     const auto load = [&](Enemy_set_model& into, const Bytes& image_bytes) {
-        into.read_from_image(Disc_file_in_memory(image_bytes), table);
+        into.read_from_image(Memory_disc(image_bytes), table);
     };
     load(before_model, original);
     load(after_model, after);

@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "image/disc_file_in_memory.h"
 #include "image/disc_image.h"
 #include "raw_fixture.h"
+#include "support/memory_disc.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ Bytes image_with_table() {
 
 TEST(File_table, reads_both_arrays_little_endian_from_the_executable) {
     const Bytes image = image_with_table();
-    const Disc_file_in_memory disc(image);
+    const Memory_disc disc(image);
     const File_table table = load_file_table(disc, "disc.bin");
     for (std::size_t i = 0; i < 3675; ++i) {
         ASSERT_EQ(table.lba[i], lba_value(i)) << i;
@@ -55,7 +55,7 @@ TEST(File_table, reads_both_arrays_little_endian_from_the_executable) {
 TEST(File_table, an_image_that_ends_inside_the_executable_fails) {
     Bytes image = image_with_table();
     image.resize(image.size() - 1);
-    const Disc_file_in_memory disc(image);
+    const Memory_disc disc(image);
     try {
         load_file_table(disc, "disc.bin");
         FAIL() << "no error";

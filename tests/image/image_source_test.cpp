@@ -34,7 +34,8 @@ Bytes image_with_subchannel(std::size_t sectors) {
 
 TEST(Sector_geometry_2448, reads_and_writes_user_data_as_2352_and_keeps_the_subchannel) {
     const Bytes image = image_with_subchannel(5);
-    raw_fixture::Counting_disc disc(image);
+    raw_fixture::File_disc file(image);
+    Disc_file_on_disk& disc = file.disc();
 
     Bytes user(3 * raw_sector::user_size);
     Sector::instance()->read_sectors(disc, raw_2448_geometry.sector_offset(1), 3, user.data(),
@@ -46,13 +47,12 @@ TEST(Sector_geometry_2448, reads_and_writes_user_data_as_2352_and_keeps_the_subc
     changed[raw_sector::user_size + 7] ^= 0x5A;
     Sector::instance()->write_sectors(disc, raw_2448_geometry.sector_offset(1), 3, changed.data(),
                                       changed.size(), "disc.bin", raw_2448_geometry);
-    Bytes plain = raw_fixture::make_image(5);
-    raw_fixture::Counting_disc plain_disc(plain);
-    Sector::instance()->write_sectors(plain_disc, raw_sector::size, 3, changed.data(),
+    raw_fixture::File_disc plain_file(raw_fixture::make_image(5));
+    Sector::instance()->write_sectors(plain_file.disc(), raw_sector::size, 3, changed.data(),
                                       changed.size(), "disc.bin");
-    plain = plain_disc.bytes();
+    const Bytes plain = plain_file.bytes();
 
-    const Bytes after = disc.bytes();
+    const Bytes after = file.bytes();
     ASSERT_EQ(after.size(), image.size());
     for (std::size_t n = 0; n < 5; ++n) {
         const auto* sector = after.data() + n * stride;

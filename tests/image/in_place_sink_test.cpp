@@ -14,6 +14,7 @@
 #include "image/model_patch.h"
 #include "image/undo_journal.h"
 #include "raw_fixture.h"
+#include "support/memory_disc.h"
 #include "support/test_image.h"
 
 namespace {
@@ -24,17 +25,13 @@ using krv_test::Temp_folder;
 
 constexpr std::size_t raw_size = raw_sector::size;
 
-// A run over whole sectors of image with every user byte replaced by fill.
+// A run over whole sectors of image with every user byte replaced by fill, as a job makes it
+// (changed sectors get fresh codes).
 Raw_run run_over(const Bytes& image, std::size_t first_sector, std::size_t sectors, uint8_t fill) {
-    Raw_run run;
-    run.offset = first_sector * raw_size;
-    run.before.assign(image.begin() + static_cast<std::ptrdiff_t>(run.offset),
-                      image.begin() + static_cast<std::ptrdiff_t>(run.offset + sectors * raw_size));
-    run.after = run.before;
-    for (std::size_t k = 0; k < sectors; ++k) {
-        std::fill_n(run.after.begin() + static_cast<std::ptrdiff_t>(k * raw_size + 24), 2048, fill);
-    }
-    return run;
+    const Bytes user(sectors * raw_sector::user_size, fill);
+    return Sector::instance()->patch_sectors(Memory_disc(image), first_sector * raw_size,
+                                             static_cast<uint16_t>(sectors), user.data(),
+                                             user.size(), "disc.bin");
 }
 
 class In_place_sink_test : public testing::Test {

@@ -2,13 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "image/disc_file_in_memory.h"
 #include "image/raw_sector_builder.h"
 #include "image/sector.h"
+#include "support/memory_disc.h"
 
 namespace raw_fixture {
 
@@ -42,22 +44,34 @@ inline Bytes user_bytes(const Bytes& image, std::size_t first, std::size_t count
     return out;
 }
 
-// A disc in memory that counts the reads and writes made through it.
-class Counting_disc : public Disc_file_in_memory {
+// A disc in memory that counts the reads made through it.
+class Counting_disc : public Memory_disc {
   public:
-    explicit Counting_disc(const Bytes& bytes) : Disc_file_in_memory(bytes) {}
+    explicit Counting_disc(const Bytes& bytes) : Memory_disc(bytes) {}
 
     bool read_at(uint64_t offset, std::span<uint8_t> out) const override {
         ++reads;
-        return Disc_file_in_memory::read_at(offset, out);
-    }
-    bool write_at(uint64_t offset, std::span<const uint8_t> in) override {
-        ++writes;
-        return Disc_file_in_memory::write_at(offset, in);
+        return Memory_disc::read_at(offset, out);
     }
 
     mutable int reads = 0;
-    int writes = 0;
+};
+
+// The bytes as an image file in a folder of its own, opened for writing as a job in place
+// opens it; bytes() reads the file back.
+class File_disc {
+  public:
+    explicit File_disc(const Bytes& bytes) : path_(folder_ / "disc.bin") {
+        krv_test::write_file_bytes(path_, bytes);
+        disc_ = std::make_unique<Disc_file_on_disk>(path_.string(), Open_mode::read_write);
+    }
+    Disc_file_on_disk& disc() { return *disc_; }
+    Bytes bytes() const { return krv_test::read_file_bytes(path_); }
+
+  private:
+    krv_test::Temp_folder folder_;
+    std::filesystem::path path_;
+    std::unique_ptr<Disc_file_on_disk> disc_;
 };
 
 }  // namespace raw_fixture

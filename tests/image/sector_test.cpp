@@ -12,6 +12,7 @@ namespace {
 
 using raw_fixture::Bytes;
 using raw_fixture::Counting_disc;
+using raw_fixture::File_disc;
 
 constexpr std::size_t raw_size = raw_sector::size;
 const std::string image_name = "disc.bin";
@@ -42,7 +43,6 @@ TEST(Read_sectors, copies_the_user_data_of_each_sector_in_one_read) {
     Sector::instance()->read_sectors(disc, 2 * raw_size, 3, out.data(), image_name);
     EXPECT_EQ(out, raw_fixture::user_bytes(image, 2, 3));
     EXPECT_EQ(disc.reads, 1);
-    EXPECT_EQ(disc.writes, 0);
 }
 
 TEST(Read_sectors, zero_sectors_read_nothing) {
@@ -66,15 +66,14 @@ TEST(Read_sectors, a_run_past_the_end_fails) {
 // get codes that verify.
 TEST(Write_sectors, changes_only_user_data_and_the_codes_of_changed_sectors) {
     const Bytes image = raw_fixture::make_image(8);
-    Counting_disc disc(image);
+    File_disc file(image);
     Bytes in = raw_fixture::user_bytes(image, 2, 4);
     in[2048 * 1 + 5] ^= 0xFF;     // sector 3
     in[2048 * 3 + 2047] ^= 0x01;  // sector 5
-    Sector::instance()->write_sectors(disc, 2 * raw_size, 4, in.data(), in.size(), image_name);
-    EXPECT_EQ(disc.reads, 1);
-    EXPECT_EQ(disc.writes, 1);
+    Sector::instance()->write_sectors(file.disc(), 2 * raw_size, 4, in.data(), in.size(),
+                                      image_name);
 
-    const Bytes after = disc.bytes();
+    const Bytes after = file.bytes();
     ASSERT_EQ(after.size(), image.size());
     EXPECT_EQ(raw_fixture::user_bytes(after, 2, 4), in);
     for (std::size_t n = 0; n < 8; ++n) {
@@ -97,19 +96,19 @@ TEST(Write_sectors, changes_only_user_data_and_the_codes_of_changed_sectors) {
 
 TEST(Write_sectors, writing_back_what_was_read_keeps_the_image) {
     const Bytes image = raw_fixture::make_image(5);
-    Counting_disc disc(image);
+    File_disc file(image);
     Bytes user(5 * 2048);
-    Sector::instance()->read_sectors(disc, 0, 5, user.data(), image_name);
-    Sector::instance()->write_sectors(disc, 0, 5, user.data(), user.size(), image_name);
-    EXPECT_EQ(disc.bytes(), image);
+    Sector::instance()->read_sectors(file.disc(), 0, 5, user.data(), image_name);
+    Sector::instance()->write_sectors(file.disc(), 0, 5, user.data(), user.size(), image_name);
+    EXPECT_EQ(file.bytes(), image);
 }
 
 TEST(Write_sectors, leaves_the_codes_of_form_2_sectors_alone) {
     const Bytes image = raw_fixture::make_image(2, 0x20 | 0x08);
-    Counting_disc disc(image);
+    File_disc file(image);
     Bytes in(2048, 0x11);
-    Sector::instance()->write_sectors(disc, raw_size, 1, in.data(), in.size(), image_name);
-    const Bytes after = disc.bytes();
+    Sector::instance()->write_sectors(file.disc(), raw_size, 1, in.data(), in.size(), image_name);
+    const Bytes after = file.bytes();
     EXPECT_EQ(raw_fixture::user_bytes(after, 1, 1), in);
     EXPECT_EQ(Bytes(after.begin() + raw_size + 2072, after.end()),
               Bytes(image.begin() + raw_size + 2072, image.end()));
@@ -117,10 +116,10 @@ TEST(Write_sectors, leaves_the_codes_of_form_2_sectors_alone) {
 
 TEST(Write_sectors, a_short_input_keeps_the_rest_of_the_run) {
     const Bytes image = raw_fixture::make_image(3);
-    Counting_disc disc(image);
+    File_disc file(image);
     const Bytes in(2048 + 100, 0x42);
-    Sector::instance()->write_sectors(disc, 0, 3, in.data(), in.size(), image_name);
-    const Bytes after = disc.bytes();
+    Sector::instance()->write_sectors(file.disc(), 0, 3, in.data(), in.size(), image_name);
+    const Bytes after = file.bytes();
     Bytes expected = raw_fixture::user_bytes(image, 0, 3);
     std::fill(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(in.size()), 0x42);
     EXPECT_EQ(raw_fixture::user_bytes(after, 0, 3), expected);
@@ -130,24 +129,24 @@ TEST(Write_sectors, a_short_input_keeps_the_rest_of_the_run) {
 }
 
 TEST(Write_sectors, zero_sectors_touch_nothing) {
-    Counting_disc disc(raw_fixture::make_image(1));
-    Sector::instance()->write_sectors(disc, 0, 0, nullptr, 0, image_name);
-    EXPECT_EQ(disc.reads, 0);
-    EXPECT_EQ(disc.writes, 0);
+    const Bytes image = raw_fixture::make_image(1);
+    File_disc file(image);
+    Sector::instance()->write_sectors(file.disc(), 0, 0, nullptr, 0, image_name);
+    EXPECT_EQ(file.bytes(), image);
 }
 
 TEST(Write_sectors, a_run_past_the_end_fails_and_writes_nothing) {
     const Bytes image = raw_fixture::make_image(3);
-    Counting_disc disc(image);
+    File_disc file(image);
     const Bytes in(2 * 2048, 0x42);
     try {
-        Sector::instance()->write_sectors(disc, 2 * raw_size, 2, in.data(), in.size(), image_name);
+        Sector::instance()->write_sectors(file.disc(), 2 * raw_size, 2, in.data(), in.size(),
+                                          image_name);
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Cannot read the image: disc.bin");
     }
-    EXPECT_EQ(disc.writes, 0);
-    EXPECT_EQ(disc.bytes(), image);
+    EXPECT_EQ(file.bytes(), image);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "files/durable.h"
 #include "image/undo_journal.h"
+#include "platform/files.h"
 #include "support/test_image.h"
 
 namespace {

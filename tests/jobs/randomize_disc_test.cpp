@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "image/disc_file_in_memory.h"
 #include "job_fixtures.h"
 #include "jobs/jobs.h"
+#include "support/memory_disc.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class Randomize_disc : public testing::Test {
 
     Workspace workspace;
     const Bytes original = read_file_bytes(workspace.image_path());
-    Disc_file_in_memory disc{original};
+    Memory_disc disc{original};
 };
 
 TEST_F(Randomize_disc, makes_through_the_sink_the_bytes_the_in_place_job_writes) {

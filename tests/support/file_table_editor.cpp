@@ -12,7 +12,7 @@ namespace krv_test {
 namespace {
 
 // Puts value (little-endian, size bytes) at position of the executable's user data.
-void put_le(Disc_file& disc, const std::string& name, std::size_t position, uint32_t value,
+void put_le(Disc_file_on_disk& disc, const std::string& name, std::size_t position, uint32_t value,
             std::size_t size) {
     const std::size_t sector = position / raw_sector::user_size;
     const uint64_t offset = disc_layout::executable_offset + sector * raw_sector::size;
