@@ -23,6 +23,7 @@
 #include "app/widget_handles.h"
 #include "app/window_stack.h"
 #include "image/image_session.h"
+#include "image/new_image_names.h"
 #include "image/paths.h"
 #include "image/ppf_patch.h"
 #include "jobs/messages.h"
@@ -76,20 +77,30 @@ QString randomize_report(const Job_result& result, bool is_test, const std::stri
     return lines.join(u'\n');
 }
 
-// A job's failure: a Cancel is news, anything else an error with a hint where one fits.
+// What the job found and put back before it ran: an interrupted job's image.
+void tell_notice(QWidget& gui, const std::optional<std::string>& notice, QWidget* return_focus) {
+    if (notice) {
+        show_message_box(gui, Box_kind::info, QString::fromUtf8(*notice), return_focus);
+    }
+}
+
+// A job's failure: a Cancel is news, anything else an error with a hint where one fits; an
+// interrupted job that the job had put back before it failed is told first.
 void show_failure(QWidget& gui, const std::exception& error, Hint_wording hints,
                   QWidget* return_focus) {
+    if (dynamic_cast<const Interrupted_job_notice*>(&error) != nullptr) {
+        tell_notice(gui, std::string(error.what()), return_focus);
+        try {
+            std::rethrow_if_nested(error);
+        } catch (const std::exception& failure) {
+            show_failure(gui, failure, hints, return_focus);
+        }
+        return;
+    }
     if (dynamic_cast<const Job_cancelled*>(&error) != nullptr) {
         show_message_box(gui, Box_kind::info, QString::fromUtf8(error.what()), return_focus);
     } else {
         show_message_box(gui, Box_kind::error, job_error_text(error, hints), return_focus);
-    }
-}
-
-// An interrupted job's image is put back before the next job uses it, and the user is told.
-void put_back_interrupted_job(QWidget& gui, const std::string& image, QWidget* return_focus) {
-    if (const auto notice = play_back_interrupted_job(image)) {
-        show_message_box(gui, Box_kind::info, QString::fromUtf8(*notice), return_focus);
     }
 }
 
@@ -144,6 +155,7 @@ void run_transfer(QWidget& gui, Job job, const char* success, Hint_wording hints
                   QWidget* return_focus) {
     try {
         const Job_result result = job();
+        tell_notice(gui, result.notice, return_focus);
         show_message_box(gui, Box_kind::info, success_text(success, result), return_focus);
     } catch (const std::runtime_error& error) {
         show_failure(gui, error, hints, return_focus);
@@ -164,7 +176,7 @@ void Main_actions::randomize() {
     }
     const std::string image = text_of(handles_.krv_bin_edit_box);
     if (kind == Job_output::Kind::patch) {
-        const std::filesystem::path patch = default_patch_path(image);
+        const std::filesystem::path patch = default_patch_path(path_from_utf8(image));
         if (may_write_patch(gui_, patch)) {
             run_randomize(focus, false, Job_output{kind, patch, false});
         }
@@ -189,9 +201,6 @@ void Main_actions::run_randomize(QWidget* return_focus, bool is_test, const Job_
     try {
         commit_multiplier(*handles_.multiplier_edit_box, *handles_.multiplier_spin_button);
         const Option_set options = read_options(handles_);
-        if (!is_test) {
-            put_back_interrupted_job(gui_, image, focus);
-        }
         Job_settings settings = settings_box_.job_settings(settings_);
         settings.output = output;
         Chd_progress_dialog progress(gui_, writing_stages);
@@ -199,6 +208,7 @@ void Main_actions::run_randomize(QWidget* return_focus, bool is_test, const Job_
             is_test ? test_job(folder, options, settings)
                     : randomize_job(image, folder, options, settings, progress.hook());
         settings_box_.show_job(result);
+        tell_notice(gui_, result.notice, focus);
         show_message_box(gui_, Box_kind::info,
                          randomize_report(result, is_test, image, folder, settings), focus);
     } catch (const std::exception& error) {
@@ -212,8 +222,7 @@ void Main_actions::import_files() {
     const std::string folder = text_of(handles_.enemyset_bin_edit_box);
     run_transfer(
         gui_,
-        [this, &focus, &image, &folder] {
-            put_back_interrupted_job(gui_, image, focus);
+        [this, &image, &folder] {
             Chd_progress_dialog progress(gui_, writing_stages);
             return import_job(image, folder, progress.hook());
         },
@@ -226,8 +235,7 @@ void Main_actions::export_files() {
     const std::string folder = text_of(handles_.enemyset_bin_edit_box);
     run_transfer(
         gui_,
-        [this, &focus, &image, &folder] {
-            put_back_interrupted_job(gui_, image, focus);
+        [this, &image, &folder] {
             Chd_progress_dialog progress(gui_, export_stages);
             return export_job(image, folder, progress.hook());
         },

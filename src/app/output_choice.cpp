@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "image/image_forms.h"
 #include "image/image_source.h"
-#include "image/new_image.h"
+#include "image/new_image_names.h"
 
 namespace {
 struct Entry {
@@ -22,8 +23,6 @@ constexpr std::array entries{
     Entry{Job_output::Kind::new_image, new_image_entry, "newImage"},
     Entry{Job_output::Kind::patch, patch_entry, "patch"},
 };
-
-constexpr char new_image_mark[] = " (randomized)";
 
 const Entry& entry_of(Job_output::Kind kind) {
     for (const Entry& entry : entries) {
@@ -69,23 +68,22 @@ bool needs_data_folder(Job_output::Kind kind) {
 }
 
 QString suggested_new_image(const QString& pick) {
-    const QFileInfo info(pick);
-    const QString suffix = info.suffix();
-    const QString name = info.completeBaseName() + QLatin1String(new_image_mark) +
-                         (suffix.isEmpty() ? QString() : u'.' + suffix);
-    return info.absoluteDir().filePath(name);
+    const std::filesystem::path path = default_new_image_path(
+        std::filesystem::path(QFileInfo(pick).absoluteFilePath().toStdU16String()));
+    return QString::fromStdU16String(path.u16string());
 }
 
 QStringList taken_companion_files(const QString& pick, const QString& chosen) {
-    std::vector<New_image_file> files;
+    New_image_plan plan;
     try {
-        files = plan_new_image(resolve_image_source(pick.toStdString()), chosen.toStdString());
+        const Image_source source = resolve_image_source(pick.toStdString());
+        plan = source.form->plan_new_image(source, std::filesystem::path(chosen.toStdU16String()));
     } catch (const std::runtime_error&) {
         return {};
     }
     QStringList taken;
     const QFileInfo chosen_info(chosen);
-    for (const New_image_file& file : files) {
+    for (const New_image_file& file : plan.files) {
         const QFileInfo info(QString::fromStdU16String(file.to.u16string()));
         if (info.exists() && info.absoluteFilePath() != chosen_info.absoluteFilePath()) {
             taken.append(info.fileName());

@@ -18,13 +18,23 @@
 
 #include "app/child_window.h"
 #include "app/overlay.h"
+#include "image/image_forms.h"
 
 namespace {
+// "Disc images (*.bin *.img …)": every suffix of the image forms.
+QStringList disc_image_filters() {
+    QStringList patterns;
+    for (const std::string_view suffix : image_suffixes()) {
+        patterns.append(u'*' + QString::fromLatin1(suffix.data(), qsizetype(suffix.size())));
+    }
+    return {QStringLiteral("Disc images (%1)").arg(patterns.join(u' ')),
+            QStringLiteral("All files (*)")};
+}
+
 // Room for the name, size, type and date columns and the whole filter line.
 constexpr int file_dialog_width = 640;
 constexpr int file_dialog_height = 440;
 constexpr char file_dialog_name[] = "fileDialogWindow";
-constexpr char disc_image_filter[] = "Disc images (*.bin *.cue *.img *.ccd *.chd)";
 constexpr char message_box_name[] = "messageBox";
 constexpr char message_property[] = "message";
 constexpr char kind_property[] = "kind";
@@ -199,8 +209,7 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
     dialog->setFileMode(choose_file ? QFileDialog::ExistingFile : QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, !choose_file);
     if (choose_file) {
-        dialog->setNameFilters(
-            {QString::fromLatin1(disc_image_filter), QStringLiteral("All files (*)")});
+        dialog->setNameFilters(disc_image_filters());
     }
     const QFileInfo start(start_path);
     if (!start_path.isEmpty() && start.exists()) {
@@ -234,8 +243,7 @@ Child_window& show_save_file_window(QWidget& gui, const QString& title, const QS
     Child_window* window = made.window;
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters(
-        {QString::fromLatin1(disc_image_filter), QStringLiteral("All files (*)")});
+    dialog->setNameFilters(disc_image_filters());
     const QFileInfo start(suggested);
     dialog->setDefaultSuffix(start.suffix());
     if (start.absoluteDir().exists()) {

@@ -44,17 +44,20 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
     }
 }
 
+// What the job tells besides its summary: an interrupted job it put back first.
+void tell_notice(std::ostream& err, const std::optional<std::string>& notice) {
+    if (notice) {
+        err << *notice << "\n";
+    }
+}
+
 void report(std::ostream& out, std::ostream& err, const Job_result& result) {
+    tell_notice(err, result.notice);
     print_summary(out, result, true);
     out.flush();
     for (const auto& warning : result.warnings) {
         err << warning << "\n";
     }
-}
-
-bool takes_image(Command command) {
-    return command == Command::info || command == Command::export_files ||
-           command == Command::import_files || command == Command::randomize;
 }
 
 // `krvrand settings CODE`: the code, each option in words, and the options of the same game.
@@ -77,6 +80,24 @@ void print_code_description(std::ostream& out, const Option_set& options) {
     }
 }
 
+// The job's message, then what to do about it; an interrupted job the job had put back before it
+// failed is told first.
+void tell_failure(std::ostream& err, const std::exception& error) {
+    if (dynamic_cast<const Interrupted_job_notice*>(&error) != nullptr) {
+        err << error.what() << "\n";
+        try {
+            std::rethrow_if_nested(error);
+        } catch (const std::exception& failure) {
+            tell_failure(err, failure);
+        }
+        return;
+    }
+    err << error.what() << "\n";
+    if (const auto* hinted = dynamic_cast<const Hinted_error*>(&error)) {
+        err << hint_text(hinted->hint()) << "\n";
+    }
+}
+
 }  // namespace
 
 void run_command(const Cli_command& command, std::ostream& out, std::ostream& err,
@@ -88,15 +109,24 @@ void run_command(const Cli_command& command, std::ostream& out, std::ostream& er
         case Command::version:
             out << program_version << "\n";
             break;
-        case Command::info:
-            print_image_info(out, command.image, read_image_info(command.image, progress));
+        case Command::info: {
+            const Image_info info = read_image_info(command.image, progress);
+            tell_notice(err, info.notice);
+            print_image_info(out, command.image, info);
             break;
-        case Command::export_files:
-            print_summary(out, export_job(command.image, command.data, progress), false);
+        }
+        case Command::export_files: {
+            const Job_result result = export_job(command.image, command.data, progress);
+            tell_notice(err, result.notice);
+            print_summary(out, result, false);
             break;
-        case Command::import_files:
-            print_summary(out, import_job(command.image, command.data, progress), false);
+        }
+        case Command::import_files: {
+            const Job_result result = import_job(command.image, command.data, progress);
+            tell_notice(err, result.notice);
+            print_summary(out, result, false);
             break;
+        }
         case Command::randomize:
             report(out, err,
                    randomize_job(command.image, command.data, command.options, command.settings,
@@ -126,21 +156,12 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
     Progress_line progress(err, err_is_terminal);
     try {
-        // An interrupted job's image is put back before anything else looks at it.
-        if (takes_image(command.command)) {
-            if (const auto notice = play_back_interrupted_job(command.image)) {
-                err << *notice << "\n";
-            }
-        }
         run_command(command, out, err, progress.hook());
         progress.end();
     } catch (const std::exception& error) {
         progress.end();
         out.flush();
-        err << error.what() << "\n";
-        if (const auto* hinted = dynamic_cast<const Hinted_error*>(&error)) {
-            err << hint_text(hinted->hint()) << "\n";
-        }
+        tell_failure(err, error);
         return exit_code::job_failed;
     }
     out.flush();

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "image/image_forms.h"
 #include "image/image_progress.h"
 
 struct Image_file_info {
@@ -21,12 +24,15 @@ struct Image_info {
     std::string format;         // what the image layer found, as the "Format: " line says it
     uint64_t check_offset = 0;  // where the check text lies in the data track's file
     std::vector<Image_file_info> files;
+    // An interrupted job put back before the image was read: what the user is told of it.
+    std::optional<std::string> notice;
 };
 
 // Resolves and opens the image read-only, checks it and reads the five extents. Throws the
 // image's messages ("Cannot open the file: ", the check message, "Cannot read the image: ",
 // the messages for forms the jobs cannot take).
-Image_info read_image_info(const std::string& image_path, const Image_progress& progress = {});
+Image_info read_image_info(const std::string& image_path, const Image_progress& progress = {},
+                           Image_form_table forms = image_forms());
 
 // The format line, one line for the check, then one line per file.
 void print_image_info(std::ostream& out, const std::string& image_path, const Image_info& info);

@@ -107,13 +107,23 @@ Chd_workspace::Chd_workspace(const std::string& chd_path, bool will_write,
         std::filesystem::remove_all(folder_, error);
         throw;
     }
-    source_.format = Image_format::chd;
     source_.picked = chd_path;
 }
 
 Chd_workspace::~Chd_workspace() {
     std::error_code error;
     std::filesystem::remove_all(folder_, error);
+}
+
+void Chd_workspace::write_runs(const Disc_patch& patch) {
+    const std::filesystem::path track = path_from_utf8(source_.data_path);
+    const File_handle file = open_existing(track, Open_mode::read_write);
+    if (!file.is_open()) {
+        throw std::runtime_error(cannot_open_message(path_to_utf8(track)));
+    }
+    if (write_patch_runs(file, patch) != 0 || !file.sync()) {
+        throw std::runtime_error(cannot_write_file_message(path_to_utf8(track)));
+    }
 }
 
 void Chd_workspace::create_copy(const std::filesystem::path& chd) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/chdman.h"
+#include "image/disc_patch.h"
 #include "image/image_progress.h"
 #include "image/image_source.h"
 
@@ -32,6 +33,8 @@ class Chd_workspace {
     // The extracted data track, described as the CHD the user picked.
     const Image_source& source() const { return source_; }
 
+    // Writes the patch's runs into the extracted disc, the job's own copy, and syncs it.
+    void write_runs(const Disc_patch& patch);
     // Compresses the extracted disc with the original's codecs, verifies the new CHD and
     // renames it over the original. Until the rename the original is untouched.
     void replace_original();

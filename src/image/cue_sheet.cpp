@@ -95,6 +95,7 @@ class Line_reader {
             }
         }
         std::string word;
+        word_begin_ = at_;
         if (quoted_end != std::string_view::npos && quoted_end >= bare_end) {
             word = line_.substr(at_ + 1, quoted_end - at_ - 2);
             at_ = quoted_end;
@@ -104,6 +105,10 @@ class Line_reader {
         }
         return word;
     }
+
+    // Where the last word lay in the line, as written (its quotes included).
+    std::size_t word_begin() const { return word_begin_; }
+    std::size_t word_end() const { return at_; }
 
     // A track or index number; the word after it may follow without a blank.
     std::optional<uint64_t> number() {
@@ -146,7 +151,21 @@ class Line_reader {
 
     std::string_view line_;
     std::size_t at_ = 0;
+    std::size_t word_begin_ = 0;
 };
+
+// Calls each(line, offset of the line in text) for every line of a sheet, the byte order mark
+// passed over.
+template <class Each>
+void for_each_line(const std::string& text, Each each) {
+    const std::string_view whole = text;
+    std::size_t at = whole.size() - without_byte_order_mark(whole).size();
+    while (at < whole.size()) {
+        const std::size_t end = std::min(whole.find('\n', at), whole.size());
+        each(Line_reader(whole.substr(at, end - at)), at);
+        at = end + 1;
+    }
+}
 
 Cue_track::Kind kind_of(std::string_view mode) {
     const std::string name = upper(mode);
@@ -195,11 +214,7 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text) {
     std::vector<Cue_track> tracks;
     std::string file;              // the FILE named last
     bool track_has_start = false;  // whether the last track has had its INDEX 01
-    std::string_view rest = without_byte_order_mark(text);
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        Line_reader line(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+    for_each_line(text, [&](Line_reader line, std::size_t) {
         const std::string command = upper(line.word());
         if (command == "FILE") {
             file = line.word();
@@ -220,7 +235,7 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text) {
         }
         // Everything else (REM, FLAGS, PREGAP, CATALOG, CD-TEXT) says nothing about where a
         // track's sectors lie.
-    }
+    });
     if (tracks.empty()) {
         return std::nullopt;
     }
@@ -230,6 +245,23 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text) {
         }
     }
     return tracks;
+}
+
+std::vector<Cue_file_command> cue_file_commands(const std::string& text) {
+    std::vector<Cue_file_command> commands;
+    for_each_line(text, [&](Line_reader line, std::size_t offset) {
+        if (upper(line.word()) != "FILE") {
+            return;
+        }
+        Cue_file_command command;
+        command.name = line.word();
+        command.name_begin = offset + line.word_begin();
+        command.name_end = offset + line.word_end();
+        if (command.name_end > command.name_begin) {
+            commands.push_back(std::move(command));
+        }
+    });
+    return commands;
 }
 
 std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& folder,

@@ -26,6 +26,17 @@ bool looks_like_cue_sheet(const std::string& text);
 // INDEX 01. Lines it does not know are passed over; it never writes to standard error.
 std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text);
 
+// A FILE command of a sheet: the name it gives and where that name lies in the text, quotes
+// included, so that a new sheet can name other files and keep every other byte.
+struct Cue_file_command {
+    std::string name;
+    std::size_t name_begin = 0;
+    std::size_t name_end = 0;
+};
+
+// The FILE commands in sheet order, their names read as parse_cue_sheet reads them.
+std::vector<Cue_file_command> cue_file_commands(const std::string& text);
+
 // The file a sheet in folder names: the exact name, else the one entry of folder whose name
 // matches it ignoring letter case; none when neither exists.
 std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& folder,

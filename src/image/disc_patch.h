@@ -7,6 +7,7 @@
 
 #include "image/sector.h"  // Raw_run
 #include "image/sector_geometry.h"
+#include "platform/files.h"
 
 // Runs of raw bytes of the data track's file, as they are and as the job makes them
 // (Sector::patch_sectors: whole sectors, changed ones with fresh codes): offsets are file
@@ -25,3 +26,7 @@ class Patch_sink {
     // every file as it was.
     virtual void apply(const Disc_patch& patch) = 0;
 };
+
+// Writes the patch's runs into a copy of the data track's file. Returns 0, or the errno of a
+// failed write; throws change_outside_track_message for a run past the file's end.
+int write_patch_runs(const File_handle& file, const Disc_patch& patch);

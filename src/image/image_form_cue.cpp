@@ -1,14 +1,24 @@
 // Cue sheets: the FILE of the first MODE2/2352 track, found beside the sheet, written in place;
-// the other tracks are never touched.
+// the other tracks are never touched. A new image renames every track file after NEW.
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 #include "files/escaped_text.h"
+#include "files/whole_file.h"
 #include "image/cue_sheet.h"
+#include "image/data_track_file.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
+#include "image/new_image_names.h"
 #include "image/paths.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr std::string_view cue_suffixes[] = {".cue"};
+constexpr std::string_view cue_companions[] = {".bin", ".img"};
 
 bool is_cue_sheet(const Pick_probe& probe) {
     return probe.whole && looks_like_cue_sheet(std::string(probe.start.begin(), probe.start.end()));
@@ -16,7 +26,7 @@ bool is_cue_sheet(const Pick_probe& probe) {
 
 Image_source resolve_cue_sheet(const Pick_probe& probe) {
     const auto tracks = parse_cue_sheet(std::string(probe.start.begin(), probe.start.end()));
-    const std::filesystem::path folder = path_from_utf8(probe.picked).parent_path();
+    const fs::path folder = path_from_utf8(probe.picked).parent_path();
     if (tracks) {
         for (const auto& track : *tracks) {
             // A data track without a file name would name the sheet's own folder.
@@ -25,13 +35,13 @@ Image_source resolve_cue_sheet(const Pick_probe& probe) {
             }
             const auto file = find_cue_file(folder, track.file);
             if (!file) {
-                const std::filesystem::path named = path_from_utf8(track.file);
+                const fs::path named = path_from_utf8(track.file);
                 throw std::runtime_error(cannot_open_message(
                     path_to_utf8(named.is_absolute() ? named : folder / named)));
             }
             Sector_geometry geometry = raw_2352_geometry;
             geometry.first_sector_offset = track.start_frame * raw_sector::size;
-            return {Image_format::cue_sheet, probe.picked, path_to_utf8(*file), geometry};
+            return {&cue_sheet_form, probe.picked, path_to_utf8(*file), geometry};
         }
     }
     throw std::runtime_error(cue_without_data_track_message(probe.picked));
@@ -41,7 +51,40 @@ std::string describe_cue_sheet(const Image_source& source) {
     return "cue sheet -> " + escaped_text(source.data_path);
 }
 
+// STEM.bin for one FILE, "STEM (Track NN).bin" for several in the order of the sheet, then NEW:
+// the pick's text with only the FILE names replaced.
+New_image_plan plan_cue_sheet(const Image_source& source, const fs::path& new_image) {
+    require_new_image_suffix(new_image, cue_suffixes[0]);
+    const fs::path cue = path_from_utf8(source.picked);
+    const File_bytes bytes = read_whole_file(cue);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::vector<Cue_file_command> commands = cue_file_commands(text);
+    New_image_plan plan;
+    std::string new_text;
+    std::size_t copied_up_to = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const Cue_file_command& command = commands[i];
+        const auto found = find_cue_file(folder_of(cue), command.name);
+        if (!found) {
+            throw std::runtime_error(
+                cannot_open_message(path_to_utf8(folder_of(cue) / path_from_utf8(command.name))));
+        }
+        const std::string name = track_file_name(i + 1, commands.size(), new_image);
+        std::error_code error;
+        const bool data_track = fs::equivalent(*found, path_from_utf8(source.data_path), error);
+        plan.files.push_back(
+            {new_image.parent_path() / path_from_utf8(name), *found, "", data_track});
+        new_text += text.substr(copied_up_to, command.name_begin - copied_up_to);
+        new_text += "\"" + name + "\"";
+        copied_up_to = command.name_end;
+    }
+    new_text += text.substr(copied_up_to);
+    plan.files.push_back({new_image, {}, new_text, false});
+    return plan;
+}
+
 }  // namespace
 
-const Image_form cue_sheet_form{Image_format::cue_sheet, is_cue_sheet, resolve_cue_sheet, nullptr,
-                                describe_cue_sheet};
+const Image_form cue_sheet_form{cue_suffixes,         cue_companions,     is_cue_sheet,
+                                resolve_cue_sheet,    describe_cue_sheet, read_data_track_file,
+                                open_data_track_file, plan_cue_sheet};

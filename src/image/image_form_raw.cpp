@@ -1,10 +1,15 @@
 // Raw images: 2352-byte sectors (the game's own check) and 2448-byte sectors (2352 and 96
-// subchannel bytes). The pick is the data track, written in place.
+// subchannel bytes). The pick is the data track, written in place; a new image is a copy of
+// it under any name.
 #include <string_view>
 
+#include "image/data_track_file.h"
 #include "image/image_forms.h"
+#include "image/paths.h"
 
 namespace {
+
+constexpr std::string_view raw_suffixes[] = {".bin", ".img"};
 
 bool passes_check(const Pick_probe& probe, const Sector_geometry& geometry) {
     return probe.holds(check_text_offset(geometry),
@@ -31,7 +36,7 @@ Image_source resolve_raw_2352(const Pick_probe& probe) {
 }
 
 Image_source resolve_raw_2448(const Pick_probe& probe) {
-    return {Image_format::raw_2448, probe.picked, probe.picked, raw_2448_geometry};
+    return {&raw_2448_form, probe.picked, probe.picked, raw_2448_geometry};
 }
 
 std::string describe_raw_2352(const Image_source&) {
@@ -42,9 +47,17 @@ std::string describe_raw_2448(const Image_source&) {
     return "raw 2448-byte sectors";
 }
 
+New_image_plan plan_raw(const Image_source& source, const std::filesystem::path& new_image) {
+    return {{{new_image, path_from_utf8(source.data_path), "", true}}, nullptr, 0};
+}
+
 }  // namespace
 
-const Image_form raw_2352_form{Image_format::raw_2352, is_raw_2352, resolve_raw_2352, nullptr,
-                               describe_raw_2352};
-const Image_form raw_2448_form{Image_format::raw_2448, is_raw_2448, resolve_raw_2448, nullptr,
-                               describe_raw_2448};
+const Image_form raw_2352_form{raw_suffixes,         {},
+                               is_raw_2352,          resolve_raw_2352,
+                               describe_raw_2352,    read_data_track_file,
+                               open_data_track_file, plan_raw};
+const Image_form raw_2448_form{raw_suffixes,         {},
+                               is_raw_2448,          resolve_raw_2448,
+                               describe_raw_2448,    read_data_track_file,
+                               open_data_track_file, plan_raw};

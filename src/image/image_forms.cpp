@@ -1,8 +1,8 @@
 #include "image/image_forms.h"
 
-#include <stdexcept>
+#include <algorithm>
 
-std::span<const Image_form* const> image_forms() {
+Image_form_table image_forms() {
     // The game's check decides first, so a file that passes it at byte 51897 is a raw 2352-byte
     // image whatever else it holds; marks in the content come before the text of a sheet.
     static constexpr const Image_form* rows[] = {&raw_2352_form, &raw_2448_form, &chd_form,
@@ -10,11 +10,14 @@ std::span<const Image_form* const> image_forms() {
     return rows;
 }
 
-const Image_form& image_form(Image_format format) {
-    for (const Image_form* form : image_forms()) {
-        if (form->format == format) {
-            return *form;
+std::vector<std::string_view> image_suffixes(Image_form_table forms) {
+    std::vector<std::string_view> suffixes;
+    for (const Image_form* form : forms) {
+        for (const std::string_view suffix : form->suffixes) {
+            if (std::find(suffixes.begin(), suffixes.end(), suffix) == suffixes.end()) {
+                suffixes.push_back(suffix);
+            }
         }
     }
-    throw std::logic_error("no row for an image format");
+    return suffixes;
 }

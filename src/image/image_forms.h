@@ -1,17 +1,24 @@
-// The forms a picked disc image comes in, as a table: how each is recognised, where its data
-// track lies, what a job opens and what is done at the end. A new form is one row here and one
-// unit (image_form_*.cpp).
+// The forms a picked disc image comes in, as a table of rows. A row says everything about its
+// form: how it is recognised, where its data track lies, how it opens to a Disc_file, its
+// suffixes and companion files, how a new image of it is planned, and its end step. A new form
+// is one row in image_forms() and one unit (image_form_*.cpp).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "image/disc_file.h"
+#include "image/disc_file_on_disk.h"
 #include "image/disc_image.h"
+#include "image/disc_patch.h"
 #include "image/image_progress.h"
 #include "image/image_source.h"
 
@@ -27,39 +34,93 @@ struct Pick_probe {
     }
 };
 
-class Chd_workspace;
-
-// A form's own work for one job, from opening to the end: a CHD's extracted track.
-class Form_workspace {
-  public:
-    virtual ~Form_workspace() = default;
-    // The extracted CHD, for a new CHD made from it; none for other forms.
-    virtual Chd_workspace* chd() { return nullptr; }
-    // The data track the job opens, described as the pick.
-    virtual const Image_source& source() const = 0;
-    // After the job's last write, for a job that writes.
-    virtual void finish() = 0;
-};
-
-// How a job's disc is shared while it is open; see Image_session.
+// How a job's disc is shared while it is open: a job that only reads may hold a shared lock,
+// so that a job writing in place (exclusive lock) cannot change the disc meanwhile.
 enum class Read_lock { none, shared };
 
+// What a job asks of the disc it opens.
+struct Disc_request {
+    Disc_request(Image_access access = Image_access::read_only,
+                 Read_lock read_lock = Read_lock::none, Image_progress progress = {})
+        : access(access), read_lock(read_lock), progress(std::move(progress)) {}
+
+    Image_access access;
+    Read_lock read_lock;
+    Image_progress progress;
+};
+
+// A pick opened for one job, from opening to the end.
+class Opened_disc {
+  public:
+    virtual ~Opened_disc() = default;
+    // What the job reads.
+    virtual const Disc_file& disc() const = 0;
+    // The file a job in place writes, its undo journal beside it; null when opened to read.
+    virtual Disc_file_on_disk* in_place() = 0;
+    // The form's end step after a job in place has written (a CHD made again and renamed over
+    // the original); nothing for forms whose data track is written where it lies.
+    virtual void finish() {}
+    // What the user is told of an interrupted job put back while opening.
+    const std::optional<std::string>& notice() const { return notice_; }
+
+  protected:
+    std::optional<std::string> notice_;
+};
+
+// One file of a new image, under its final name: a copy of a file of the pick (the data
+// track's copy gets the job's runs), or a text written whole (a new cue sheet).
+struct New_image_file {
+    std::filesystem::path to;
+    std::filesystem::path from;  // empty for a text
+    std::string text;
+    bool data_track = false;
+};
+
+class Opened_disc;
+
+// The files --output NEW writes for a pick, in the order they take their names (NEW last), so
+// that a crash never leaves NEW naming files that are not whole. A form that a tool makes (a
+// CHD) has no files but make, which writes the new image from the job's opened disc with the
+// patch's runs at made (a free name beside NEW), verified and synced.
+struct New_image_plan {
+    std::vector<New_image_file> files;
+    std::function<void(Opened_disc& disc, const Disc_patch& patch,
+                       const std::filesystem::path& made)>
+        make;
+    // Room make takes beside NEW.
+    uint64_t made_bytes = 0;
+};
+
 struct Image_form {
-    Image_format format;
+    // The suffixes of the pick, lower case with the dot, for pickers.
+    std::span<const std::string_view> suffixes;
+    // The suffixes of the other files a pick of this form names (a cue sheet's tracks), which
+    // a picker has to take together with it.
+    std::span<const std::string_view> companions;
     bool (*recognises)(const Pick_probe& probe);
     // Where the data track lies and how its sectors lie. Throws the form's own messages.
     Image_source (*resolve)(const Pick_probe& probe);
-    // Null: the job opens the data track itself and writes it in place. Otherwise the form's
-    // workspace, which may lock the pick (access, read_lock) and throws its messages.
-    std::unique_ptr<Form_workspace> (*open)(const Image_source& source, Image_access access,
-                                            Read_lock read_lock, const Image_progress& progress);
     // What `krvrand info` says after "Format: ".
     std::string (*describe)(const Image_source& source);
+    // The data track's disc from the bytes of source.data_path, however a front end reaches
+    // them (a browser's file); null for a form that needs a program of this machine.
+    std::unique_ptr<Disc_file> (*read)(const Image_source& source, std::unique_ptr<Disc_file> file);
+    // The disc for a job on this machine, to read or to write in place. Throws the open, in-use
+    // and journal messages; nothing changed.
+    std::unique_ptr<Opened_disc> (*open)(const Image_source& source, const Disc_request& request);
+    // A new image of the pick under new_image (its name as given); reads only the pick's
+    // control file. Throws the suffix message when new_image does not fit the form, and
+    // "Cannot open the file: " for a missing file.
+    New_image_plan (*plan_new_image)(const Image_source& source,
+                                     const std::filesystem::path& new_image);
 };
 
 // The forms in the order they are tried; the first that recognises the probe takes the pick.
-std::span<const Image_form* const> image_forms();
-const Image_form& image_form(Image_format format);
+using Image_form_table = std::span<const Image_form* const>;
+Image_form_table image_forms();
+
+// Every suffix of every form (the companions of none), each once, in the order of the table.
+std::vector<std::string_view> image_suffixes(Image_form_table forms = image_forms());
 
 // The rows, one per unit.
 extern const Image_form raw_2352_form;

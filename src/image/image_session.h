@@ -1,6 +1,6 @@
-// The image a job works on, from the path the user picked: the raw data track opened as the
-// job's Disc_file, with its geometry; a CHD is extracted for the job's run and rebuilt when the
-// job has written.
+// The image a job works on, from the path the user picked: resolved once through the forms
+// table, opened as the job's disc by its form (an interrupted job's writes put back on the
+// way, its notice kept for the job's result) and checked.
 #pragma once
 
 #include <memory>
@@ -13,40 +13,54 @@
 #include "image/image_progress.h"
 #include "image/image_source.h"
 
-// Puts back the writes of an interrupted job into the file the pick resolves to, as
-// play_back_undo_journal does (its messages name picked), and removes the temporary files of
-// killed processes from that file's folder; returns its notice. A CHD is never written in place
-// (its jobs work on a copy), and a pick that no job can use is left to the job's own message.
-std::optional<std::string> play_back_interrupted_job(const std::string& picked);
-
 class Image_session {
   public:
-    // Resolves picked (a CHD is extracted here) and opens its data track as the disc.
-    // read_write: opened for writing, locked exclusively (held until the session ends), the
-    // writes of an interrupted job put back. read_only: opened for reading, with read_lock: none
-    // (info, export), or shared, so that a job writing in place (exclusive lock) cannot change
-    // the image meanwhile.
-    // Then the disc is checked. Throws the image messages ("Cannot open the file: " naming the
-    // data track, the in-use, journal and check messages naming the pick); nothing changed.
-    Image_session(const std::string& picked, Image_access access,
-                  const Image_progress& progress = {}, Read_lock read_lock = Read_lock::none);
+    // Throws the image messages ("Cannot open the file: " naming the data track, the in-use,
+    // journal and check messages naming the pick); nothing changed. A failure after an
+    // interrupted job was put back throws the failure nested in an Interrupted_job_notice.
+    Image_session(const std::string& picked, const Disc_request& request,
+                  Image_form_table forms = image_forms());
 
-    // The data track: the file the disc was opened from and its geometry; the pick as given.
-    const Image_source& source() const { return workspace_ ? workspace_->source() : source_; }
+    // The pick as resolved: its form, the data track's file and geometry, the pick as given.
+    const Image_source& source() const { return source_; }
     // The job's disc, open and checked, for the session's length.
-    Disc_file& disc() { return *disc_; }
-    // For the in-place output, whose journal lies beside the data track's file.
-    Disc_file_on_disk& disc_on_disk() { return *disc_; }
-    // A CHD pick's extracted disc, for a new CHD; none for the other forms.
-    Chd_workspace* chd_workspace() { return workspace_ ? workspace_->chd() : nullptr; }
+    const Disc_file& disc() const { return opened_->disc(); }
+    // The file a job in place writes; throws std::logic_error unless opened for writing.
+    Disc_file_on_disk& in_place_disc();
+    // The notice of an interrupted job put back while opening, for the job's result.
+    const std::optional<std::string>& notice() const { return opened_->notice(); }
 
-    // Call after the job's last write: a CHD is rebuilt and replaces the original. Nothing to
-    // do for the other forms, whose data track was written in place.
+    // What --output NEW writes for this pick (NEW as the user gave it).
+    New_image_plan plan_new_image(const std::filesystem::path& new_image) const;
+    // The form's own work for the job, for the tool that makes a new image of it.
+    Opened_disc& opened() { return *opened_; }
+
+    // Call after the job's last write in place: the form's end step (a CHD rebuilt and renamed
+    // over the original).
     void finish();
 
   private:
     Image_source source_;
-    Image_access access_;
-    std::unique_ptr<Form_workspace> workspace_;  // a form's own work (a CHD extracted)
-    std::unique_ptr<Disc_file_on_disk> disc_;
+    std::unique_ptr<Opened_disc> opened_;
 };
+
+// What a job tells of an interrupted job it put back when the job itself then fails: the
+// notice is the message, the job's own failure is nested inside (std::rethrow_if_nested).
+class Interrupted_job_notice : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs work (the rest of a job); a failure after an interrupted job was put back (notice) is
+// thrown nested in an Interrupted_job_notice, so the user hears of both.
+template <class Work>
+auto with_notice(const std::optional<std::string>& notice, Work work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (...) {
+        if (notice) {
+            std::throw_with_nested(Interrupted_job_notice(*notice));
+        }
+        throw;
+    }
+}

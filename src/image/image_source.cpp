@@ -107,10 +107,15 @@ bool is_audio_track(const std::string& picked) {
 }  // namespace
 
 Image_source raw_image_source(const std::string& path) {
-    return {Image_format::raw_2352, path, path, raw_2352_geometry};
+    return {&raw_2352_form, path, path, raw_2352_geometry};
 }
 
 Image_source resolve_image_source(const std::string& picked) {
+    return resolve_image_source(picked, image_forms());
+}
+
+Image_source resolve_image_source(const std::string& picked,
+                                  std::span<const Image_form* const> forms) {
     Pick_probe probe{picked, read_start(picked, probe_size), false};
     probe.whole = probe.start.size() < probe_size;
     // A sheet with long comments can fill the probe: text is read whole, up to a sheet's limit.
@@ -121,7 +126,7 @@ Image_source resolve_image_source(const std::string& picked) {
             probe.whole = true;
         }
     }
-    for (const Image_form* form : image_forms()) {
+    for (const Image_form* form : forms) {
         if (form->recognises(probe)) {
             return form->resolve(probe);
         }
@@ -149,5 +154,5 @@ Image_source resolve_image_source(const std::string& picked) {
 }
 
 std::string format_description(const Image_source& source) {
-    return image_form(source.format).describe(source);
+    return source.form->describe(source);
 }

@@ -1,14 +1,11 @@
 #include "image/new_image.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
 
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
-#include "image/cue_sheet.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
 #include "platform/file_copy.h"
@@ -18,131 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char cue_suffix[] = ".cue";
-constexpr char ccd_suffix[] = ".ccd";
-constexpr char chd_suffix[] = ".chd";
-constexpr char track_suffix[] = ".bin";
-constexpr char clone_cd_image_suffix[] = ".img";
-constexpr char clone_cd_subchannel_suffix[] = ".sub";
 constexpr unsigned new_file_mode = 0666;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool ends_with_suffix(const fs::path& path, const char* suffix) {
-    return lower(path_to_utf8(path.extension())) == suffix;
-}
-
-fs::path folder_of(const fs::path& path) {
-    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
-}
-
-// NEW without its suffix, in NEW's folder, with another ending: STEM + ending.
-fs::path stem_with(const fs::path& new_image, const std::string& ending) {
-    return new_image.parent_path() / path_from_utf8(path_to_utf8(new_image.stem()) + ending);
-}
-
-// A FILE command of a cue sheet: where its name lies in the text.
-struct File_command {
-    std::size_t name_begin = 0;  // first byte of the name as written, quotes included
-    std::size_t name_end = 0;
-    std::string name;  // without quotes
-};
-
-std::vector<File_command> file_commands(const std::string& text) {
-    std::vector<File_command> commands;
-    std::size_t line_begin = text.starts_with(cue_byte_order_mark) ? cue_byte_order_mark.size() : 0;
-    while (line_begin < text.size()) {
-        std::size_t line_end = text.find('\n', line_begin);
-        if (line_end == std::string::npos) {
-            line_end = text.size();
-        }
-        std::size_t at = text.find_first_not_of(" \t", line_begin);
-        if (at != std::string::npos && at + 4 < line_end && lower(text.substr(at, 4)) == "file" &&
-            (text[at + 4] == ' ' || text[at + 4] == '\t')) {
-            at = text.find_first_not_of(" \t", at + 4);
-            File_command command;
-            command.name_begin = at;
-            if (at < line_end && text[at] == '"') {
-                const std::size_t close = text.find('"', at + 1);
-                command.name_end = close < line_end ? close + 1 : line_end;
-                command.name = text.substr(at + 1, command.name_end - at - 2);
-            } else if (at < line_end) {
-                command.name_end = std::min(text.find_first_of(" \t\r", at), line_end);
-                command.name = text.substr(at, command.name_end - at);
-            }
-            if (at < line_end) {
-                commands.push_back(command);
-            }
-        }
-        line_begin = line_end + 1;
-    }
-    return commands;
-}
-
-std::string track_name(std::size_t number, std::size_t count, const fs::path& new_image) {
-    if (count == 1) {
-        return path_to_utf8(stem_with(new_image, track_suffix).filename());
-    }
-    const std::string digits = (number < 10 ? "0" : "") + std::to_string(number);
-    return path_to_utf8(stem_with(new_image, " (Track " + digits + ")" + track_suffix).filename());
-}
-
-std::vector<New_image_file> plan_cue_sheet(const Image_source& source, const fs::path& new_image) {
-    const fs::path cue = path_from_utf8(source.picked);
-    const File_bytes bytes = read_whole_file(cue);
-    const std::string text(bytes.begin(), bytes.end());
-    const std::vector<File_command> commands = file_commands(text);
-    std::vector<New_image_file> files;
-    std::string new_text;
-    std::size_t copied_up_to = 0;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        const File_command& command = commands[i];
-        const auto found = find_cue_file(folder_of(cue), command.name);
-        if (!found) {
-            throw std::runtime_error(
-                cannot_open_message(path_to_utf8(folder_of(cue) / path_from_utf8(command.name))));
-        }
-        const std::string name = track_name(i + 1, commands.size(), new_image);
-        New_image_file file;
-        file.from = *found;
-        file.to = new_image.parent_path() / path_from_utf8(name);
-        std::error_code error;
-        file.data_track = fs::equivalent(*found, path_from_utf8(source.data_path), error);
-        files.push_back(file);
-        new_text += text.substr(copied_up_to, command.name_begin - copied_up_to);
-        new_text += "\"" + name + "\"";
-        copied_up_to = command.name_end;
-    }
-    new_text += text.substr(copied_up_to);
-    New_image_file sheet;
-    sheet.to = new_image;
-    sheet.text = new_text;
-    files.push_back(sheet);
-    return files;
-}
-
-std::vector<New_image_file> plan_clone_cd(const Image_source& source, const fs::path& new_image) {
-    const fs::path ccd = path_from_utf8(source.picked);
-    std::vector<New_image_file> files;
-    files.push_back(
-        {path_from_utf8(source.data_path), stem_with(new_image, clone_cd_image_suffix), true, ""});
-    const std::string sub_name = path_to_utf8(ccd.stem()) + clone_cd_subchannel_suffix;
-    if (const auto sub = find_cue_file(folder_of(ccd), sub_name)) {
-        files.push_back({*sub, stem_with(new_image, clone_cd_subchannel_suffix), false, ""});
-    }
-    files.push_back({ccd, new_image, false, ""});
-    return files;
-}
-
-void require_suffix(const fs::path& new_image, const std::string& shown, const char* suffix) {
-    if (!ends_with_suffix(new_image, suffix)) {
-        throw std::runtime_error(new_image_suffix_message(shown, suffix));
-    }
-}
 
 uint64_t size_of(const New_image_file& file) {
     if (file.from.empty()) {
@@ -151,42 +24,6 @@ uint64_t size_of(const New_image_file& file) {
     std::error_code error;
     const uint64_t size = fs::file_size(file.from, error);
     return error ? 0 : size;
-}
-
-// NEW's folder is there, no name of the new image is taken (unless force) or something other
-// than a file, and the folder has room for needed bytes.
-void check_targets(const std::string& new_image, const std::vector<fs::path>& targets, bool force,
-                   uint64_t needed) {
-    const fs::path folder = folder_of(path_from_utf8(new_image));
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        throw std::runtime_error(output_folder_message(new_image));
-    }
-    for (const fs::path& target : targets) {
-        refuse_special_file(target);
-        if (!force && fs::exists(fs::symlink_status(target, error))) {
-            throw std::runtime_error(output_exists_message(utf8_text(target)));
-        }
-    }
-    const fs::space_info space = fs::space(folder, error);
-    if (!error && space.available < needed) {
-        throw std::runtime_error(free_space_message(new_image, needed));
-    }
-}
-
-// Writes the patch's runs into file. Returns 0 or the errno of a failure; throws when a run lies
-// past the file's end.
-int write_runs(const File_handle& file, const Disc_patch& patch) {
-    const int64_t size = file.size();
-    for (const Raw_run& run : patch.runs) {
-        if (size < 0 || run.offset + run.after.size() > static_cast<uint64_t>(size)) {
-            throw std::runtime_error(change_outside_track_message);
-        }
-        if (!file.write_at(run.offset, run.after)) {
-            return errno != 0 ? errno : EIO;
-        }
-    }
-    return 0;
 }
 
 // One file of the new image under its temporary name, removed unless it was renamed.
@@ -204,30 +41,13 @@ void remove_made(const std::vector<Made_file>& made) {
 
 }  // namespace
 
-std::vector<New_image_file> plan_new_image(const Image_source& source,
-                                           const std::string& new_image) {
-    const fs::path target = path_from_utf8(new_image);
-    switch (source.format) {
-        case Image_format::cue_sheet:
-            require_suffix(target, new_image, cue_suffix);
-            return plan_cue_sheet(source, target);
-        case Image_format::clone_cd:
-            require_suffix(target, new_image, ccd_suffix);
-            return plan_clone_cd(source, target);
-        case Image_format::raw_2352:
-        case Image_format::raw_2448:
-        case Image_format::chd:
-            break;
-    }
-    return {{path_from_utf8(source.data_path), target, true, ""}};
-}
-
-New_image_sink::New_image_sink(const Image_source& source, std::string new_image, bool force)
-    : new_image_(std::move(new_image)), force_(force), files_(plan_new_image(source, new_image_)) {}
+New_image_sink::New_image_sink(New_image_plan plan, fs::path new_image, bool force,
+                               Opened_disc* disc)
+    : plan_(std::move(plan)), disc_(disc), new_image_(std::move(new_image)), force_(force) {}
 
 std::vector<fs::path> New_image_sink::inputs() const {
     std::vector<fs::path> inputs;
-    for (const New_image_file& file : files_) {
+    for (const New_image_file& file : plan_.files) {
         if (!file.from.empty()) {
             inputs.push_back(file.from);
         }
@@ -237,35 +57,61 @@ std::vector<fs::path> New_image_sink::inputs() const {
 
 std::vector<fs::path> New_image_sink::outputs() const {
     // NEW (renamed last) first: a refusal names the name the user gave when it applies.
-    std::vector<fs::path> outputs = {files_.back().to};
-    for (std::size_t i = 0; i + 1 < files_.size(); ++i) {
-        outputs.push_back(files_[i].to);
+    std::vector<fs::path> outputs = {new_image_};
+    for (const New_image_file& file : plan_.files) {
+        if (file.to != new_image_) {
+            outputs.push_back(file.to);
+        }
     }
     return outputs;
 }
 
-void New_image_sink::check() const {
-    uint64_t needed = 0;
-    for (const New_image_file& file : files_) {
+uint64_t New_image_sink::needed_bytes() const {
+    uint64_t needed = plan_.made_bytes;
+    for (const New_image_file& file : plan_.files) {
         needed += size_of(file);
     }
-    check_targets(new_image_, outputs(), force_, needed);
+    return needed;
+}
+
+void New_image_sink::check() const {
+    const std::string shown = utf8_text(new_image_);
+    const fs::path folder = folder_of(new_image_);
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        throw std::runtime_error(output_folder_message(shown));
+    }
+    for (const fs::path& target : outputs()) {
+        refuse_special_file(target);
+        if (!force_ && fs::exists(fs::symlink_status(target, error))) {
+            throw std::runtime_error(output_exists_message(utf8_text(target)));
+        }
+    }
+    const fs::space_info space = fs::space(folder, error);
+    if (!error && space.available < needed_bytes()) {
+        throw std::runtime_error(free_space_message(shown, needed_bytes()));
+    }
 }
 
 void New_image_sink::apply(const Disc_patch& patch) {
-    uint64_t needed = 0;
-    for (const New_image_file& file : files_) {
-        needed += size_of(file);
+    if (plan_.make) {
+        make_image(patch);
+    } else {
+        write_files(patch);
     }
+}
+
+void New_image_sink::write_files(const Disc_patch& patch) const {
+    const std::string shown = utf8_text(new_image_);
     std::vector<Made_file> made;
     try {
-        for (const New_image_file& file : files_) {
+        for (const New_image_file& file : plan_.files) {
             made.push_back({{}, file.to, false});
             File_handle copy =
                 create_temporary_beside(file.to, new_file_mode, made.back().temporary);
             if (!copy.is_open()) {
                 made.pop_back();
-                throw std::runtime_error(output_folder_message(new_image_));
+                throw std::runtime_error(output_folder_message(shown));
             }
             bool written = true;
             int failure = 0;
@@ -280,7 +126,7 @@ void New_image_sink::apply(const Disc_patch& patch) {
                 }
                 failure = copy_file_bytes(original.fd(), copy.fd(), static_cast<uint64_t>(size));
                 if (failure == 0 && file.data_track) {
-                    failure = write_runs(copy, patch);
+                    failure = write_patch_runs(copy, patch);
                 }
                 written = failure == 0;
             }
@@ -291,7 +137,7 @@ void New_image_sink::apply(const Disc_patch& patch) {
             written = copy.close() && written;
             if (!written) {
                 throw std::runtime_error(failure == ENOSPC
-                                             ? free_space_message(new_image_, needed)
+                                             ? free_space_message(shown, needed_bytes())
                                              : cannot_write_file_message(utf8_text(file.to)));
             }
         }
@@ -305,60 +151,34 @@ void New_image_sink::apply(const Disc_patch& patch) {
         }
     } catch (...) {
         remove_made(made);
-        sync_folder(folder_of(path_from_utf8(new_image_)));
+        sync_folder(folder_of(new_image_));
         throw;
     }
-    sync_folder(folder_of(path_from_utf8(new_image_)));
+    sync_folder(folder_of(new_image_));
 }
 
-New_chd_sink::New_chd_sink(Chd_workspace& workspace, std::string new_image, bool force)
-    : workspace_(workspace), new_image_(std::move(new_image)), force_(force) {
-    require_suffix(path_from_utf8(new_image_), new_image_, chd_suffix);
-}
-
-std::vector<fs::path> New_chd_sink::inputs() const {
-    return {path_from_utf8(workspace_.source().picked)};
-}
-
-std::vector<fs::path> New_chd_sink::outputs() const {
-    return {path_from_utf8(new_image_)};
-}
-
-void New_chd_sink::check() const {
-    check_targets(new_image_, outputs(), force_, workspace_.original_bytes());
-}
-
-void New_chd_sink::apply(const Disc_patch& patch) {
-    // The extracted disc is this job's own copy: the changes go straight into it.
-    const fs::path track = path_from_utf8(workspace_.source().data_path);
-    File_handle file = open_existing(track, Open_mode::read_write);
-    if (!file.is_open()) {
-        throw std::runtime_error(cannot_open_message(utf8_text(track)));
-    }
-    const int failure = write_runs(file, patch);
-    const bool written = failure == 0 && file.sync();
-    if (!file.close() || !written) {
-        throw std::runtime_error(cannot_write_file_message(utf8_text(track)));
-    }
-    // A fresh temporary name beside NEW; chdman makes the file itself.
-    const fs::path target = path_from_utf8(new_image_);
+void New_image_sink::make_image(const Disc_patch& patch) const {
+    // A fresh temporary name beside NEW; the tool makes the file itself.
     fs::path temporary;
-    File_handle placeholder = create_temporary_beside(target, new_file_mode, temporary);
+    File_handle placeholder = create_temporary_beside(new_image_, new_file_mode, temporary);
     const bool reserved = placeholder.is_open();
     placeholder.close();
     if (!reserved || !remove_name(temporary)) {
-        throw std::runtime_error(output_folder_message(new_image_));
+        throw std::runtime_error(output_folder_message(utf8_text(new_image_)));
     }
     try {
-        workspace_.create_copy(temporary);
+        if (disc_ == nullptr) {
+            throw std::logic_error("a new image made by a tool needs the opened pick");
+        }
+        plan_.make(*disc_, patch, temporary);
         std::error_code error;
-        fs::rename(temporary, target, error);
+        fs::rename(temporary, new_image_, error);
         if (error) {
-            throw std::runtime_error(cannot_write_file_message(new_image_));
+            throw std::runtime_error(cannot_write_file_message(utf8_text(new_image_)));
         }
     } catch (...) {
         remove_name(temporary);
         throw;
     }
-    sync_folder(folder_of(target));
+    sync_folder(folder_of(new_image_));
 }

@@ -17,3 +17,7 @@ std::filesystem::path data_file_path(const std::string& folder, const std::strin
     }
     return path_from_utf8(folder) / path_from_utf8(name);
 }
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+    return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}

@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char patch_suffix[] = ".ppf";
-
 // The patch's header holds the settings code, so the seed is drawn before the job starts, as
 // the job itself would draw it.
 Option_set with_seed(Option_set options) {
@@ -88,56 +86,47 @@ void check_patch_target(const fs::path& patch) {
 
 }  // namespace
 
-fs::path default_patch_path(const std::string& image_path) {
-    fs::path patch = path_from_utf8(image_path);
-    patch.replace_extension(patch_suffix);
-    return patch;
-}
-
 Job_result randomize_to_output(const std::string& image_path, const std::string& data_folder,
                                const Option_set& options, const Job_settings& settings,
-                               const Image_progress& progress) {
+                               const Image_progress& progress, Image_form_table forms) {
     const Job_output& output = settings.output;
-    const std::string target = utf8_text(output.path);
     const Option_set seeded = with_seed(options);
-    Image_session session(image_path, Image_access::read_only, progress, Read_lock::shared);
-    const Image_source& source = session.source();
+    Image_session session(image_path, {Image_access::read_only, Read_lock::shared, progress},
+                          forms);
+    return with_notice(session.notice(), [&] {
+        const Image_source& source = session.source();
+        Path_list inputs = job_inputs(data_folder, settings);
+        const Path_list pick = image_files(source);
+        inputs.insert(inputs.end(), pick.begin(), pick.end());
+        Path_list outputs;
+        std::unique_ptr<Patch_sink> sink;
+        if (output.kind == Job_output::Kind::patch) {
+            outputs = {output.path};
+            refuse_output_over_input(outputs, inputs);
+            check_patch_target(output.path);
+            sink = std::make_unique<Ppf_sink>(
+                output.path, ppf_description(program_version, option_code(seeded, *seeded.seed)));
+        } else {
+            auto image = std::make_unique<New_image_sink>(
+                session.plan_new_image(output.path), output.path, output.force, &session.opened());
+            outputs = image->outputs();
+            const Path_list copied = image->inputs();
+            inputs.insert(inputs.end(), copied.begin(), copied.end());
+            refuse_output_over_input(outputs, inputs);
+            image->check();
+            sink = std::move(image);
+        }
+        refuse_log_over_output(settings, outputs);
 
-    Path_list inputs = job_inputs(data_folder, settings);
-    const Path_list pick = image_files(source);
-    inputs.insert(inputs.end(), pick.begin(), pick.end());
-    Path_list outputs;
-    std::unique_ptr<Patch_sink> sink;
-    if (output.kind == Job_output::Kind::patch) {
-        outputs = {output.path};
-        refuse_output_over_input(outputs, inputs);
-        check_patch_target(output.path);
-        sink = std::make_unique<Ppf_sink>(
-            output.path, ppf_description(program_version, option_code(seeded, *seeded.seed)));
-    } else if (Chd_workspace* chd = session.chd_workspace()) {
-        auto image = std::make_unique<New_chd_sink>(*chd, target, output.force);
-        outputs = image->outputs();
-        refuse_output_over_input(outputs, inputs);
-        image->check();
-        sink = std::move(image);
-    } else {
-        auto image = std::make_unique<New_image_sink>(source, target, output.force);
-        outputs = image->outputs();
-        const Path_list copied = image->inputs();
-        inputs.insert(inputs.end(), copied.begin(), copied.end());
-        refuse_output_over_input(outputs, inputs);
-        image->check();
-        sink = std::move(image);
-    }
-    refuse_log_over_output(settings, outputs);
-
-    const Job_disc disc{session.disc(), source.picked, source.geometry, pick};
-    const std::optional<std::string> folder =
-        data_folder.empty() ? std::nullopt : std::optional<std::string>(data_folder);
-    Job_result result = randomize_disc(disc, folder, seeded, settings, *sink);
-    for (Written_file& file : result.files) {
-        file.path = output.path;
-    }
-    result.output = output;
-    return result;
+        const Job_disc disc{session.disc(), source.picked, source.geometry, pick};
+        const std::optional<std::string> folder =
+            data_folder.empty() ? std::nullopt : std::optional<std::string>(data_folder);
+        Job_result result = randomize_disc(disc, folder, seeded, settings, *sink);
+        for (Written_file& file : result.files) {
+            file.path = output.path;
+        }
+        result.output = output;
+        result.notice = session.notice();
+        return result;
+    });
 }

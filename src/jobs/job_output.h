@@ -10,4 +10,4 @@
 // check on the output's names comes before anything is written.
 Job_result randomize_to_output(const std::string& image_path, const std::string& data_folder,
                                const Option_set& options, const Job_settings& settings,
-                               const Image_progress& progress);
+                               const Image_progress& progress, Image_form_table forms);

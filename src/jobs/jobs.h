@@ -9,6 +9,7 @@
 
 #include "image/disc_file.h"
 #include "image/disc_patch.h"
+#include "image/image_forms.h"
 #include "image/image_progress.h"
 #include "image/sector_geometry.h"
 #include "jobs/option_set.h"
@@ -24,10 +25,6 @@ struct Job_output {
     std::filesystem::path path;  // NEW or PATCH, as the user gave it (UTF-8)
     bool force = false;          // a new image whose name is taken replaces that file
 };
-
-// The name a patch gets unless the user chooses one: STEM.ppf beside the picked image, where
-// emulators look for it.
-std::filesystem::path default_patch_path(const std::string& image_path);
 
 // Where a job finds and puts what is not in the image or the folder.
 struct Job_settings {
@@ -65,25 +62,30 @@ struct Job_result {
     std::vector<std::string> warnings;
     // Randomize: where the result went (a new image or a patch is named on its own line).
     Job_output output;
+    // The image held the journal of an interrupted job, which was put back before this job:
+    // what the user is told of it.
+    std::optional<std::string> notice;
 };
 
 // Every job throws std::exception (mostly std::runtime_error) with the user's message and
 // leaves the image and the data folder as they were on failure. Image path and folder are
-// UTF-8 text. The image may be any form the image layer resolves (raw, cue sheet, CloneCD, CHD);
-// progress follows chdman's work on a CHD, and its Cancel ends the job with Job_cancelled,
-// nothing changed. Before a job uses an image, the caller plays back the journal of an
-// interrupted job (play_back_interrupted_job) and tells the user its notice.
+// UTF-8 text. The image may be any form of forms (raw, cue sheet, CloneCD, CHD); progress
+// follows chdman's work on a CHD, and its Cancel ends the job with Job_cancelled, nothing
+// changed. A job that finds the journal of an interrupted job on its image puts that job's
+// writes back first; the notice comes in the result, or as an Interrupted_job_notice around
+// the job's own failure.
 // randomize_job follows settings.output: with a new image or a patch the image is only read
 // (under a shared lock), data_folder may be empty (the data files then come from the image),
 // and every file in the result names the output.
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings,
-                         const Image_progress& progress = {});
+                         const Image_progress& progress = {},
+                         Image_form_table forms = image_forms());
 
 // A disc as the jobs see it: they read it and hand their changes to a Patch_sink, and know no
 // path or handle behind it.
 struct Job_disc {
-    Disc_file& file;
+    const Disc_file& file;
     // The image as the user gave it: the messages and the option log name it.
     std::string name;
     // How the sectors lie in file.
@@ -96,7 +98,7 @@ struct Job_disc {
 class Image_session;
 // The disc of an opened session: its data track, named as the user picked it, with the pick and
 // the data track as the files behind it.
-Job_disc job_disc(Image_session& session);
+Job_disc job_disc(const Image_session& session);
 
 // The randomize job on an opened disc: checks the game's file table, takes the five data files
 // from data_folder (UTF-8), or with none from the disc itself, runs the randomizers, writes the
@@ -108,6 +110,6 @@ Job_result randomize_disc(const Job_disc& disc, const std::optional<std::string>
 Job_result test_job(const std::string& data_folder, const Option_set& options,
                     const Job_settings& settings);
 Job_result export_job(const std::string& image_path, const std::string& data_folder,
-                      const Image_progress& progress = {});
+                      const Image_progress& progress = {}, Image_form_table forms = image_forms());
 Job_result import_job(const std::string& image_path, const std::string& data_folder,
-                      const Image_progress& progress = {});
+                      const Image_progress& progress = {}, Image_form_table forms = image_forms());

@@ -6,6 +6,7 @@
 
 #include "files/file_messages.h"
 #include "files/utf8_path.h"
+#include "image/data_track_file.h"
 #include "image/paths.h"
 #include "image/undo_journal.h"
 #include "jobs/job_hint.h"
@@ -61,19 +62,11 @@ Path_list image_files(const Image_source& source) {
     return {path_from_utf8(source.picked), path_from_utf8(source.data_path)};
 }
 
-Image_session open_session_for_writing(const std::string& picked, const Image_progress& progress) {
+Image_session open_session_for_writing(const std::string& picked, const Image_progress& progress,
+                                       Image_form_table forms) {
     try {
-        return Image_session(picked, Image_access::read_write, progress);
-    } catch (const std::runtime_error& error) {
-        std::optional<Image_source> source;
-        try {
-            source = resolve_image_source(picked);
-        } catch (const std::runtime_error&) {
-        }
-        if (source && error.what() == cannot_open_message(source->data_path) &&
-            is_read_only_file(path_from_utf8(source->data_path))) {
-            throw Hinted_error(error.what(), Job_hint::make_writable);
-        }
-        throw;
+        return Image_session(picked, {Image_access::read_write, Read_lock::none, progress}, forms);
+    } catch (const Read_only_image_error& error) {
+        throw Hinted_error(error.what(), Job_hint::make_writable);
     }
 }

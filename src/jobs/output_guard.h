@@ -22,9 +22,10 @@ void refuse_output_over_input(const Path_list& outputs, const Path_list& inputs)
 // The files of the image a job uses: the one picked and the data track it resolves to.
 Path_list image_files(const Image_source& source);
 
-// The image writer on source. An image the job may not write (its rights, a read-only disk)
-// fails as a Hinted_error to make it writable, with the writer's own message.
-Image_session open_session_for_writing(const std::string& picked, const Image_progress& progress);
+// The pick opened for a job in place. An image the job may not write (its rights, a read-only
+// disk) fails as a Hinted_error to make it writable, with the session's own message.
+Image_session open_session_for_writing(const std::string& picked, const Image_progress& progress,
+                                       Image_form_table forms);
 
 // Throws the not-a-regular-file message for an output that is a folder, socket or (for
 // Special_target::refuse) a device or pipe.

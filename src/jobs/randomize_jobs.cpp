@@ -193,7 +193,7 @@ class Session_sink : public Patch_sink {
 
 }  // namespace
 
-Job_disc job_disc(Image_session& session) {
+Job_disc job_disc(const Image_session& session) {
     return {session.disc(), session.source().picked, session.source().geometry,
             image_files(session.source())};
 }
@@ -223,15 +223,19 @@ Job_result randomize_disc(const Job_disc& disc, const std::optional<std::string>
 
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings,
-                         const Image_progress& progress) {
+                         const Image_progress& progress, Image_form_table forms) {
     if (settings.output.kind != Job_output::Kind::in_place) {
-        return randomize_to_output(image_path, data_folder, options, settings, progress);
+        return randomize_to_output(image_path, data_folder, options, settings, progress, forms);
     }
     // Locked from here to the end of the job.
-    Image_session session = open_session_for_writing(image_path, progress);
-    In_place_sink in_place(session.disc_on_disk(), image_path);
-    Session_sink sink(in_place, session);
-    return randomize_disc(job_disc(session), data_folder, options, settings, sink);
+    Image_session session = open_session_for_writing(image_path, progress, forms);
+    return with_notice(session.notice(), [&] {
+        In_place_sink in_place(session.in_place_disc(), image_path);
+        Session_sink sink(in_place, session);
+        Job_result result = randomize_disc(job_disc(session), data_folder, options, settings, sink);
+        result.notice = session.notice();
+        return result;
+    });
 }
 
 Job_result test_job(const std::string& data_folder, const Option_set& options,

@@ -117,22 +117,9 @@ void restore(const std::vector<Earlier_file>& earlier, const std::filesystem::pa
     }
 }
 
-}  // namespace
-
-Job_result export_job(const std::string& image_path, const std::string& data_folder,
-                      const Image_progress& progress) {
-    const Data_file_models models = data_file_models();
-    Path_list images;
-    {
-        // Export only reads the image, so a read-only image can be exported.
-        Image_session session(image_path, Image_access::read_only, progress);
-        images = image_files(session.source());
-        const File_table table = load_file_table(session.disc(), session.source());
-        for (const auto& model : models) {
-            model->read_from_image(session.disc(), table);
-        }
-    }
-
+// The export's writes into the folder, once the image has been read.
+Job_result export_models(const Data_file_models& models, const Path_list& images,
+                         const std::string& data_folder) {
     // Before anything is written: no folder file is the image or something else than a file.
     std::vector<Earlier_file> earlier;
     Path_list outputs;
@@ -213,12 +200,10 @@ Job_result export_job(const std::string& image_path, const std::string& data_fol
     return result;
 }
 
-Job_result import_job(const std::string& image_path, const std::string& data_folder,
-                      const Image_progress& progress) {
+Job_result import_into(Image_session& session, const std::string& image_path,
+                       const std::string& data_folder) {
     const Data_file_models from_folder = data_file_models();
     const Data_file_models in_image = data_file_models();
-    // Locked from here to the end of the job.
-    Image_session session = open_session_for_writing(image_path, progress);
     const File_table table = load_file_table(session.disc(), session.source());
     Path_list inputs;
     for (const auto& model : from_folder) {
@@ -246,8 +231,45 @@ Job_result import_job(const std::string& image_path, const std::string& data_fol
         models.push_back(&model);
     }
     // Only sectors whose user bytes change are rewritten, with fresh EDC/ECC.
-    In_place_sink(session.disc_on_disk(), image_path)
+    In_place_sink(session.in_place_disc(), image_path)
         .apply(patch_from_models(session.disc(), models, table));
     session.finish();
+    result.notice = session.notice();
     return result;
+}
+
+}  // namespace
+
+Job_result export_job(const std::string& image_path, const std::string& data_folder,
+                      const Image_progress& progress, Image_form_table forms) {
+    const Data_file_models models = data_file_models();
+    Path_list images;
+    std::optional<std::string> notice;
+    {
+        // Export only reads the image, so a read-only image can be exported; it is closed
+        // before the folder is written.
+        const Image_session session(image_path,
+                                    {Image_access::read_only, Read_lock::none, progress}, forms);
+        notice = session.notice();
+        with_notice(notice, [&] {
+            const File_table table = load_file_table(session.disc(), session.source());
+            for (const auto& model : models) {
+                model->read_from_image(session.disc(), table);
+            }
+        });
+        images = image_files(session.source());
+    }
+    return with_notice(notice, [&] {
+        Job_result result = export_models(models, images, data_folder);
+        result.notice = notice;
+        return result;
+    });
+}
+
+Job_result import_job(const std::string& image_path, const std::string& data_folder,
+                      const Image_progress& progress, Image_form_table forms) {
+    // Locked from here to the end of the job.
+    Image_session session = open_session_for_writing(image_path, progress, forms);
+    return with_notice(session.notice(),
+                       [&] { return import_into(session, image_path, data_folder); });
 }

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "image/image_forms.h"
+#include "image/new_image_names.h"
+#include "image/paths.h"
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
@@ -154,7 +157,7 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         }
         const Image_source source = resolve_pick(pick_among(list));
-        const auto disc = Js_disc_file::open(source.data_path);
+        const auto disc = source.form->read(source, Js_disc_file::open(source.data_path));
         const Page_job job =
             page_randomize(source, *disc, options, spoiler != 0, "/tmp/krv-job", "/config");
 
@@ -187,7 +190,7 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             const std::vector<uint8_t> file = page_ppf_patch(job);
             const uint8_t* bytes = copied_out(file);
             json.key("patchName")
-                .value(default_patch_path(source.picked).filename().string())
+                .value(path_to_utf8(default_patch_path(path_from_utf8(source.picked)).filename()))
                 .key("patchBytes")
                 .value(address_of(bytes))
                 .key("patchSize")

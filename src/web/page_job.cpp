@@ -43,8 +43,9 @@ class Kept_patch_sink : public Patch_sink {
 
 }  // namespace
 
-Page_job page_randomize(const Image_source& source, Disc_file& disc, const Option_set& options,
-                        bool spoiler, const std::string& work, const std::string& config_dir) {
+Page_job page_randomize(const Image_source& source, const Disc_file& disc,
+                        const Option_set& options, bool spoiler, const std::string& work,
+                        const std::string& config_dir) {
     // As krvrand opens a pick: the game's disc, or the check message naming the pick.
     check_krv_image(disc, source.picked, source.geometry);
     const Work_folder folder(work);

@@ -23,8 +23,9 @@ struct Page_job {
 // disc is the data track of source. work is a folder of the job's own (the log, the spoiler),
 // removed again at the end; config_dir holds the default configuration files. Throws
 // std::runtime_error with krvrand's message.
-Page_job page_randomize(const Image_source& source, Disc_file& disc, const Option_set& options,
-                        bool spoiler, const std::string& work, const std::string& config_dir);
+Page_job page_randomize(const Image_source& source, const Disc_file& disc,
+                        const Option_set& options, bool spoiler, const std::string& work,
+                        const std::string& config_dir);
 
 // The job's PPF patch, byte for byte what krvrand --ppf writes for the same job: the same
 // description (version and settings code) and records.

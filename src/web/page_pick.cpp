@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "image/image_errors.h"
+#include "image/image_forms.h"
 
 namespace {
 
@@ -20,19 +21,23 @@ bool has_suffix(const std::string& name, std::string_view suffix) {
 }  // namespace
 
 std::string pick_among(const std::vector<std::string>& names) {
-    for (const std::string_view suffix : {".cue", ".ccd"}) {
-        for (const auto& name : names) {
-            if (has_suffix(name, suffix)) {
-                return name;
-            }
+    // A file that names the others (a cue sheet, a CloneCD control file) is the pick; then a
+    // file alone; then the first of the forms' other suffixes.
+    for (const bool names_others : {true, false}) {
+        if (!names_others && names.size() == 1) {
+            return names.front();
         }
-    }
-    if (names.size() == 1) {
-        return names.front();
-    }
-    for (const auto& name : names) {
-        if (has_suffix(name, ".bin") || has_suffix(name, ".img")) {
-            return name;
+        for (const Image_form* form : image_forms()) {
+            if (form->companions.empty() == names_others) {
+                continue;
+            }
+            for (const std::string_view suffix : form->suffixes) {
+                for (const auto& name : names) {
+                    if (has_suffix(name, suffix)) {
+                        return name;
+                    }
+                }
+            }
         }
     }
     return names.empty() ? std::string() : names.front();
@@ -40,7 +45,8 @@ std::string pick_among(const std::vector<std::string>& names) {
 
 Image_source resolve_pick(const std::string& picked) {
     Image_source source = resolve_image_source(picked);
-    if (source.format == Image_format::chd) {
+    // A form that needs a program of this machine (chdman) cannot be read in a browser.
+    if (source.form->read == nullptr) {
         throw std::runtime_error(chdman_missing_message(picked));
     }
     return source;

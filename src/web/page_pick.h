@@ -7,10 +7,11 @@
 
 #include "image/image_source.h"
 
-// The file the player means among those chosen together: a .cue sheet, else a .ccd control
-// file, else the one file chosen, else the first .bin or .img (letter case aside).
+// The file the player means among those chosen together: one that names the others (a cue
+// sheet, a CloneCD control file), else the one file chosen, else the first with a suffix of
+// the image forms (letter case aside).
 std::string pick_among(const std::vector<std::string>& names);
 
 // Resolves the pick in the working directory. Throws std::runtime_error with krvrand's message;
-// a CHD gets the message for a system without chdman (a page cannot start programs).
+// a form that needs a program (a CHD through chdman) gets the message for a system without it.
 Image_source resolve_pick(const std::string& picked);

@@ -47,9 +47,9 @@ class Window_chd_test : public QObject {
         auto* dialog = window->gui().findChild<QFileDialog*>();
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->nameFilters(),
-                 QStringList({"Disc images (*.bin *.cue *.img *.ccd *.chd)", "All files (*)"}));
+                 QStringList({"Disc images (*.bin *.img *.chd *.ccd *.cue)", "All files (*)"}));
         QCOMPARE(dialog->selectedNameFilter(),
-                 QString("Disc images (*.bin *.cue *.img *.ccd *.chd)"));
+                 QString("Disc images (*.bin *.img *.chd *.ccd *.cue)"));
         click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
         settle();
     }

@@ -189,5 +189,47 @@ TEST_F(Undo_journal_e2e, a_name_can_never_forge_a_line_of_output) {
     }
 }
 
+// The image of an interrupted job (seed 3 written, the journal of the clean bytes beside it)
+// is put back once by whatever command comes next, which tells it on standard error before
+// its own lines; a command that then fails tells both.
+TEST_F(Undo_journal_e2e, every_command_puts_an_interrupted_job_back_once_and_says_so) {
+    const std::string notice = "The last job on \"" + image() +
+                               "\" was interrupted; the image was put back as it was before "
+                               "that job.\n";
+    const auto [offset, length] = enemies();
+    const std::string missing = (root_ / "no data").string();
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string after_notice;  // standard error after the notice
+    } cases[] = {
+        {"info", {"info", "--image", image()}, 0, ""},
+        {"export", {"export", "--image", image(), "--data", (root_ / "out").string()}, 0, ""},
+        {"patch", {"randomize", "--image", image(), "--ppf", (root_ / "p.ppf").string()}, 0, ""},
+        {"in place, failing",
+         {"randomize", "--image", image(), "--data", missing},
+         1,
+         "Cannot open the file: " + (fs::path(missing) / "WAZADATA.BIN").string() +
+             "\nExport the data files from the clean image first (krvrand export), or use "
+             "--output or --ppf, which need no folder.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes now = randomized("3");
+        const Undo_journal undo{now.size(),
+                                identity_of(image_),
+                                {{offset, slice(original_image_, offset, length),
+                                  undo_crc(slice(now, offset, length))}}};
+        krv_test::write_file_bytes(journal_path(), encode_undo_journal(undo));
+
+        const Cli_run result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, notice + c.after_notice);
+        EXPECT_FALSE(fs::exists(journal_path()));
+        EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_);
+    }
+}
+
 }  // namespace
 }  // namespace e2e

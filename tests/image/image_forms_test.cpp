@@ -37,13 +37,13 @@ Pick_probe text_probe(const std::string& text) {
 }
 
 // The first row that recognises the probe, as resolve_image_source asks them.
-std::optional<Image_format> taken_by(const Pick_probe& probe) {
+const Image_form* taken_by(const Pick_probe& probe) {
     for (const Image_form* form : image_forms()) {
         if (form->recognises(probe)) {
-            return form->format;
+            return form;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 Pick_probe raw_2352() {
@@ -71,17 +71,17 @@ TEST(Image_forms, each_form_is_taken_by_its_own_row) {
     const struct {
         const char* name;
         Pick_probe probe;
-        Image_format format;
+        const Image_form* form;
     } cases[] = {
-        {"raw 2352", raw_2352(), Image_format::raw_2352},
-        {"raw 2448", raw_2448(), Image_format::raw_2448},
-        {"CHD", chd, Image_format::chd},
-        {"CloneCD", clone_cd, Image_format::clone_cd},
-        {"cue sheet", text_probe(cue_text), Image_format::cue_sheet},
+        {"raw 2352", raw_2352(), &raw_2352_form},
+        {"raw 2448", raw_2448(), &raw_2448_form},
+        {"CHD", chd, &chd_form},
+        {"CloneCD", clone_cd, &clone_cd_form},
+        {"cue sheet", text_probe(cue_text), &cue_sheet_form},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(taken_by(c.probe), c.format);
+        EXPECT_EQ(taken_by(c.probe), c.form);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(Image_forms, the_games_check_comes_before_every_other_mark) {
     // A raw image whose first bytes happen to read as a CHD's or a sheet's is still raw.
     Pick_probe probe = raw_2352();
     put(probe.start, 0, "MComprHD", 8);
-    EXPECT_EQ(taken_by(probe), Image_format::raw_2352);
+    EXPECT_EQ(taken_by(probe), &raw_2352_form);
 }
 
 TEST(Image_forms, what_no_row_takes_is_left_to_the_messages) {
@@ -100,32 +100,39 @@ TEST(Image_forms, what_no_row_takes_is_left_to_the_messages) {
     const Bytes cases[] = {{}, Bytes(probe_size, 0), without_second_sync, big_sheet};
     for (const Bytes& bytes : cases) {
         SCOPED_TRACE(bytes.size());
-        EXPECT_EQ(taken_by(probe_of(bytes)), std::nullopt);
+        EXPECT_EQ(taken_by(probe_of(bytes)), nullptr);
     }
 }
 
-TEST(Image_forms, every_format_has_one_row_and_says_what_it_is) {
+TEST(Image_forms, every_form_has_one_row_that_says_what_it_is_and_how_it_is_read) {
     Image_source source;
     source.data_path = "dir/disc.bin";
     const struct {
-        Image_format format;
+        const Image_form* form;
         const char* description;
-        bool own_workspace;
+        std::vector<std::string_view> suffixes;
+        bool read_in_a_browser;  // the data track is a file a page can read
     } rows[] = {
-        {Image_format::raw_2352, "raw 2352-byte sectors", false},
-        {Image_format::raw_2448, "raw 2448-byte sectors", false},
-        {Image_format::cue_sheet, "cue sheet -> dir/disc.bin", false},
-        {Image_format::clone_cd, "CloneCD -> dir/disc.bin", false},
-        {Image_format::chd, "CHD (through chdman)", true},
+        {&raw_2352_form, "raw 2352-byte sectors", {".bin", ".img"}, true},
+        {&raw_2448_form, "raw 2448-byte sectors", {".bin", ".img"}, true},
+        {&chd_form, "CHD (through chdman)", {".chd"}, false},
+        {&clone_cd_form, "CloneCD -> dir/disc.bin", {".ccd"}, true},
+        {&cue_sheet_form, "cue sheet -> dir/disc.bin", {".cue"}, true},
     };
-    EXPECT_EQ(image_forms().size(), std::size(rows));
-    for (const auto& row : rows) {
-        const Image_form& form = image_form(row.format);
-        EXPECT_EQ(form.format, row.format);
-        source.format = row.format;
-        EXPECT_EQ(form.describe(source), row.description);
-        EXPECT_EQ(form.open != nullptr, row.own_workspace) << row.description;
+    ASSERT_EQ(image_forms().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.description);
+        EXPECT_EQ(image_forms()[i], row.form) << "the order the forms are tried in";
+        source.form = row.form;
+        EXPECT_EQ(row.form->describe(source), row.description);
+        EXPECT_EQ(
+            std::vector<std::string_view>(row.form->suffixes.begin(), row.form->suffixes.end()),
+            row.suffixes);
+        EXPECT_EQ(row.form->read != nullptr, row.read_in_a_browser);
     }
+    EXPECT_EQ(image_suffixes(),
+              (std::vector<std::string_view>{".bin", ".img", ".chd", ".ccd", ".cue"}));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(Cue_sheet, is_recognised_past_the_probe_when_comments_make_it_long) {
     sheet += "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:02:00\n";
     const std::string cue = folder.write_text("disc.cue", sheet).string();
     const Image_source source = resolve_image_source(cue);
-    EXPECT_EQ(source.format, Image_format::cue_sheet);
+    EXPECT_EQ(source.form, &cue_sheet_form);
     EXPECT_EQ(source.data_path, (folder / "disc.bin").string());
     EXPECT_EQ(source.geometry.first_sector_offset, 2u * 75 * raw_sector::size);
 }
@@ -137,7 +137,7 @@ TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {
                       "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                       "  TRACK 02 MODE2/2352\n    INDEX 01 00:04:00\n");
     const Image_source source = resolve_image_source((folder / "disc.cue").string());
-    EXPECT_EQ(source.format, Image_format::cue_sheet);
+    EXPECT_EQ(source.form, &cue_sheet_form);
     EXPECT_EQ(source.data_path, (folder / "disc.bin").string());
     EXPECT_EQ(source.geometry.first_sector_offset, 4u * 75 * raw_sector::size);
     EXPECT_EQ(format_description(source), "cue sheet -> " + (folder / "disc.bin").string());

@@ -130,7 +130,7 @@ TEST(In_place_sink, never_overwrites_a_file_put_at_the_journals_name_during_the_
     const fs::path journal = image.string() + ".krv-undo";
     const std::string notes = "Seed: 12\n";
     krv_test::write_file_bytes(journal, Bytes(notes.begin(), notes.end()));
-    In_place_sink sink(session.disc_on_disk(), image.string());
+    In_place_sink sink(session.in_place_disc(), image.string());
     EXPECT_EQ(error_of([&] { sink.apply(patch); }),
               "The file \"" + journal.string() + "\" is in the way of the undo journal of \"" +
                   image.string() + "\"; move it away.");

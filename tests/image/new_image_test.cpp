@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_session.h"
 #include "image/new_image.h"
 #include "support/test_image.h"
 
@@ -65,12 +66,17 @@ struct Form_case {
     std::vector<std::pair<std::string, Bytes>> expected_bytes;
 };
 
-Image_source source(Image_format format, const fs::path& picked, const fs::path& data) {
+Image_source source(const Image_form& form, const fs::path& picked, const fs::path& data) {
     Image_source s;
-    s.format = format;
+    s.form = &form;
     s.picked = picked.string();
     s.data_path = data.string();
     return s;
+}
+
+// The sink for a new image of pick under new_image, as the pick's form plans it.
+New_image_sink sink_for(const Image_source& pick, const fs::path& new_image, bool force) {
+    return New_image_sink(pick.form->plan_new_image(pick, new_image), new_image, force);
 }
 
 const char two_file_sheet[] =
@@ -82,7 +88,7 @@ std::vector<Form_case> form_cases() {
         {"raw",
          [](const fs::path& pick) {
              krv_test::write_file_bytes(pick / "game.bin", track);
-             return source(Image_format::raw_2352, pick / "game.bin", pick / "game.bin");
+             return source(raw_2352_form, pick / "game.bin", pick / "game.bin");
          },
          "new.bin",
          {},
@@ -93,7 +99,7 @@ std::vector<Form_case> form_cases() {
              krv_test::write_file_text(pick / "game.cue",
                                        "REM made by hand\nFILE game.bin BINARY\n  TRACK 01 "
                                        "MODE2/2352\n    INDEX 01 00:00:00\n");
-             return source(Image_format::cue_sheet, pick / "game.cue", pick / "Game.BIN");
+             return source(cue_sheet_form, pick / "game.cue", pick / "Game.BIN");
          },
          "Mon jeu (é).cue",
          {{"Mon jeu (é).cue",
@@ -105,8 +111,7 @@ std::vector<Form_case> form_cases() {
              krv_test::write_file_bytes(pick / "Korvane (Track 1).bin", track);
              krv_test::write_file_bytes(pick / "Korvane (Track 2).bin", audio);
              krv_test::write_file_text(pick / "Korvane.cue", two_file_sheet);
-             return source(Image_format::cue_sheet, pick / "Korvane.cue",
-                           pick / "Korvane (Track 1).bin");
+             return source(cue_sheet_form, pick / "Korvane.cue", pick / "Korvane (Track 1).bin");
          },
          "run.CUE",
          {{"run.CUE",
@@ -119,7 +124,7 @@ std::vector<Form_case> form_cases() {
              krv_test::write_file_bytes(pick / "game.img", track);
              krv_test::write_file_bytes(pick / "game.sub", subchannel);
              krv_test::write_file_text(pick / "game.ccd", "[CloneCD]\nVersion=3\n");
-             return source(Image_format::clone_cd, pick / "game.ccd", pick / "game.img");
+             return source(clone_cd_form, pick / "game.ccd", pick / "game.img");
          },
          "out.ccd",
          {{"out.ccd", "[CloneCD]\nVersion=3\n"}},
@@ -137,7 +142,7 @@ TEST(New_image_sink, writes_each_form_with_the_changes_in_the_data_track_only) {
         const krv_test::Tree pick_before = krv_test::snapshot(root / "pick");
         const Disc_patch patch = patch_for(track);
 
-        New_image_sink sink(pick, (root / "out" / c.new_name).string(), false);
+        New_image_sink sink = sink_for(pick, root / "out" / c.new_name, false);
         sink.check();
         sink.apply(patch);
 
@@ -160,7 +165,7 @@ TEST(New_image_sink, refuses_before_writing_anything) {
     krv_test::write_file_bytes(root / "pick" / "Korvane (Track 1).bin", track);
     krv_test::write_file_bytes(root / "pick" / "Korvane (Track 2).bin", audio);
     krv_test::write_file_text(root / "pick" / "Korvane.cue", two_file_sheet);
-    const Image_source cue = source(Image_format::cue_sheet, root / "pick" / "Korvane.cue",
+    const Image_source cue = source(cue_sheet_form, root / "pick" / "Korvane.cue",
                                     root / "pick" / "Korvane (Track 1).bin");
     krv_test::write_file_bytes(root / "taken.bin", {1});
     krv_test::write_file_bytes(root / "half (Track 02).bin", {2});
@@ -174,7 +179,7 @@ TEST(New_image_sink, refuses_before_writing_anything) {
     const std::string track_taken_sheet = (root / "both.cue").string();
     krv_test::write_file_text(root / "both.cue", "FILE x.bin BINARY\n");
     krv_test::write_file_bytes(root / "both (Track 01).bin", {3});
-    const Image_source raw = source(Image_format::raw_2352, root / "pick" / "Korvane (Track 1).bin",
+    const Image_source raw = source(raw_2352_form, root / "pick" / "Korvane (Track 1).bin",
                                     root / "pick" / "Korvane (Track 1).bin");
     const struct {
         const char* name;
@@ -202,12 +207,12 @@ TEST(New_image_sink, refuses_before_writing_anything) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const krv_test::Tree before = krv_test::snapshot(root.path());
-        EXPECT_EQ(krv_test::error_of([&] { New_image_sink(c.pick, c.new_image, c.force).check(); }),
+        EXPECT_EQ(krv_test::error_of([&] { sink_for(c.pick, c.new_image, c.force).check(); }),
                   c.message);
         EXPECT_EQ(krv_test::snapshot(root.path()), before);
     }
     // --force replaces what is there.
-    New_image_sink forced(raw, taken, true);
+    New_image_sink forced = sink_for(raw, taken, true);
     forced.check();
     forced.apply(patch_for(track));
     EXPECT_EQ(read_file_bytes(taken), patched(track, patch_for(track)));
@@ -219,13 +224,12 @@ TEST(New_image_sink, a_failure_part_way_leaves_no_file_of_the_new_image) {
     krv_test::write_file_bytes(root / "Korvane (Track 2).bin", audio);
     krv_test::write_file_text(root / "Korvane.cue", two_file_sheet);
     const Image_source cue =
-        source(Image_format::cue_sheet, root / "Korvane.cue", root / "Korvane (Track 1).bin");
+        source(cue_sheet_form, root / "Korvane.cue", root / "Korvane (Track 1).bin");
     const krv_test::Tree before = krv_test::snapshot(root.path());
     // A run past the track's end fails after the first file was copied.
     Disc_patch patch = patch_for(track);
     patch.runs.back().offset = track.size() - 10;
-    EXPECT_EQ(krv_test::error_of(
-                  [&] { New_image_sink(cue, (root / "new.cue").string(), false).apply(patch); }),
+    EXPECT_EQ(krv_test::error_of([&] { sink_for(cue, root / "new.cue", false).apply(patch); }),
               "A change lies outside the data track; nothing was written.");
     EXPECT_EQ(krv_test::snapshot(root.path()), before);
 }
@@ -261,7 +265,7 @@ std::string chd_codecs(const fs::path& chd) {
     return fields;
 }
 
-TEST(New_chd_sink, makes_a_verified_chd_with_the_changes_and_leaves_the_pick_alone) {
+TEST(New_image_sink, makes_a_verified_chd_with_the_changes_and_leaves_the_pick_alone) {
     if (!have_chdman()) {
         GTEST_SKIP() << "chdman is not installed";
     }
@@ -273,8 +277,11 @@ TEST(New_chd_sink, makes_a_verified_chd_with_the_changes_and_leaves_the_pick_alo
     fs::create_directories(root / "out");
     const std::string new_chd = (root / "out" / "new.chd").string();
     {
-        Chd_workspace workspace(pick.string(), false, {});
-        New_chd_sink sink(workspace, new_chd, false);
+        Image_session session(pick.string(), Image_access::read_only);
+        const auto sink_to = [&](const fs::path& name) {
+            return New_image_sink(session.plan_new_image(name), name, false, &session.opened());
+        };
+        New_image_sink sink = sink_to(new_chd);
         sink.check();
         Disc_patch patch;
         patch.disc_size = clean_track.size();
@@ -290,10 +297,9 @@ TEST(New_chd_sink, makes_a_verified_chd_with_the_changes_and_leaves_the_pick_alo
         expected[30 * 2352 + 100] ^= 0xFF;
         EXPECT_EQ(extracted_track(new_chd), expected);
         // A name that is now taken is refused unless forced.
-        EXPECT_EQ(krv_test::error_of([&] { New_chd_sink(workspace, new_chd, false).check(); }),
+        EXPECT_EQ(krv_test::error_of([&] { sink_to(new_chd).check(); }),
                   "The file \"" + new_chd + "\" exists; choose another name or add --force.");
-        EXPECT_EQ(krv_test::error_of(
-                      [&] { New_chd_sink(workspace, (root / "out" / "new.cue").string(), false); }),
+        EXPECT_EQ(krv_test::error_of([&] { sink_to(root / "out" / "new.cue"); }),
                   "The new image \"" + (root / "out" / "new.cue").string() +
                       "\" must end in .chd, as the picked image is of that form.");
     }

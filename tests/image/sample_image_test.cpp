@@ -11,6 +11,7 @@
 
 #include "image/data_models.h"
 #include "image/disc_image.h"
+#include "image/image_source.h"
 #include "support/ecma130_verifier.h"
 #include "support/test_image.h"
 
@@ -131,6 +132,18 @@ TEST(Sample_image, sparse_padding_past_four_gib_keeps_the_disc_and_costs_no_spac
     struct stat status {};
     ASSERT_EQ(::stat(large.c_str(), &status), 0);
     EXPECT_LT(static_cast<uint64_t>(status.st_blocks) * 512, uint64_t{64} << 20);
+}
+
+// A CloneCD set finds its image by the control file's stem, so the sample writes STEM.img
+// whatever suffix OUT has: the set it writes opens as it is.
+TEST(Sample_image, a_clone_cd_set_names_its_image_stem_img) {
+    const Temp_folder folder;
+    krv_test::run_sample_tool({(folder / "disc.bin").string(), "--ccd"});
+    EXPECT_FALSE(std::filesystem::exists(folder / "disc.bin"));
+    const Image_source source = resolve_image_source((folder / "disc.ccd").string());
+    EXPECT_EQ(source.data_path, (folder / "disc.img").string());
+    EXPECT_TRUE(std::filesystem::exists(folder / "disc.sub"));
+    EXPECT_NO_THROW(open_krv_bin(source, Image_access::read_only));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ constexpr const char* usage_text =
     "  --multitrack        append an audio track to OUT.bin; OUT.cue names both tracks\n"
     "  --split-tracks      write \"OUT (Track 1).bin\" (data), \"OUT (Track 2).bin\" (audio)\n"
     "                      and OUT.cue\n"
-    "  --ccd               a CloneCD set: OUT.img as written, OUT.ccd and OUT.sub\n";
+    "  --ccd               a CloneCD set: OUT.img (whatever OUT's suffix), OUT.ccd and\n"
+    "                      OUT.sub\n";
 
 constexpr uint32_t subchannel_sector_size = 2448;
 

@@ -134,9 +134,11 @@ std::vector<std::filesystem::path> write_sample(const Sample_request& request,
             return {data, audio, cue};
         }
         case Sample_form::clone_cd: {
+            // CloneCD finds its image by the control file's stem: always STEM.img.
+            const std::filesystem::path image = beside(output, ".img");
             const std::filesystem::path control = beside(output, ".ccd");
             const std::filesystem::path sub = beside(output, ".sub");
-            write_image(output, disc, geometry);
+            write_image(image, disc, geometry);
             // CloneCD keeps the subchannel in a file of its own.
             std::ofstream out = open_output(sub, std::ios::trunc);
             std::vector<uint8_t> bytes(raw_sector::subchannel_size);
@@ -147,7 +149,7 @@ std::vector<std::filesystem::path> write_sample(const Sample_request& request,
             }
             finish_output(out, sub);
             write_text(control, clone_cd_control(disc.total_sectors));
-            return {output, control, sub};
+            return {image, control, sub};
         }
     }
     return {};

@@ -1,0 +1,55 @@
+#include "image/new_image_names.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "files/utf8_path.h"
+#include "image/image_errors.h"
+#include "image/paths.h"
+
+namespace {
+
+constexpr char new_image_mark[] = " (randomized)";
+constexpr char patch_suffix[] = ".ppf";
+constexpr char track_suffix[] = ".bin";
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path default_new_image_path(const std::filesystem::path& pick) {
+    return pick.parent_path() / path_from_utf8(path_to_utf8(pick.stem()) + new_image_mark +
+                                               path_to_utf8(pick.extension()));
+}
+
+std::filesystem::path default_patch_path(const std::filesystem::path& pick) {
+    std::filesystem::path patch = pick;
+    patch.replace_extension(patch_suffix);
+    return patch;
+}
+
+std::filesystem::path stem_with(const std::filesystem::path& new_image, std::string_view ending) {
+    return new_image.parent_path() /
+           path_from_utf8(path_to_utf8(new_image.stem()) + std::string(ending));
+}
+
+std::string track_file_name(std::size_t number, std::size_t count,
+                            const std::filesystem::path& new_image) {
+    if (count == 1) {
+        return path_to_utf8(stem_with(new_image, track_suffix).filename());
+    }
+    const std::string digits = (number < 10 ? "0" : "") + std::to_string(number);
+    return path_to_utf8(stem_with(new_image, " (Track " + digits + ")" + track_suffix).filename());
+}
+
+void require_new_image_suffix(const std::filesystem::path& new_image, std::string_view suffix) {
+    if (lower(path_to_utf8(new_image.extension())) != suffix) {
+        throw std::runtime_error(
+            new_image_suffix_message(utf8_text(new_image), std::string(suffix)));
+    }
+}
