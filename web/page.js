@@ -126,6 +126,34 @@ function wholeControl(row) {
   return box;
 }
 
+// The outputs the core offers the page, the first chosen; each radio's value is the output's word.
+function buildOutputs(outputs) {
+  const fieldset = byId("output-choice");
+  outputs.forEach((output, i) => {
+    const { box, input } = checkControl("radio", "output", "output-" + output.word, output.text,
+      output.help);
+    input.value = output.word;
+    input.checked = i === 0;
+    fieldset.append(box);
+  });
+}
+
+// "one .bin or .img; or a .cue with its .bin and .img": what the picker takes, by form.
+function describeImageForms(forms) {
+  const alone = new Set();
+  const parts = [];
+  for (const { suffixes, companions } of forms) {
+    if (companions.length) {
+      parts.push(`a ${suffixes.join(" or ")} with its ${companions.join(" and ")}`);
+    } else {
+      alone.add(suffixes.join(" or "));
+    }
+  }
+  const choices = [...[...alone].map((files) => "one " + files), ...parts];
+  byId("image-files-hint").textContent =
+    `Choose or drop the image's files together: ${choices.join("; or ")}.`;
+}
+
 function buildOptions(answer) {
   rows = answer.rows;
   const panels = byId("option-panels");
@@ -457,6 +485,8 @@ async function start() {
   try {
     const answer = await core.ready;
     buildOptions(answer);
+    buildOutputs(answer.outputs);
+    describeImageForms(answer.imageForms);
     document.title = `KRV Randomizer ${answer.version}`;
     byId("randomize").disabled = false;
     showStatus("Ready.");

@@ -123,43 +123,6 @@ function heldBytes() {
   return held;
 }
 
-// A name beside the pick's: "Game.bin" -> "Game (randomized).bin".
-function newName(name) {
-  const dot = name.lastIndexOf(".");
-  return dot > 0 ? `${name.slice(0, dot)} (randomized)${name.slice(dot)}` : `${name} (randomized)`;
-}
-const withSuffix = (name, suffix) => name.replace(/\.[^.]*$/, "") + suffix;
-
-// The cue sheet with only the data track's FILE name replaced.
-function newCueText(text, dataFile, replacement) {
-  return text.split(/(\r?\n)/).map((line) => {
-    const match = /^(\s*FILE\s+)("[^"]*"|\S+)(\s+.*)$/i.exec(line);
-    if (!match) return line;
-    const name = match[2].replace(/^"|"$/g, "");
-    return name.toLowerCase() === dataFile.toLowerCase() ? `${match[1]}"${replacement}"${match[3]}` : line;
-  }).join("");
-}
-
-// The files to download for a job: the new data track, and for a cue sheet or a CloneCD set
-// the control file naming it (and the CloneCD subchannel file under the new name).
-function newImageFiles(files, pick, dataFile, runs) {
-  const data = files.find((file) => file.name === dataFile);
-  const dataName = newName(dataFile);
-  const written = [{ blob: newImageBlob(data, runs), name: dataName, what: "the new image" }];
-  if (pick === dataFile) return written;
-  const control = files.find((file) => file.name === pick);
-  const text = new FileReaderSync().readAsText(control);
-  if (/\.cue$/i.test(pick)) {
-    written.push({ blob: new Blob([newCueText(text, dataFile, dataName)], { type: "text/plain" }),
-      name: newName(pick), what: "its cue sheet" });
-  } else {
-    written.push({ blob: control, name: withSuffix(dataName, ".ccd"), what: "its control file" });
-    const sub = files.find((file) => file.name.toLowerCase() === withSuffix(dataFile, ".sub").toLowerCase());
-    if (sub) written.push({ blob: sub, name: withSuffix(dataName, ".sub"), what: "its subchannel file" });
-  }
-  return written;
-}
-
 // The job's new bytes, copied out of the core's memory, which is freed.
 function takeBytes(pointer, length) {
   const bytes = core.HEAPU8.slice(pointer, pointer + length);
@@ -167,7 +130,8 @@ function takeBytes(pointer, length) {
   return bytes;
 }
 
-// The new image's files from the job's runs.
+// The new image's files as the core planned them: a copy of a chosen file (the data track's with
+// the job's runs) as slices of it, or a text.
 function imageOutput(files, job) {
   const total = job.runs.reduce((sum, [, length]) => sum + length, 0);
   const bytes = takeBytes(job.runBytes, total);
@@ -177,8 +141,20 @@ function imageOutput(files, job) {
     runs.push({ offset, bytes: bytes.subarray(at, at + length) });
     at += length;
   }
-  return { files: newImageFiles(files, job.pick, job.dataFile, runs), held: bytes.length };
+  const written = job.files.map((planned) => {
+    if (planned.from === null) {
+      return { blob: new Blob([planned.text], { type: "text/plain" }), name: planned.name };
+    }
+    const from = files.find((file) => file.name === planned.from);
+    return { blob: planned.dataTrack ? newImageBlob(from, runs) : from, name: planned.name };
+  });
+  // The data track first: it is the new image a player looks for.
+  written.sort((a, b) => Number(b.name === dataName(job)) - Number(a.name === dataName(job)));
+  return { files: written.map((file) => ({ ...file, what: file.name === dataName(job) ?
+    "the new image" : "part of the new image" })), held: bytes.length };
 }
+
+const dataName = (job) => job.files.find((file) => file.dataTrack).name;
 
 // The PPF patch, under the name emulators look for beside the pick.
 function patchOutput(job) {
@@ -190,15 +166,15 @@ function patchOutput(job) {
 
 function randomize({ files, values, spoiler, output }) {
   if (!files.length) return { error: "Choose the image's files first." };
-  const patch = output === "ppf";
   mountFiles(files);
   try {
     const names = files.map((file) => file.name).join("\n");
-    const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0, patch ? 1 : 0);
+    const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0, output);
     if (job.error) return job;
-    const { files: written, held, patchFor } = patch ? patchOutput(job) : imageOutput(files, job);
-    const { runs: _runs, runBytes: _runBytes, patchBytes: _patchBytes, patchSize: _size,
-      patchName: _name, ...lines } = job;
+    const { files: written, held, patchFor } = job.patchName ? patchOutput(job) :
+      imageOutput(files, job);
+    const { files: _plan, runs: _runs, runBytes: _runBytes, patchBytes: _patchBytes,
+      patchSize: _size, patchName: _name, ...lines } = job;
     const read = chosen.reduce((sum, { reader }) => sum + reader.bytesRead, 0);
     return { ...lines, files: written, patchFor, heldBytes: heldBytes() + core.HEAPU8.length + held,
       readBytes: read };

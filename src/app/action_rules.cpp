@@ -23,7 +23,7 @@ bool Action_rules::has_folder() const {
 
 bool Action_rules::can_randomize() const {
     return has_image() &&
-           (has_folder() || !needs_data_folder(chosen_output(*handles_.output_combo_box)));
+           (has_folder() || !chosen_output(*handles_.output_combo_box).needs_data_folder);
 }
 
 void Action_rules::enable_file_actions(bool enabled) {

@@ -41,19 +41,17 @@ QString path_text(const std::filesystem::path& path) {
 // For a new image or a patch, the file written; for a patch also where emulators look for it.
 QStringList output_lines(const Job_output& output, const std::string& image) {
     // An in-place job's output names no file.
-    const auto written = [&output] { return path_text(std::filesystem::absolute(output.path)); };
-    switch (output.kind) {
-        case Job_output::Kind::in_place:
-            break;
-        case Job_output::Kind::new_image:
-            return {QString::fromLatin1(new_image_line).arg(written())};
-        case Job_output::Kind::patch:
-            return {QString::fromLatin1(patch_line).arg(written()),
-                    QString::fromLatin1(patch_use_line)
-                        .arg(path_text(output.path.filename()),
-                             path_text(path_from_utf8(image).filename()))};
+    if (output.row->short_name == nullptr) {
+        return {};
     }
-    return {};
+    QStringList lines{QString::fromUtf8(output.row->short_name) + QStringLiteral(": ") +
+                      path_text(std::filesystem::absolute(output.path))};
+    if (output.row == &patch_output) {
+        lines.append(QString::fromLatin1(patch_use_line)
+                         .arg(path_text(output.path.filename()),
+                              path_text(path_from_utf8(image).filename())));
+    }
+    return lines;
 }
 
 // The success line, then where the test files, the new image or the patch went, the option log
@@ -115,16 +113,17 @@ QString success_text(const char* success, const Job_result& result) {
     return text;
 }
 
-// The name a patch gets is not the player's choice, so only our own earlier patch goes without
-// asking: another file there (another tool's patch, say) is replaced only on a Yes.
-bool may_write_patch(QWidget& gui, const std::filesystem::path& patch) {
-    const QString shown = path_text(patch);
-    if (!QFileInfo(shown).isFile() || is_own_ppf_patch(patch)) {
+// A name the player did not choose is taken without asking only when it is free or holds the
+// output's own earlier file: another file there (another tool's patch, say) is replaced only on
+// a Yes.
+bool may_write(QWidget& gui, const Output_row& row, const std::filesystem::path& path) {
+    const QString shown = path_text(path);
+    if (!QFileInfo(shown).isFile() || (row.replaces_freely && row.replaces_freely(path))) {
         return true;
     }
     return QMessageBox::question(&gui, QString::fromLatin1(replace_file_title),
                                  QString::fromLatin1(replace_foreign_file_question)
-                                     .arg(path_text(std::filesystem::absolute(patch))),
+                                     .arg(path_text(std::filesystem::absolute(path))),
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
@@ -169,27 +168,27 @@ void Main_actions::randomize() {
     // The keyboard goes back here once the job's boxes are closed, wherever it went meanwhile.
     const QPointer<QWidget> focus = focus_in_window(gui_);
     const bool is_test = rules_.is_randomized_test();
-    const Job_output::Kind kind = chosen_output(*handles_.output_combo_box);
-    if (is_test || kind == Job_output::Kind::in_place) {
+    const Output_row& row = chosen_output(*handles_.output_combo_box);
+    if (is_test || row.default_path == nullptr) {
         run_randomize(focus, is_test, Job_output{});
         return;
     }
     const std::string image = text_of(handles_.krv_bin_edit_box);
-    if (kind == Job_output::Kind::patch) {
-        const std::filesystem::path patch = default_patch_path(path_from_utf8(image));
-        if (may_write_patch(gui_, patch)) {
-            run_randomize(focus, false, Job_output{kind, patch, false});
+    if (!row.player_names_it) {
+        const std::filesystem::path path = row.default_path(path_from_utf8(image));
+        if (may_write(gui_, row, path)) {
+            run_randomize(focus, false, Job_output{&row, path, true});
         }
         return;
     }
     const QString pick = QString::fromStdString(image);
     show_save_file_window(
         gui_, QString::fromLatin1(save_new_image_title), suggested_new_image(pick),
-        [this, focus, pick](const QString& path) {
+        [this, focus, pick, &row](const QString& path) {
             if (const auto force = new_image_force(gui_, pick, path)) {
-                run_randomize(focus, false,
-                              Job_output{Job_output::Kind::new_image,
-                                         std::filesystem::path(path.toStdU16String()), *force});
+                run_randomize(
+                    focus, false,
+                    Job_output{&row, std::filesystem::path(path.toStdU16String()), *force});
             }
         });
 }

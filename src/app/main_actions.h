@@ -17,8 +17,6 @@ inline constexpr char option_log_line[] = "The option log is \"%1\".";
 inline constexpr char spoiler_line[] = "The spoiler is \"%1\".";
 // After the success line, what a job that left the image alone wrote (PATH in full), and for a
 // patch where emulators look for it: PATCH and IMAGE are the two file names.
-inline constexpr char new_image_line[] = "New image: %1";
-inline constexpr char patch_line[] = "Patch: %1";
 inline constexpr char patch_use_line[] =
     "Emulators apply the patch when it lies beside the image with the same name (%1 beside %2).";
 inline constexpr char save_new_image_title[] = "Save the new image";

@@ -10,6 +10,7 @@
 
 #include "app/widget_handles.h"
 #include "jobs/option_table.h"
+#include "jobs/seed.h"
 
 namespace {
 // The first checked button in the table's order wins; none checked gives the row's fallback.
@@ -44,20 +45,7 @@ uint64_t read_row(const Option_row& row, const Option_widgets& widgets) {
 }  // namespace
 
 std::optional<uint32_t> parse_seed(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    bool all_digits = true;
-    for (const QChar c : trimmed) {
-        all_digits = all_digits && c >= u'0' && c <= u'9';
-    }
-    bool ok = false;
-    const qulonglong value = trimmed.toULongLong(&ok);
-    if (!all_digits || !ok || value > UINT32_MAX) {
-        throw std::runtime_error(bad_seed_message);
-    }
-    return static_cast<uint32_t>(value);
+    return read_seed_text(text.toStdString());
 }
 
 Option_set read_options(const Widget_handles& h) {

@@ -1,9 +1,7 @@
 #include "app/output_choice.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
-#include <array>
 #include <filesystem>
 #include <stdexcept>
 
@@ -11,60 +9,26 @@
 #include "image/image_source.h"
 #include "image/new_image_names.h"
 
-namespace {
-struct Entry {
-    Job_output::Kind kind;
-    const char* text;
-    const char* word;  // as kept between runs: the order of the entries may change
-};
-
-constexpr std::array entries{
-    Entry{Job_output::Kind::in_place, change_image_entry, "inPlace"},
-    Entry{Job_output::Kind::new_image, new_image_entry, "newImage"},
-    Entry{Job_output::Kind::patch, patch_entry, "patch"},
-};
-
-const Entry& entry_of(Job_output::Kind kind) {
-    for (const Entry& entry : entries) {
-        if (entry.kind == kind) {
-            return entry;
-        }
-    }
-    return entries.front();
-}
-}  // namespace
-
 void fill_output_choice(QComboBox& box) {
     box.clear();
-    for (const Entry& entry : entries) {
-        box.addItem(QString::fromUtf8(entry.text), static_cast<int>(entry.kind));
+    for (std::size_t i = 0; i < output_rows().size(); ++i) {
+        box.addItem(QString::fromUtf8(output_rows()[i]->window_text), int(i));
     }
     box.setCurrentIndex(0);
 }
 
-Job_output::Kind chosen_output(const QComboBox& box) {
-    return static_cast<Job_output::Kind>(box.currentData().toInt());
+const Output_row& chosen_output(const QComboBox& box) {
+    const int index = box.currentData().toInt();
+    return index >= 0 && std::size_t(index) < output_rows().size() ? *output_rows()[index]
+                                                                   : *output_rows().front();
 }
 
-void choose_output(QComboBox& box, Job_output::Kind kind) {
-    box.setCurrentIndex(box.findData(static_cast<int>(kind)));
-}
-
-QString output_word(Job_output::Kind kind) {
-    return QString::fromLatin1(entry_of(kind).word);
-}
-
-std::optional<Job_output::Kind> output_from_word(const QString& word) {
-    for (const Entry& entry : entries) {
-        if (word == QLatin1String(entry.word)) {
-            return entry.kind;
+void choose_output(QComboBox& box, const Output_row& row) {
+    for (std::size_t i = 0; i < output_rows().size(); ++i) {
+        if (output_rows()[i] == &row) {
+            box.setCurrentIndex(box.findData(int(i)));
         }
     }
-    return std::nullopt;
-}
-
-bool needs_data_folder(Job_output::Kind kind) {
-    return kind == Job_output::Kind::in_place;
 }
 
 QString suggested_new_image(const QString& pick) {

@@ -64,7 +64,7 @@ void stage_scene(Main_window& window) {
     } else if (scene == QLatin1String("randomize")) {
         window.run_randomize_action();
     } else if (scene == QLatin1String("patch")) {
-        choose_output(*window.handles().output_combo_box, Job_output::Kind::patch);
+        choose_output(*window.handles().output_combo_box, patch_output);
         window.run_randomize_action();
     }
 }

@@ -52,7 +52,7 @@ void Remembered_options::reset() {
 
 Remembered_options::Choices Remembered_options::shown() const {
     return {read_options_but_seed(handles_), handles_.seed_edit_box->text(), spoiler_.isChecked(),
-            chosen_output(*handles_.output_combo_box)};
+            &chosen_output(*handles_.output_combo_box)};
 }
 
 void Remembered_options::show(const Choices& choices) {
@@ -60,7 +60,7 @@ void Remembered_options::show(const Choices& choices) {
     write_options(handles_, choices.options);
     handles_.seed_edit_box->setText(choices.seed_text);
     spoiler_.setChecked(choices.spoiler);
-    choose_output(*handles_.output_combo_box, choices.output);
+    choose_output(*handles_.output_combo_box, *choices.output);
     showing_ = false;
 }
 
@@ -81,8 +81,9 @@ Remembered_options::Choices Remembered_options::remembered(const Choices& fallba
     if (settings_.contains(key(spoiler_key))) {
         choices.spoiler = settings_.value(key(spoiler_key)).toBool();
     }
-    if (const auto output = output_from_word(settings_.value(key(output_key)).toString())) {
-        choices.output = *output;
+    const std::string word = settings_.value(key(output_key)).toString().toStdString();
+    if (const Output_row* output = output_by_word(word)) {
+        choices.output = output;
     }
     return choices;
 }
@@ -99,7 +100,7 @@ void Remembered_options::keep() {
     }
     settings_.setValue(key(seed_key), choices.seed_text.trimmed());
     settings_.setValue(key(spoiler_key), choices.spoiler);
-    settings_.setValue(key(output_key), output_word(choices.output));
+    settings_.setValue(key(output_key), QString::fromLatin1(choices.output->word));
 }
 
 void Remembered_options::keep_on_changes() {

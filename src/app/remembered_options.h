@@ -28,7 +28,7 @@ class Remembered_options : public QObject {
         Option_set options;  // the seed aside: the seed box's text stands for it
         QString seed_text;
         bool spoiler = false;
-        Job_output::Kind output = Job_output::Kind::in_place;
+        const Output_row* output = output_rows().front();
     };
 
     Choices shown() const;

@@ -11,6 +11,8 @@
 #include "image/paths.h"
 #include "jobs/option_code.h"
 #include "jobs/option_table.h"
+#include "jobs/output_rows.h"
+#include "jobs/seed.h"
 #include "jobs/settings_code.h"
 
 namespace {
@@ -28,24 +30,11 @@ constexpr Named<Command> commands[] = {
 
 // Decimal digits only, at most highest; anything else is refused with the option's range.
 uint64_t parse_whole(const std::string& option, const std::string& text, uint64_t highest) {
-    const auto refuse = [&] {
-        return Usage_error(option + " takes a whole number from 0 to " + std::to_string(highest) +
-                           ", not \"" + text + "\"");
-    };
-    if (text.empty()) {
-        throw refuse();
+    if (const auto value = whole_number(text, highest)) {
+        return *value;
     }
-    uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            throw refuse();
-        }
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > highest) {
-            throw refuse();
-        }
-    }
-    return value;
+    throw Usage_error(option + " takes a whole number from 0 to " + std::to_string(highest) +
+                      ", not \"" + text + "\"");
 }
 
 // The commands an option belongs to, as a bit set over Command.
@@ -60,54 +49,78 @@ constexpr unsigned job_commands = bit(Command::randomize) | bit(Command::test);
 // The options a settings code holds: `krvrand settings [options] --seed S` takes them too.
 constexpr unsigned coded_commands = job_commands | bit(Command::settings);
 
-struct Option_rule {
-    const char* name;
-    bool takes_value;
-    unsigned commands;
-    void (*apply)(Cli_command&, const std::string& option, const std::string& value);
-};
+// "--output NEW or --ppf PATCH": the output options that fit, with their values.
+std::string output_options(bool (*fits)(const Output_row&), bool with_values) {
+    std::string text;
+    for (const Output_row* row : output_rows()) {
+        if (row->option != nullptr && fits(*row)) {
+            text += text.empty() ? "" : " or ";
+            text += row->option;
+            text += with_values ? std::string(" ") + row->value_name : "";
+        }
+    }
+    return text;
+}
 
-// The options outside the option table: where the job reads and writes. Paths are UTF-8 text
-// (on Windows a std::string would go through the ANSI code page).
-constexpr Option_rule option_rules[] = {
-    {"--image", true, image_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) { c.image = v; }},
-    {"--data", true, data_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) { c.data = v; }},
-    {"--log", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) {
-         c.settings.log_file = path_from_utf8(v);
-     }},
-    {"--spoiler", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) {
-         c.settings.spoiler_file = path_from_utf8(v);
-     }},
-    {"--config-dir", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) {
-         c.settings.config_dir = path_from_utf8(v);
-     }},
-    {"--settings", true, job_commands,
-     [](Cli_command& c, const std::string&, const std::string& v) { c.settings_code = v; }},
-    {"--output", true, bit(Command::randomize),
-     [](Cli_command& c, const std::string&, const std::string& v) {
-         c.settings.output.kind = Job_output::Kind::new_image;
-         c.settings.output.path = v;
-     }},
-    {"--ppf", true, bit(Command::randomize),
-     [](Cli_command& c, const std::string&, const std::string& v) {
-         c.settings.output.kind = Job_output::Kind::patch;
-         c.settings.output.path = v;
-     }},
-    {"--force", false, bit(Command::randomize),
-     [](Cli_command& c, const std::string&, const std::string&) {
-         c.settings.output.force = true;
-     }},
-};
+bool takes_force(const Output_row& row) {
+    return row.takes_force;
+}
 
-// The options that may go with --settings: where the job reads and writes, never what it does.
-constexpr const char* beside_settings[] = {"--image",   "--data",       "--log",
-                                           "--spoiler", "--config-dir", "--settings",
-                                           "--output",  "--ppf",        "--force"};
+bool any_output(const Output_row&) {
+    return true;
+}
+
+// The options outside the option table: where the job reads and writes, and the outputs of the
+// output rows. Paths are UTF-8 text (on Windows a std::string would go through the ANSI code
+// page).
+std::vector<Cli_option> make_cli_options() {
+    std::vector<Cli_option> options = {
+        {"--image", "IMAGE", image_commands, "",
+         [](Cli_command& c, const Cli_option&, const std::string& v) { c.image = v; }},
+        {"--data", "DIR", data_commands, "",
+         [](Cli_command& c, const Cli_option&, const std::string& v) { c.data = v; }},
+        {"--log", "FILE", job_commands, "default krv_randomizer.log in the working directory",
+         [](Cli_command& c, const Cli_option&, const std::string& v) {
+             c.settings.log_file = path_from_utf8(v);
+         }},
+        {"--spoiler", "FILE", job_commands, "write every changed field, before and after",
+         [](Cli_command& c, const Cli_option&, const std::string& v) {
+             c.settings.spoiler_file = path_from_utf8(v);
+         }},
+        {"--config-dir", "DIR", job_commands,
+         "where chaos_model.config and exception_skill.config are",
+         [](Cli_command& c, const Cli_option&, const std::string& v) {
+             c.settings.config_dir = path_from_utf8(v);
+         }},
+        {"--settings", "CODE", job_commands, "every option and the seed from a settings code",
+         [](Cli_command& c, const Cli_option&, const std::string& v) { c.settings_code = v; }},
+    };
+    for (const Output_row* row : output_rows()) {
+        if (row->option == nullptr) {
+            continue;
+        }
+        Cli_option option{row->option, row->value_name, bit(Command::randomize), row->usage,
+                          [](Cli_command& c, const Cli_option& o, const std::string& v) {
+                              c.settings.output.row = o.output;
+                              c.settings.output.path = path_from_utf8(v);
+                          }};
+        option.output = row;
+        options.push_back(option);
+    }
+    std::string replaced;
+    for (const Output_row* row : output_rows()) {
+        if (row->takes_force) {
+            replaced += (replaced.empty() ? "" : " or ") + std::string(row->value_name);
+        }
+    }
+    options.push_back(
+        {"--force", nullptr, bit(Command::randomize),
+         "with " + output_options(takes_force, false) + ": replace " + replaced + " when it exists",
+         [](Cli_command& c, const Cli_option&, const std::string&) {
+             c.settings.output.force = true;
+         }});
+    return options;
+}
 
 Option_set read_settings_code(const std::string& text) {
     try {
@@ -138,17 +151,19 @@ Command parse_command(const std::string& word) {
     throw Usage_error("unknown command \"" + word + "\"");
 }
 
-// One option of the command line: a rule above or a row of the option table.
+// One option of the command line: one of its own or a row of the option table.
 struct Found_option {
-    const Option_rule* rule = nullptr;
+    const Cli_option* own = nullptr;
     const Option_row* row = nullptr;
-    bool takes_value() const { return rule ? rule->takes_value : row->kind != Option_kind::flag; }
+    bool takes_value() const {
+        return own ? own->value_name != nullptr : row->kind != Option_kind::flag;
+    }
 };
 
 std::optional<Found_option> lookup_option(const std::string& name, Command command) {
-    for (const auto& rule : option_rules) {
-        if (name == rule.name && (rule.commands & bit(command)) != 0) {
-            return Found_option{&rule, nullptr};
+    for (const Cli_option& own : cli_options()) {
+        if (name == own.name && (own.commands & bit(command)) != 0) {
+            return Found_option{&own, nullptr};
         }
     }
     if ((coded_commands & bit(command)) != 0) {
@@ -308,6 +323,11 @@ std::vector<Option_description> describe_options(const Option_set& options) {
     return result;
 }
 
+const std::vector<Cli_option>& cli_options() {
+    static const std::vector<Cli_option> options = make_cli_options();
+    return options;
+}
+
 bool takes_option(Command command, const std::string& name) {
     return lookup_option(name, command).has_value();
 }
@@ -362,8 +382,8 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
             }
             value = arguments[++i];
         }
-        if (option.rule != nullptr) {
-            option.rule->apply(result, name, value);
+        if (option.own != nullptr) {
+            option.own->apply(result, *option.own, value);
         } else {
             apply_row(result.options, *option.row, value);
         }
@@ -372,26 +392,35 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
     if ((image_commands & bit(result.command)) && !given.contains("--image")) {
         throw Usage_error(first + " needs --image IMAGE");
     }
-    if (given.contains("--output") && given.contains("--ppf")) {
-        throw Usage_error("--output and --ppf cannot go together; choose one");
+    // One output at most; --force only with one that takes it; the data files from a folder
+    // unless the output reads them from the image.
+    const Output_row* output = nullptr;
+    for (const Output_row* row : output_rows()) {
+        if (row->option != nullptr && given.contains(row->option)) {
+            if (output != nullptr) {
+                throw Usage_error(std::string(output->option) + " and " + row->option +
+                                  " cannot go together; choose one");
+            }
+            output = row;
+        }
     }
-    if (given.contains("--force") && !given.contains("--output")) {
-        throw Usage_error("--force goes with --output NEW");
+    if (given.contains("--force") && (output == nullptr || !output->takes_force)) {
+        throw Usage_error("--force goes with " + output_options(takes_force, true));
     }
-    // A new image or a patch reads the data files from the picked image itself.
-    const bool data_from_image = given.contains("--output") || given.contains("--ppf");
+    const bool data_from_image = output != nullptr && !output->needs_data_folder;
     if ((data_commands & bit(result.command)) && !given.contains("--data") && !data_from_image) {
         throw Usage_error(
             first + " needs --data DIR" +
-            (result.command == Command::randomize ? ", --output NEW or --ppf PATCH" : ""));
+            (result.command == Command::randomize ? ", " + output_options(any_output, true) : ""));
     }
     if (result.command == Command::settings && !given.contains("--seed")) {
         throw Usage_error("settings needs CODE, or --seed S after the options");
     }
     if (given.contains("--settings")) {
         for (const auto& name : given) {
-            if (std::find(std::begin(beside_settings), std::end(beside_settings), name) ==
-                std::end(beside_settings)) {
+            const auto option = lookup_option(name, result.command);
+            // Where the job reads and writes may go with a code, never what it does.
+            if (!option || option->own == nullptr) {
                 throw Usage_error("--settings holds every option and the seed; " + name +
                                   " cannot go with it");
             }

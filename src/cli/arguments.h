@@ -28,6 +28,20 @@ class Usage_error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// One of the command line's own options, outside the option table: where a job reads and writes,
+// and the outputs of the output rows. Every one goes with --settings.
+struct Cli_option {
+    std::string name;        // "--log"
+    const char* value_name;  // "FILE"; null for a flag
+    unsigned commands;       // the commands that take it, a bit per Command
+    std::string usage;       // its usage line after the flag column; empty: in the synopsis only
+    void (*apply)(Cli_command& command, const Cli_option& option, const std::string& value);
+    const Output_row* output = nullptr;  // the output it chooses
+};
+
+// In the order of the usage's option lines.
+const std::vector<Cli_option>& cli_options();
+
 // Whether command takes the option name ("--log"); --image and --data count too.
 bool takes_option(Command command, const std::string& name);
 

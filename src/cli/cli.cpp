@@ -32,10 +32,9 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
     if (!result.replaced_folder.empty()) {
         out << replaced_files_message(path_to_utf8(result.replaced_folder)) << "\n";
     }
-    if (result.output.kind == Job_output::Kind::new_image) {
-        out << "New image: " << path_to_utf8(result.output.path) << "\n";
-    } else if (result.output.kind == Job_output::Kind::patch) {
-        out << "Patch: " << path_to_utf8(result.output.path) << "\n";
+    // A new image or a patch is named on a line of its own.
+    if (result.output.row->short_name != nullptr) {
+        out << result.output.row->short_name << ": " << path_to_utf8(result.output.path) << "\n";
     }
     if (with_seed) {
         out << "Settings: " << result.settings_code << "\n";
@@ -80,21 +79,36 @@ void print_code_description(std::ostream& out, const Option_set& options) {
     }
 }
 
+Job_kind job_of(Command command) {
+    switch (command) {
+        case Command::export_files:
+            return Job_kind::export_files;
+        case Command::import_files:
+            return Job_kind::import_files;
+        case Command::randomize:
+            return Job_kind::randomize;
+        case Command::test:
+            return Job_kind::test;
+        default:
+            return Job_kind::info;
+    }
+}
+
 // The job's message, then what to do about it; an interrupted job the job had put back before it
 // failed is told first.
-void tell_failure(std::ostream& err, const std::exception& error) {
+void tell_failure(std::ostream& err, const std::exception& error, Command command) {
     if (dynamic_cast<const Interrupted_job_notice*>(&error) != nullptr) {
         err << error.what() << "\n";
         try {
             std::rethrow_if_nested(error);
         } catch (const std::exception& failure) {
-            tell_failure(err, failure);
+            tell_failure(err, failure, command);
         }
         return;
     }
     err << error.what() << "\n";
     if (const auto* hinted = dynamic_cast<const Hinted_error*>(&error)) {
-        err << hint_text(hinted->hint()) << "\n";
+        err << hint_text(hinted->hint(), job_of(command), Front_end::command_line) << "\n";
     }
 }
 
@@ -161,7 +175,7 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
     } catch (const std::exception& error) {
         progress.end();
         out.flush();
-        tell_failure(err, error);
+        tell_failure(err, error, command.command);
         return exit_code::job_failed;
     }
     out.flush();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "cli/arguments.h"
 #include "jobs/option_table.h"
+#include "jobs/output_rows.h"
 
 namespace {
 
@@ -22,10 +24,7 @@ constexpr Command_usage command_usages[] = {
     {Command::import_files, "import    --image IMAGE --data DIR",
      "Writes the data files of DIR back into the image; the clean files undo a\n"
      "randomization."},
-    {Command::randomize,
-     "randomize --image IMAGE --data DIR [options]\n"
-     "  krvrand randomize --image IMAGE [--data DIR] --output NEW [--force] [options]\n"
-     "  krvrand randomize --image IMAGE [--data DIR] --ppf PATCH [options]",
+    {Command::randomize, "randomize --image IMAGE --data DIR [options]",
      "Randomizes the data files of DIR and writes them into the image. DIR stays as it\n"
      "is, so every run starts again from the clean files. With --output or --ppf the\n"
      "image stays clean: the game goes into a new image or a PPF patch, and the data\n"
@@ -42,33 +41,6 @@ constexpr char other_lines[] =
     R"(  krvrand help [COMMAND] | COMMAND --help           # the usage, of one command when given
   krvrand --help | --version
 )";
-
-struct Job_setting_usage {
-    const char* name;
-    const char* line;
-};
-
-constexpr Job_setting_usage job_setting_usages[] = {
-    {"--log",
-     "  --log FILE                         default krv_randomizer.log in the working "
-     "directory\n"},
-    {"--spoiler",
-     "  --spoiler FILE                     write every changed field, before and "
-     "after\n"},
-    {"--config-dir",
-     "  --config-dir DIR                   where chaos_model.config and "
-     "exception_skill.config are\n"},
-    {"--settings",
-     "  --settings CODE                    every option and the seed from a "
-     "settings code\n"},
-    {"--output",
-     "  --output NEW                       randomize into a new image NEW; the picked image "
-     "stays clean\n"},
-    {"--force", "  --force                            with --output: replace NEW when it exists\n"},
-    {"--ppf",
-     "  --ppf PATCH                        write a PPF patch for emulators; the picked image "
-     "stays clean\n"},
-};
 
 // Width of the column of flags and their values, the two leading spaces included.
 constexpr std::size_t flag_column = 37;
@@ -112,9 +84,27 @@ std::string option_lines(Command command) {
         line.resize(std::max(flag_column, line.size() + 1), ' ');
         text += line + help_text(row) + '\n';
     }
-    for (const auto& setting : job_setting_usages) {
-        if (listed(setting.name)) {
-            text += setting.line;
+    for (const Cli_option& option : cli_options()) {
+        if (!option.usage.empty() && listed(option.name.c_str())) {
+            std::string line = "  " + option.name;
+            if (option.value_name != nullptr) {
+                line += std::string(" ") + option.value_name;
+            }
+            line.resize(std::max(flag_column, line.size() + 1), ' ');
+            text += line + option.usage + '\n';
+        }
+    }
+    return text;
+}
+
+// "  krvrand randomize --image IMAGE [--data DIR] --output NEW [--force] [options]": one line
+// for each output with an option of its own.
+std::string output_synopses() {
+    std::string text;
+    for (const Output_row* row : output_rows()) {
+        if (row->option != nullptr) {
+            text += std::string("  krvrand randomize --image IMAGE [--data DIR] ") + row->option +
+                    " " + row->value_name + (row->takes_force ? " [--force]" : "") + " [options]\n";
         }
     }
     return text;
@@ -127,6 +117,9 @@ std::string usage_text(Command command) {
     for (const auto& usage : command_usages) {
         if (command == Command::help || command == usage.command) {
             text += std::string("  krvrand ") + usage.synopsis + '\n';
+            if (usage.command == Command::randomize) {
+                text += output_synopses();
+            }
         }
     }
     if (command == Command::help) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "image/sector.h"  // Raw_run
@@ -25,6 +26,19 @@ class Patch_sink {
     // Applies the whole patch, or throws std::runtime_error with the user's message and leaves
     // every file as it was.
     virtual void apply(const Disc_patch& patch) = 0;
+};
+
+// A sink that writes a job's output: what it reads and writes are known and checked before the
+// job writes anything.
+class Output_sink : public Patch_sink {
+  public:
+    // The files it reads besides the pick, and the names it writes (the one the user gave
+    // first); none for the pick itself, which the job checks on its own.
+    virtual std::vector<std::filesystem::path> inputs() const = 0;
+    virtual std::vector<std::filesystem::path> outputs() const = 0;
+    // Before anything is written: its names free (or to be replaced), its folder there, room
+    // enough. Throws the message.
+    virtual void check() const = 0;
 };
 
 // Writes the patch's runs into a copy of the data track's file. Returns 0, or the errno of a

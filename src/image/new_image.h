@@ -10,7 +10,7 @@
 #include "image/disc_patch.h"
 #include "image/image_forms.h"
 
-class New_image_sink : public Patch_sink {
+class New_image_sink : public Output_sink {
   public:
     // plan: the pick's form's plan for new_image (NEW as the user gave it); disc: the job's
     // opened pick, for a plan that a tool makes.
@@ -21,12 +21,12 @@ class New_image_sink : public Patch_sink {
 
     // The pick's files it copies, and the names it writes (NEW as given first): the job
     // refuses an output that is one of its inputs before anything is written.
-    std::vector<std::filesystem::path> inputs() const;
-    std::vector<std::filesystem::path> outputs() const;
+    std::vector<std::filesystem::path> inputs() const override;
+    std::vector<std::filesystem::path> outputs() const override;
 
     // Before the job writes anything: NEW's folder exists, no name is taken unless force (and
     // none is a folder or device), and the folder has room for every file. Throws the message.
-    void check() const;
+    void check() const override;
 
     // Writes every file (the data track's copy with the patch's runs), syncs, renames; or has
     // the form's tool make the new image. On any failure every file made so far is removed,

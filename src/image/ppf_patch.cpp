@@ -4,9 +4,12 @@
 #include <array>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
+#include "files/utf8_path.h"
 #include "files/whole_file.h"
 #include "image/image_errors.h"
+#include "image/paths.h"
 
 namespace {
 
@@ -121,6 +124,14 @@ std::vector<uint8_t> encode_ppf_patch(const Disc_patch& patch, std::string_view 
         append_records(out, track_bytes(*run, patch));
     }
     return out;
+}
+
+void Ppf_sink::check() const {
+    refuse_special_file(path_);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder_of(path_), error)) {
+        throw std::runtime_error(output_folder_message(utf8_text(path_)));
+    }
 }
 
 void Ppf_sink::apply(const Disc_patch& patch) {

@@ -53,11 +53,15 @@ bool is_own_ppf_patch(const std::filesystem::path& path);
 std::vector<uint8_t> encode_ppf_patch(const Disc_patch& patch, std::string_view description);
 
 // Writes the job's patch as a PPF file, whole: a temporary file, synced, renamed over path.
-class Ppf_sink : public Patch_sink {
+class Ppf_sink : public Output_sink {
   public:
     Ppf_sink(std::filesystem::path path, std::string description)
         : path_(std::move(path)), description_(std::move(description)) {}
 
+    std::vector<std::filesystem::path> inputs() const override { return {}; }
+    std::vector<std::filesystem::path> outputs() const override { return {path_}; }
+    // The patch's folder is there, and its name is no folder, device or pipe.
+    void check() const override;
     // Throws the whole-file messages; an earlier file at path stays as it was then.
     void apply(const Disc_patch& patch) override;
 

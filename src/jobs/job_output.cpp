@@ -1,5 +1,5 @@
-// Where a randomize job's result goes besides the picked image: a new image of the pick's form
-// or a PPF patch. The pick is read under a shared lock and never changes.
+// The randomize job through its output's row: the pick opened as the output needs it, the
+// output's names checked before anything is written, the result handed to its sink.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -18,22 +18,12 @@
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
 #include "jobs/output_guard.h"
+#include "jobs/seed.h"
 #include "jobs/set_options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The patch's header holds the settings code, so the seed is drawn before the job starts, as
-// the job itself would draw it.
-Option_set with_seed(Option_set options) {
-    if (!options.seed) {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        options.seed =
-            static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-    }
-    return options;
-}
 
 // Two names of one file, also when neither exists yet (a log named like the new image).
 bool same_place(const fs::path& a, const fs::path& b) {
@@ -75,55 +65,49 @@ void refuse_log_over_output(const Job_settings& settings, const Path_list& outpu
     }
 }
 
-void check_patch_target(const fs::path& patch) {
-    refuse_unwritable_kind(patch, Special_target::refuse);
-    const fs::path folder = patch.parent_path().empty() ? fs::path(".") : patch.parent_path();
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        throw std::runtime_error(output_folder_message(utf8_text(patch)));
+// The session for an output: a pick written in place is opened for writing (a read-only one
+// gets the hint to make it writable); the others read it under a shared lock, so that a job in
+// place cannot change it meanwhile.
+Image_session open_for(const Output_row& row, const std::string& image_path,
+                       const Image_progress& progress, Image_form_table forms) {
+    if (row.access == Image_access::read_write) {
+        return open_session_for_writing(image_path, progress, forms);
     }
+    return Image_session(image_path, {Image_access::read_only, Read_lock::shared, progress}, forms);
 }
 
 }  // namespace
 
-Job_result randomize_to_output(const std::string& image_path, const std::string& data_folder,
-                               const Option_set& options, const Job_settings& settings,
-                               const Image_progress& progress, Image_form_table forms) {
+Job_result randomize_through_output(const std::string& image_path, const std::string& data_folder,
+                                    const Option_set& options, const Job_settings& settings,
+                                    const Image_progress& progress, Image_form_table forms) {
     const Job_output& output = settings.output;
+    const Output_row& row = *output.row;
     const Option_set seeded = with_seed(options);
-    Image_session session(image_path, {Image_access::read_only, Read_lock::shared, progress},
-                          forms);
+    Image_session session = open_for(row, image_path, progress, forms);
     return with_notice(session.notice(), [&] {
         const Image_source& source = session.source();
+        const std::unique_ptr<Output_sink> sink = row.make({session, output, seeded});
         Path_list inputs = job_inputs(data_folder, settings);
         const Path_list pick = image_files(source);
         inputs.insert(inputs.end(), pick.begin(), pick.end());
-        Path_list outputs;
-        std::unique_ptr<Patch_sink> sink;
-        if (output.kind == Job_output::Kind::patch) {
-            outputs = {output.path};
-            refuse_output_over_input(outputs, inputs);
-            check_patch_target(output.path);
-            sink = std::make_unique<Ppf_sink>(
-                output.path, ppf_description(program_version, option_code(seeded, *seeded.seed)));
-        } else {
-            auto image = std::make_unique<New_image_sink>(
-                session.plan_new_image(output.path), output.path, output.force, &session.opened());
-            outputs = image->outputs();
-            const Path_list copied = image->inputs();
-            inputs.insert(inputs.end(), copied.begin(), copied.end());
-            refuse_output_over_input(outputs, inputs);
-            image->check();
-            sink = std::move(image);
-        }
+        const Path_list read = sink->inputs();
+        inputs.insert(inputs.end(), read.begin(), read.end());
+        const Path_list outputs = sink->outputs();
+        refuse_output_over_input(outputs, inputs);
+        sink->check();
         refuse_log_over_output(settings, outputs);
 
         const Job_disc disc{session.disc(), source.picked, source.geometry, pick};
-        const std::optional<std::string> folder =
-            data_folder.empty() ? std::nullopt : std::optional<std::string>(data_folder);
+        // An output that needs no folder takes the data files from the pick when none is given.
+        const std::optional<std::string> folder = row.needs_data_folder || !data_folder.empty()
+                                                      ? std::optional(data_folder)
+                                                      : std::nullopt;
         Job_result result = randomize_disc(disc, folder, seeded, settings, *sink);
-        for (Written_file& file : result.files) {
-            file.path = output.path;
+        if (!output.path.empty()) {
+            for (Written_file& file : result.files) {
+                file.path = output.path;
+            }
         }
         result.output = output;
         result.notice = session.notice();

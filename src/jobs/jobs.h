@@ -13,6 +13,7 @@
 #include "image/image_progress.h"
 #include "image/sector_geometry.h"
 #include "jobs/option_set.h"
+#include "jobs/output_rows.h"
 
 // The project version of the build files.
 inline constexpr char program_version[] = KRV_VERSION;
@@ -20,10 +21,9 @@ inline constexpr char program_version[] = KRV_VERSION;
 // Where a randomize job puts its result: into the picked image (the default), or into a new
 // image or a PPF patch, which leave the pick as it was and need no data folder.
 struct Job_output {
-    enum class Kind { in_place, new_image, patch };
-    Kind kind = Kind::in_place;
-    std::filesystem::path path;  // NEW or PATCH, as the user gave it (UTF-8)
-    bool force = false;          // a new image whose name is taken replaces that file
+    const Output_row* row = &in_place_output;
+    std::filesystem::path path;  // NEW or PATCH, as the user gave it
+    bool force = false;          // a taken name is replaced
 };
 
 // Where a job finds and puts what is not in the image or the folder.

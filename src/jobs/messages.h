@@ -34,16 +34,3 @@ inline std::string created_folder_message(const std::string& folder) {
 
 // The name of the folder that keeps them: "replaced-YYYYMMDD-HHMMSS".
 inline constexpr char replaced_folder_prefix[] = "replaced-";
-
-// What to do, on the line after the message of a Hinted_error.
-inline std::string hint_text(Job_hint hint) {
-    switch (hint) {
-        case Job_hint::export_first:
-            return "Export the data files from the clean image first (krvrand export), or use "
-                   "--output "
-                   "or --ppf, which need no folder.";
-        case Job_hint::make_writable:
-            return "The image is read-only; make it writable, or use --output or --ppf.";
-    }
-    return "";
-}

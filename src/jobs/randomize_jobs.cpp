@@ -1,5 +1,4 @@
 // The randomize job (results into the image) and the test job (results into DIR_test).
-#include <chrono>
 #include <stdexcept>
 #include <system_error>
 
@@ -7,7 +6,6 @@
 #include "files/whole_file.h"
 #include "image/data_models.h"
 #include "image/image_session.h"
-#include "image/in_place_sink.h"
 #include "image/model_patch.h"
 #include "image/paths.h"
 #include "image/sector.h"
@@ -19,20 +17,13 @@
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
 #include "jobs/output_guard.h"
+#include "jobs/seed.h"
 #include "jobs/set_options.h"
 #include "jobs/spoiler.h"
 
 namespace {
 
 constexpr char test_folder_suffix[] = "_test";
-
-uint32_t job_seed(const Option_set& options) {
-    if (options.seed) {
-        return *options.seed;
-    }
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-}
 
 // The part both jobs share: assembly, loads, randomizers, spoiler and log. Everything it holds
 // (models, randomizers, log text) ends with it, so a failed job's log lines never reach the
@@ -43,7 +34,7 @@ class Randomization {
         : options_(options),
           settings_(settings),
           config_(find_config_files(settings.config_dir)),
-          random_(job_seed(options)) {}
+          random_(options.seed.value_or(clock_seed())) {}
 
     uint32_t seed() const { return random_.clock.seed(); }
     const Models_map& models() const { return plan_.models; }
@@ -175,22 +166,6 @@ void create_test_folder(const std::filesystem::path& folder) {
     }
 }
 
-// The in-place output of a session: the runs through the journal, then the session's end (a CHD
-// rebuilt and renamed over the original), so that the log is written only once both are done.
-class Session_sink : public Patch_sink {
-  public:
-    Session_sink(In_place_sink& in_place, Image_session& session)
-        : in_place_(in_place), session_(session) {}
-    void apply(const Disc_patch& patch) override {
-        in_place_.apply(patch);
-        session_.finish();
-    }
-
-  private:
-    In_place_sink& in_place_;
-    Image_session& session_;
-};
-
 }  // namespace
 
 Job_disc job_disc(const Image_session& session) {
@@ -224,18 +199,7 @@ Job_result randomize_disc(const Job_disc& disc, const std::optional<std::string>
 Job_result randomize_job(const std::string& image_path, const std::string& data_folder,
                          const Option_set& options, const Job_settings& settings,
                          const Image_progress& progress, Image_form_table forms) {
-    if (settings.output.kind != Job_output::Kind::in_place) {
-        return randomize_to_output(image_path, data_folder, options, settings, progress, forms);
-    }
-    // Locked from here to the end of the job.
-    Image_session session = open_session_for_writing(image_path, progress, forms);
-    return with_notice(session.notice(), [&] {
-        In_place_sink in_place(session.in_place_disc(), image_path);
-        Session_sink sink(in_place, session);
-        Job_result result = randomize_disc(job_disc(session), data_folder, options, settings, sink);
-        result.notice = session.notice();
-        return result;
-    });
+    return randomize_through_output(image_path, data_folder, options, settings, progress, forms);
 }
 
 Job_result test_job(const std::string& data_folder, const Option_set& options,

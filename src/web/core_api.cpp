@@ -21,6 +21,8 @@
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
+#include "jobs/output_rows.h"
+#include "jobs/seed.h"
 #include "web/js_disc_file.h"
 #include "web/json_text.h"
 #include "web/page_job.h"
@@ -102,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE char* krv_option_rows() {
 // {"value": row value of the seed (0 for none)} or the seed box's message.
 EMSCRIPTEN_KEEPALIVE char* krv_parse_seed(const char* text) {
     try {
-        const auto seed = parse_seed_text(text);
+        const auto seed = read_seed_text(text);
         const uint64_t value = seed ? uint64_t{*seed} + 1 : 0;
         return answer(Json_text().begin_object().key("value").value(value).end_object().text());
     } catch (const std::exception& error) {
@@ -139,16 +141,23 @@ EMSCRIPTEN_KEEPALIVE char* krv_read_settings_code(const char* text) {
 }
 
 // The randomize job on the chosen files ("\n" between names), which the worker has put in the
-// working directory, with the page's option values and whether to write the spoiler:
-// {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null when not asked
-// for), "warnings", then for a new image "runs": [[offset, length], …] and "runBytes": where
-// the runs' new bytes lie, one after the other, in the core's memory; for a patch (patch != 0)
-// "patchName": STEM.ppf as krvrand names it beside the pick, "patchBytes" and "patchSize": the
-// PPF file in the core's memory. The caller frees runBytes or patchBytes with krv_free.
-// krvrand's message when no job can work on them.
+// working directory, with the page's option values, whether to write the spoiler and the
+// output's word: {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null
+// when not asked for), "warnings", then for a new image "files": the plan of the new image
+// beside the pick, in the order krvrand renames them, each {"name", "from": the chosen file it
+// copies or null, "text": the bytes of a file written whole or null, "dataTrack": whether the
+// runs go into it}, "runs": [[offset, length], …] and "runBytes": where the runs' new bytes lie,
+// one after the other, in the core's memory; for a patch "patchName": STEM.ppf as krvrand names
+// it beside the pick, "patchBytes" and "patchSize": the PPF file in the core's memory. The
+// caller frees runBytes or patchBytes with krv_free. krvrand's message when no job can work on
+// them.
 EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, int spoiler,
-                                         int patch) {
+                                         const char* output) {
     try {
+        const Output_row* row = output_by_word(output);
+        if (row == nullptr || row->page_text == nullptr) {
+            throw std::invalid_argument("no output of the page is called " + std::string(output));
+        }
         const Option_set options = options_from_values(parse_row_values(values));
         std::vector<std::string> list;
         for (std::string_view rest = names; !rest.empty();) {
@@ -186,7 +195,7 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             json.value(warning);
         }
         json.end_array();
-        if (patch != 0) {
+        if (row == &patch_output) {
             const std::vector<uint8_t> file = page_ppf_patch(job);
             const uint8_t* bytes = copied_out(file);
             json.key("patchName")
@@ -197,7 +206,19 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
                 .value(uint64_t{file.size()});
             return answer(json.end_object().text());
         }
-        json.key("runs").begin_array();
+        const New_image_plan plan = source.form->plan_new_image(
+            source, default_new_image_path(path_from_utf8(source.picked)));
+        json.key("files").begin_array();
+        for (const New_image_file& file : plan.files) {
+            json.begin_object().key("name").value(path_to_utf8(file.to.filename())).key("from");
+            if (file.from.empty()) {
+                json.null().key("text").value(file.text);
+            } else {
+                json.value(path_to_utf8(file.from.filename())).key("text").null();
+            }
+            json.key("dataTrack").value(file.data_track).end_object();
+        }
+        json.end_array().key("runs").begin_array();
         for (const Raw_run& run : job.patch.runs) {
             json.begin_array().value(run.offset).value(uint64_t{run.after.size()}).end_array();
         }

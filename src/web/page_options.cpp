@@ -1,39 +1,17 @@
 #include "web/page_options.h"
 
-#include <charconv>
 #include <stdexcept>
+#include <utility>
 
+#include "image/image_forms.h"
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/option_table.h"
+#include "jobs/output_rows.h"
+#include "jobs/seed.h"
 #include "web/json_text.h"
 
 namespace {
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_space(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// All digits and within highest, else none.
-std::optional<uint64_t> whole_number(std::string_view text, uint64_t highest) {
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.front() == '-' || text.front() == '+' || error != std::errc{} ||
-        end != text.data() + text.size() || value > highest) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 const char* kind_name(Option_kind kind) {
     switch (kind) {
@@ -50,18 +28,6 @@ const char* kind_name(Option_kind kind) {
 }
 
 }  // namespace
-
-std::optional<uint32_t> parse_seed_text(std::string_view text) {
-    text = trimmed(text);
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    const auto value = whole_number(text, UINT32_MAX);
-    if (!value) {
-        throw std::runtime_error(bad_seed_message);
-    }
-    return static_cast<uint32_t>(*value);
-}
 
 std::vector<uint64_t> parse_row_values(std::string_view text) {
     const auto rows = option_table();
@@ -147,6 +113,37 @@ std::string option_rows_json() {
                 .end_object();
         }
         json.end_array().end_object();
+    }
+    json.end_array().key("outputs").begin_array();
+    for (const Output_row* output : output_rows()) {
+        if (output->page_text != nullptr) {
+            json.begin_object()
+                .key("word")
+                .value(output->word)
+                .key("text")
+                .value(output->page_text)
+                .key("help")
+                .value(output->page_help)
+                .end_object();
+        }
+    }
+    // The forms a page can read, for the picker's hint: each one's suffixes and those of the
+    // files it names.
+    json.end_array().key("imageForms").begin_array();
+    for (const Image_form* form : image_forms()) {
+        if (form->read == nullptr) {
+            continue;
+        }
+        json.begin_object();
+        for (const auto& [name, suffixes] :
+             {std::pair{"suffixes", form->suffixes}, std::pair{"companions", form->companions}}) {
+            json.key(name).begin_array();
+            for (const std::string_view suffix : suffixes) {
+                json.value(suffix);
+            }
+            json.end_array();
+        }
+        json.end_object();
     }
     json.end_array().end_object();
     return json.text();

@@ -1,5 +1,5 @@
 // The page's option controls as the jobs' option set: every row's value as a whole number, in
-// the option table's order, and the seed box's text.
+// the option table's order.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,6 @@
 
 #include "jobs/option_set.h"
 
-// Empty text (spaces aside) means no seed; anything but a whole number from 0 to 4294967295
-// throws std::runtime_error with the seed box's message.
-std::optional<uint32_t> parse_seed_text(std::string_view text);
-
 // "v0,v1,…": one value per row of the option table, each below the row's count. Throws
 // std::invalid_argument for a list the page cannot have sent.
 std::vector<uint64_t> parse_row_values(std::string_view text);
@@ -21,5 +17,6 @@ std::vector<uint64_t> parse_row_values(std::string_view text);
 Option_set options_from_values(const std::vector<uint64_t>& values);
 std::vector<uint64_t> values_from_options(const Option_set& options);
 
-// The option table as the page builds its controls from it.
+// What the page builds its controls from: the option table, the outputs it offers (word, text,
+// help) and the image forms it reads (their suffixes and companions).
 std::string option_rows_json();

@@ -100,7 +100,7 @@ class Window_boxes_test : public QObject {
         QTest::newRow("randomize, read-only image")
             << "read-only"
             << "Button4"
-            << "The image is read-only; make it writable or choose New image or Patch.";
+            << "The image is read-only; make it writable, or choose New image or Patch.";
         QTest::newRow("import, read-only image") << "read-only"
                                                  << "Button2"
                                                  << "The image is read-only; make it writable.";

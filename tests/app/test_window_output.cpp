@@ -27,17 +27,30 @@ constexpr char seed_text[] = "4242";
 constexpr uint32_t seed = 4242;
 
 // The output chosen as a player does it: the keyboard into the box, then Up and Down.
-void choose_with_keys(Window& window, Job_output::Kind kind) {
+// The output rows by their place in the box, and back.
+const Output_row& row_at(int index) {
+    return *output_rows()[static_cast<std::size_t>(index)];
+}
+int index_of(const Output_row& row) {
+    for (std::size_t i = 0; i < output_rows().size(); ++i) {
+        if (output_rows()[i] == &row) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void choose_with_keys(Window& window, const Output_row& kind) {
     QComboBox* box = window->handles().output_combo_box;
     box->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(box->hasFocus());
     for (int step = 0; step < box->count(); ++step) {
         QTest::keyClick(box, Qt::Key_Up);
     }
-    for (int step = 0; step < static_cast<int>(kind); ++step) {
+    for (int step = 0; step < index_of(kind); ++step) {
         QTest::keyClick(box, Qt::Key_Down);
     }
-    QCOMPARE(chosen_output(*box), kind);
+    QCOMPARE(&chosen_output(*box), &kind);
 }
 
 // The seed typed into its box, then the keyboard back in the output box, where Enter runs the
@@ -144,17 +157,15 @@ class Window_output_test : public QObject {
                                           {"sidebar", "randomizer1.txt"},
                                           {"header", "randomizer2.txt"}};
         for (const auto& [name, entry] : layouts) {
-            QTest::addRow("%s, change the image", name)
-                << entry << static_cast<int>(Job_output::Kind::in_place);
-            QTest::addRow("%s, new image", name)
-                << entry << static_cast<int>(Job_output::Kind::new_image);
-            QTest::addRow("%s, patch", name) << entry << static_cast<int>(Job_output::Kind::patch);
+            QTest::addRow("%s, change the image", name) << entry << index_of(in_place_output);
+            QTest::addRow("%s, new image", name) << entry << index_of(new_image_output);
+            QTest::addRow("%s, patch", name) << entry << index_of(patch_output);
         }
     }
     void each_output_chosen_with_the_keyboard() {
         QFETCH(QString, entry);
         QFETCH(int, output);
-        const auto kind = static_cast<Job_output::Kind>(output);
+        const Output_row& kind = row_at(output);
         Window window(entry.toStdString());
         const QDir temp(window.temp.path());
         QVERIFY(make_sample(temp.path()));
@@ -165,14 +176,14 @@ class Window_output_test : public QObject {
         const QByteArray untouched = file_bytes(image);
         const QString log = temp.filePath("krv_randomizer.log");
         const QString job_log = temp.filePath("job.log");
-        const bool in_place = kind == Job_output::Kind::in_place;
+        const bool in_place = &kind == &in_place_output;
         window->set_paths(image, in_place ? data : QString());
         choose_with_keys(window, kind);
         QVERIFY(window->handles().randomize_button->isEnabled());
         type_seed_and_press_enter(window);
 
         QStringList expected_lines{"Randomizing has been done Successfully"};
-        if (kind == Job_output::Kind::new_image) {
+        if (&kind == &new_image_output) {
             QFileDialog* dialog = save_dialog(window);
             QVERIFY(dialog != nullptr);
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -187,17 +198,17 @@ class Window_output_test : public QObject {
             const QString made = temp.filePath("new.bin");
             QVERIFY(QFile::exists(made));
             const QByteArray expected = job_output_bytes(
-                copy, "", {kind, temp.filePath("expected.bin").toStdString(), false}, job_log);
+                copy, "", {&kind, temp.filePath("expected.bin").toStdString(), false}, job_log);
             QVERIFY(!expected.isEmpty());
             QVERIFY(file_bytes(made) == expected);
             QVERIFY(file_bytes(made) != untouched);
             QVERIFY(file_bytes(image) == untouched);
             expected_lines << "New image: " + made;
-        } else if (kind == Job_output::Kind::patch) {
+        } else if (&kind == &patch_output) {
             QTRY_VERIFY(!last_box_text(window).isEmpty());
             const QString patch = temp.filePath("image.ppf");
             const QByteArray expected = job_output_bytes(
-                copy, "", {kind, temp.filePath("copy.ppf").toStdString(), false}, job_log);
+                copy, "", {&kind, temp.filePath("copy.ppf").toStdString(), false}, job_log);
             QVERIFY(expected.startsWith("PPF30"));
             QVERIFY(file_bytes(patch) == expected);
             QVERIFY(file_bytes(image) == untouched);
@@ -232,7 +243,7 @@ class Window_output_test : public QObject {
             before[name] = file_bytes(temp.filePath(name));
         }
         window->set_paths(pick, QString());
-        choose_with_keys(window, Job_output::Kind::new_image);
+        choose_with_keys(window, new_image_output);
         type_seed_and_press_enter(window);
         QFileDialog* dialog = save_dialog(window);
         QVERIFY(dialog != nullptr);
@@ -275,7 +286,7 @@ class Window_output_test : public QObject {
             file.write(earlier);
         }
         window->set_paths(temp.filePath("game.cue"), QString());
-        choose_with_keys(window, Job_output::Kind::new_image);
+        choose_with_keys(window, new_image_output);
         type_seed_and_press_enter(window);
         QFileDialog* dialog = save_dialog(window);
         QVERIFY(dialog != nullptr);
@@ -316,7 +327,7 @@ class Window_output_test : public QObject {
             file.write(earlier);
         }
         window->set_paths(image, QString());
-        choose_with_keys(window, Job_output::Kind::new_image);
+        choose_with_keys(window, new_image_output);
         type_seed_and_press_enter(window);
         QFileDialog* dialog = save_dialog(window);
         QVERIFY(dialog != nullptr);
@@ -350,7 +361,7 @@ class Window_output_test : public QObject {
         const QString image = temp.filePath("image.bin");
         const QString patch = temp.filePath("image.ppf");
         window->set_paths(image, QString());
-        choose_with_keys(window, Job_output::Kind::patch);
+        choose_with_keys(window, patch_output);
         type_seed_and_press_enter(window);
         QTRY_VERIFY(!last_box_text(window).isEmpty());
         const QByteArray first = file_bytes(patch);
@@ -389,7 +400,7 @@ class Window_output_test : public QObject {
             file.write(foreign);
         }
         window->set_paths(image, QString());
-        choose_with_keys(window, Job_output::Kind::patch);
+        choose_with_keys(window, patch_output);
         const Answer answer(replace ? QMessageBox::Yes : QMessageBox::No);
         type_seed_and_press_enter(window);
         QTRY_VERIFY(answer.asked);
@@ -409,9 +420,9 @@ class Window_output_test : public QObject {
     void an_empty_folder_box_by_output_data() {
         QTest::addColumn<int>("output");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("change the image") << static_cast<int>(Job_output::Kind::in_place) << false;
-        QTest::newRow("new image") << static_cast<int>(Job_output::Kind::new_image) << true;
-        QTest::newRow("patch") << static_cast<int>(Job_output::Kind::patch) << true;
+        QTest::newRow("change the image") << index_of(in_place_output) << false;
+        QTest::newRow("new image") << index_of(new_image_output) << true;
+        QTest::newRow("patch") << index_of(patch_output) << true;
     }
     void an_empty_folder_box_by_output() {
         QFETCH(int, output);
@@ -423,7 +434,7 @@ class Window_output_test : public QObject {
         const QByteArray untouched = file_bytes(image);
         const Widget_handles& h = window->handles();
         window->set_paths(image, QString());
-        choose_with_keys(window, static_cast<Job_output::Kind>(output));
+        choose_with_keys(window, row_at(output));
         QCOMPARE(h.randomize_button->isEnabled(), runs);
         QVERIFY(!h.import_button->isEnabled());
         QVERIFY(!h.export_button->isEnabled());
@@ -432,7 +443,7 @@ class Window_output_test : public QObject {
         if (!runs) {
             QVERIFY(shown_windows(window->gui()).isEmpty());
             QVERIFY(save_dialog(window) == nullptr);
-        } else if (static_cast<Job_output::Kind>(output) == Job_output::Kind::new_image) {
+        } else if (&row_at(output) == &new_image_output) {
             QVERIFY(save_dialog(window) != nullptr);
             QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
             settle();
@@ -444,15 +455,15 @@ class Window_output_test : public QObject {
         }
         QVERIFY(file_bytes(image) == untouched);
         // Going back to changing the image takes Randomize away again.
-        choose_with_keys(window, Job_output::Kind::in_place);
+        choose_with_keys(window, in_place_output);
         QVERIFY(!h.randomize_button->isEnabled());
     }
 
     // Left Control still runs the test job into DIR_test, whatever the output chosen.
     void test_mode_runs_the_test_job_whatever_the_output_data() {
         QTest::addColumn<int>("output");
-        QTest::newRow("new image") << static_cast<int>(Job_output::Kind::new_image);
-        QTest::newRow("patch") << static_cast<int>(Job_output::Kind::patch);
+        QTest::newRow("new image") << index_of(new_image_output);
+        QTest::newRow("patch") << index_of(patch_output);
     }
     void test_mode_runs_the_test_job_whatever_the_output() {
         QFETCH(int, output);
@@ -464,7 +475,7 @@ class Window_output_test : public QObject {
         const QByteArray untouched = file_bytes(image);
         const Widget_handles& h = window->handles();
         window->set_paths(image, data);
-        choose_with_keys(window, static_cast<Job_output::Kind>(output));
+        choose_with_keys(window, row_at(output));
         QTest::keyPress(h.output_combo_box, Qt::Key_Control, Qt::ControlModifier);
         QCOMPARE(h.randomize_button->text(), QString("Test"));
         QTest::keyClick(h.output_combo_box, Qt::Key_Return, Qt::ControlModifier);
@@ -485,7 +496,7 @@ class Window_output_test : public QObject {
         const QTemporaryDir settings;
         {
             Window window("randomizer.txt", settings.path());
-            choose_with_keys(window, Job_output::Kind::patch);
+            choose_with_keys(window, patch_output);
         }
         {
             Window window("randomizer2.txt", settings.path());
@@ -497,7 +508,7 @@ class Window_output_test : public QObject {
             Window window("randomizer1.txt", settings.path());
             QCOMPARE(window->handles().output_combo_box->currentText(),
                      QString("Change the image"));
-            choose_with_keys(window, Job_output::Kind::new_image);
+            choose_with_keys(window, new_image_output);
         }
         {
             // A foreign value gives way to the default.
@@ -524,11 +535,12 @@ class Window_output_test : public QObject {
         QVERIFY(QFile::setPermissions(image, QFile::ReadOwner | QFile::ReadGroup));
         window->set_paths(image, temp.filePath("data"));
         window->run_randomize_action();
-        QVERIFY2(last_box_text(window).endsWith(QString("\n") + read_only_image_hint),
+        QVERIFY2(last_box_text(window).endsWith(
+                     "\nThe image is read-only; make it writable, or choose New image or Patch."),
                  qPrintable(last_box_text(window)));
         click(shown_windows(window->gui()).last()->findChild<QPushButton*>("messageBoxOkay"));
         settle();
-        choose_with_keys(window, Job_output::Kind::patch);
+        choose_with_keys(window, patch_output);
         window->run_randomize_action();
         QCOMPARE(message_box_kind(*shown_windows(window->gui()).last()), Box_kind::info);
         QVERIFY(file_bytes(temp.filePath("image.ppf")).startsWith("PPF30"));

@@ -128,36 +128,35 @@ TEST(Cli_arguments, each_command_takes_only_its_options) {
 }
 
 TEST(Cli_arguments, output_and_ppf_choose_where_randomize_writes) {
-    using Kind = Job_output::Kind;
     const struct {
         std::vector<std::string> arguments;
-        Kind kind;
+        const Output_row* row;
         const char* path;
         bool force;
         const char* data;
     } accepted[] = {
-        {{"randomize", "--image", "a.cue", "--data", "D"}, Kind::in_place, "", false, "D"},
+        {{"randomize", "--image", "a.cue", "--data", "D"}, &in_place_output, "", false, "D"},
         {{"randomize", "--image", "a.cue", "--output", "b.cue"},
-         Kind::new_image,
+         &new_image_output,
          "b.cue",
          false,
          ""},
         {{"randomize", "--image", "a.cue", "--output", "b.cue", "--force", "--data", "D"},
-         Kind::new_image,
+         &new_image_output,
          "b.cue",
          true,
          "D"},
-        {{"randomize", "--image", "a.chd", "--ppf", "a.ppf"}, Kind::patch, "a.ppf", false, ""},
+        {{"randomize", "--image", "a.chd", "--ppf", "a.ppf"}, &patch_output, "a.ppf", false, ""},
         {{"randomize", "--image", "a.bin", "--ppf", "a.ppf", "--settings",
           "KRV1-9JG000-000000-001AGC"},
-         Kind::patch,
+         &patch_output,
          "a.ppf",
          false,
          ""},
     };
     for (const auto& c : accepted) {
         const Cli_command command = parse_arguments(c.arguments);
-        EXPECT_EQ(command.settings.output.kind, c.kind) << c.arguments[4];
+        EXPECT_EQ(command.settings.output.row, c.row) << c.arguments[4];
         EXPECT_EQ(command.settings.output.path, c.path);
         EXPECT_EQ(command.settings.output.force, c.force);
         EXPECT_EQ(command.data, c.data);

@@ -40,15 +40,15 @@ void remove_permissions(const fs::path& path, fs::perms perms) {
 std::string cannot_open(const std::string& path) {
     return "Cannot open the file: " + path;
 }
-// The message of a failure the player can mend, and what to do on the next line.
-std::string export_first(const std::string& message) {
-    return message +
-           "\nExport the data files from the clean image first (krvrand export), or use --output "
-           "or "
-           "--ppf, which need no folder.";
+// The message of a failure the player can mend, and what to do on the next line: only the
+// randomize job names the outputs that need no folder and leave the image alone.
+std::string export_first(const std::string& message, const std::string& command) {
+    return message + "\nExport the data files from the clean image first (krvrand export)" +
+           (command == "randomize" ? ", or use --output or --ppf, which need no folder." : ".");
 }
-std::string make_writable(const std::string& message) {
-    return message + "\nThe image is read-only; make it writable, or use --output or --ppf.";
+std::string make_writable(const std::string& message, const std::string& command) {
+    return message + "\nThe image is read-only; make it writable" +
+           (command == "randomize" ? ", or use --output or --ppf." : ".");
 }
 std::string not_regular(const std::string& path) {
     return "The file: \"" + path + "\" is not a regular file.";
@@ -147,20 +147,23 @@ std::vector<Failure_case> failure_cases() {
              [command](const Case_paths& p) {
                  return command == "import" ? transfer(command, p) : on_image(command, p);
              },
-             [](const Case_paths& p) { return make_writable(cannot_open(p.image)); }, true});
+             [command](const Case_paths& p) {
+                 return make_writable(cannot_open(p.image), command);
+             },
+             true});
     }
 
     // Import: every file is loaded before anything is written.
     cases.push_back({"missing_data_file", remove_data_file("VEXLNGDT.BIN"),
                      [](const Case_paths& p) { return transfer("import", p); },
                      [](const Case_paths& p) {
-                         return export_first(cannot_open(data_path(p, "VEXLNGDT.BIN")));
+                         return export_first(cannot_open(data_path(p, "VEXLNGDT.BIN")), "import");
                      }});
     // Never exported: the folder is not there at all.
     cases.push_back({"never_exported", [](const Case_paths& p) { fs::remove_all(p.data); },
                      [](const Case_paths& p) { return transfer("import", p); },
                      [](const Case_paths& p) {
-                         return export_first(cannot_open(data_path(p, "DATA4000.BIN")));
+                         return export_first(cannot_open(data_path(p, "DATA4000.BIN")), "import");
                      }});
     cases.push_back(
         {"data_file_is_a_folder",
@@ -227,20 +230,24 @@ std::vector<Failure_case> failure_cases() {
             };
         };
         cases.push_back({"missing_encounter_file", remove_data_file("ENEMYSET.BIN"),
-                         arguments({"--seed", "3"}), [](const Case_paths& p) {
-                             return export_first(cannot_open(data_path(p, "ENEMYSET.BIN")));
+                         arguments({"--seed", "3"}), [command](const Case_paths& p) {
+                             return export_first(cannot_open(data_path(p, "ENEMYSET.BIN")),
+                                                 command);
                          }});
         cases.push_back({"uncatchable_without_model_table", remove_data_file("MODELDT0.BIN"),
-                         arguments({"--uncatchable"}), [](const Case_paths& p) {
-                             return export_first(cannot_open(data_path(p, "MODELDT0.BIN")));
+                         arguments({"--uncatchable"}), [command](const Case_paths& p) {
+                             return export_first(cannot_open(data_path(p, "MODELDT0.BIN")),
+                                                 command);
                          }});
         cases.push_back({"technique_table_missing", remove_data_file("WAZADATA.BIN"),
-                         arguments({"--moves", "no"}), [](const Case_paths& p) {
-                             return export_first(cannot_open(data_path(p, "WAZADATA.BIN")));
+                         arguments({"--moves", "no"}), [command](const Case_paths& p) {
+                             return export_first(cannot_open(data_path(p, "WAZADATA.BIN")),
+                                                 command);
                          }});
         cases.push_back({"domain_music_without_its_file", remove_data_file("DATA4000.BIN"),
-                         arguments({"--domain-music"}), [](const Case_paths& p) {
-                             return export_first(cannot_open(data_path(p, "DATA4000.BIN")));
+                         arguments({"--domain-music"}), [command](const Case_paths& p) {
+                             return export_first(cannot_open(data_path(p, "DATA4000.BIN")),
+                                                 command);
                          }});
         cases.push_back({"bad_chaos_configuration",
                          [](const Case_paths& p) {

@@ -72,14 +72,14 @@ class Made_up_form : public testing::Test {
     Made_up_form() { krv_test::write_file_bytes(pick, wrapped(read_file_bytes(plain))); }
 
     // A randomize job into an output, with the data files from the image itself.
-    Job_result randomize(const std::string& image, Job_output::Kind kind, const fs::path& path,
+    Job_result randomize(const std::string& image, const Output_row& output, const fs::path& path,
                          Image_form_table table) {
         Option_set options;
         options.seed = 5;
         options.domain_music = true;
         Job_settings settings;
         settings.log_file = folder / "krv.log";
-        settings.output = {kind, path, false};
+        settings.output = {&output, path, false};
         return randomize_job(image, "", options, settings, {}, table);
     }
 
@@ -113,19 +113,18 @@ TEST_F(Made_up_form, export_writes_the_plain_images_files) {
 TEST_F(Made_up_form, a_patch_is_the_plain_images_patch) {
     const Bytes before = read_file_bytes(pick);
     const fs::path patch = default_patch_path(pick);
-    randomize(pick.string(), Job_output::Kind::patch, patch, forms);
-    randomize(plain.string(), Job_output::Kind::patch, folder / "plain.ppf", image_forms());
+    randomize(pick.string(), patch_output, patch, forms);
+    randomize(plain.string(), patch_output, folder / "plain.ppf", image_forms());
     EXPECT_EQ(read_file_bytes(patch), read_file_bytes(folder / "plain.ppf"));
     EXPECT_EQ(read_file_bytes(pick), before);
 }
 
 TEST_F(Made_up_form, a_new_image_keeps_the_header_and_the_plain_images_changes) {
-    randomize(pick.string(), Job_output::Kind::new_image, folder / "new.wrap", forms);
-    randomize(plain.string(), Job_output::Kind::new_image, folder / "new.bin", image_forms());
+    randomize(pick.string(), new_image_output, folder / "new.wrap", forms);
+    randomize(plain.string(), new_image_output, folder / "new.bin", image_forms());
     EXPECT_EQ(read_file_bytes(folder / "new.wrap"), wrapped(read_file_bytes(folder / "new.bin")));
-    EXPECT_EQ(krv_test::error_of([&] {
-                  randomize(pick.string(), Job_output::Kind::new_image, folder / "x.bin", forms);
-              }),
+    EXPECT_EQ(krv_test::error_of(
+                  [&] { randomize(pick.string(), new_image_output, folder / "x.bin", forms); }),
               "The new image \"" + (folder / "x.bin").string() +
                   "\" must end in .wrap, as the picked image is of that form.");
 }

@@ -108,7 +108,7 @@ void PrintTo(const Help_case& help, std::ostream* out) {
 }
 
 // Only randomize writes a new image or a patch.
-const std::vector<std::string> output_options = {"--output", "--force", "--ppf"};
+const std::vector<std::string> output_options = {"--output", "--ppf", "--force"};
 const std::vector<std::string> test_options = joined(table_options, job_settings);
 const std::vector<std::string> all_options = joined(test_options, output_options);
 

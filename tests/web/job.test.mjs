@@ -29,15 +29,14 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// krv-sample's output name and arguments for each form, the data track it writes, the sector
-// stride of that track and krvrand's names for a new image of it (NEW first).
+// krv-sample's output name and arguments for each form, the data track it writes and the sector
+// stride of that track.
 const forms = {
-  raw: ["A.bin", [], "A.bin", 2352, ["N.bin"]],
-  subchannel: ["A.bin", ["--sector-size", "2448"], "A.bin", 2448, ["N.bin"]],
-  ccd: ["A.img", ["--ccd"], "A.img", 2352, ["N.ccd", "N.img", "N.sub"]],
-  cueTwoFiles: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352,
-    ["N.cue", "N (Track 01).bin", "N (Track 02).bin"]],
-  cueOneFile: ["S.bin", ["--multitrack"], "S.bin", 2352, ["N.cue", "N.bin"]],
+  raw: ["A.bin", [], "A.bin", 2352],
+  subchannel: ["A.bin", ["--sector-size", "2448"], "A.bin", 2448],
+  ccd: ["A.img", ["--ccd"], "A.img", 2352],
+  cueTwoFiles: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352],
+  cueOneFile: ["S.bin", ["--multitrack"], "S.bin", 2352],
 };
 
 // A fresh folder holding a sample image of the given form.
@@ -129,10 +128,9 @@ function applyPpf(track, records, stride) {
   return out;
 }
 
-// The FILE names of a cue sheet, and its text with them left out.
+// The FILE names of a cue sheet.
 const cueFiles = (text) =>
   [...text.matchAll(/^\s*FILE\s+("[^"]*"|\S+)/gim)].map((m) => m[1].replace(/^"|"$/g, ""));
-const cueWithoutFiles = (text) => text.replace(/^(\s*FILE\s+)("[^"]*"|\S+)/gim, "$1NAME");
 
 describe("same bytes as krvrand, new image and patch", () => {
   const optionSets = [
@@ -174,47 +172,35 @@ describe("same bytes as krvrand, new image and patch", () => {
 
   for (const [what, form, args] of cases) {
     test(what, async () => {
-      const [, , dataName, stride, nativeNames] = forms[form];
+      const [, , dataName, stride] = forms[form];
       const code = settingsCode(args);
       const folder = sampleSet(what, form);
       const names = readdirNames(folder);
       const pick = pickOf(names);
       const chosen = names.map((n) => path.join(folder, n));
 
-      // The new image: the same bytes as krvrand --output, file for file.
-      const nativeImage = nativeRun(folder, pick, code, ["--output", nativeNames[0]]);
+      // The new image: krvrand --output under the name the page gives it, file for file: the
+      // same names, the same bytes.
+      const newName = (name) => name.replace(/\.([a-z]+)$/, " (randomized).$1");
+      const nativeImage = nativeRun(folder, pick, code, ["--output", newName(pick)]);
       await runInPage(page, chosen, code, "image");
       assert.equal(await page.locator("#error").textContent(), "");
       assert.ok(await page.locator("#patch-note").isHidden());
       const image = await downloads(page);
       await assertSameLines(nativeImage, image);
-      const newName = (name) => name.replace(/\.([a-z]+)$/, " (randomized).$1");
-      const pageData = image[newName(dataName)];
-      assert.ok(pageData, `no ${newName(dataName)} among ${Object.keys(image)}`);
-      // A file of the page's set: downloaded, or the player's own where the page keeps it.
-      const pageFile = (name) => image[name] || readFileSync(path.join(folder, name));
-      if (pick.endsWith(".cue")) {
-        // The page's sheet describes the same bytes as krvrand's: the same text but for the
-        // FILE names, and each FILE the same bytes.
-        const sheet = image[newName(pick)].toString();
-        const nativeSheet = nativeImage.file(nativeNames[0]).toString();
-        assert.equal(cueWithoutFiles(sheet), cueWithoutFiles(nativeSheet));
-        assert.ok(cueFiles(sheet).includes(newName(dataName)));
-        const pageTracks = cueFiles(sheet);
-        const nativeTracks = cueFiles(nativeSheet);
-        assert.equal(pageTracks.length, nativeTracks.length);
-        pageTracks.forEach((name, i) => assert.ok(pageFile(name).equals(nativeImage.file(nativeTracks[i])),
-          `${name} differs from krvrand's ${nativeTracks[i]}`));
-      } else {
-        // By suffix: the data track, and for CloneCD the control and subchannel files.
-        for (const nativeName of nativeNames) {
-          const suffix = path.extname(nativeName);
-          const pageName = newName(dataName).replace(/\.[a-z]+$/, suffix);
-          assert.ok(image[pageName], `no ${pageName} among ${Object.keys(image)}`);
-          assert.ok(image[pageName].equals(nativeImage.file(nativeName)),
-            `${pageName} differs from krvrand's ${nativeName}`);
-        }
+      const made = Object.keys(image).filter((name) => !name.startsWith("krv_randomizer")).sort();
+      const nativeMade = readdirNames(nativeImage.folder)
+        .filter((name) => !names.includes(name) && !name.startsWith("job."));
+      assert.deepEqual(made, nativeMade);
+      for (const name of made) {
+        assert.ok(image[name].equals(nativeImage.file(name)), `${name} differs from krvrand's`);
       }
+      // The new data track: for a sheet, the new file in the place of the pick's data track.
+      const dataIndex = pick.endsWith(".cue") ?
+        cueFiles(readFileSync(path.join(folder, pick), "utf8")).indexOf(dataName) : -1;
+      const pageData = dataIndex >= 0 ? image[cueFiles(image[newName(pick)].toString())[dataIndex]] :
+        image[newName(dataName)];
+      assert.ok(pageData, `no new data track among ${made}`);
       // The spoiler as a table, searchable.
       const rows = await page.locator("#spoiler-table tbody tr").count();
       assert.ok(rows > 0);
@@ -371,7 +357,7 @@ describe("keyboard only", () => {
     // The result, its downloads and the spoiler table pass axe-core too.
     assert.deepEqual(await axeViolations(page), []);
     // The patch instead: the output's radio buttons take the arrow keys.
-    await focusOn(() => document.activeElement.id === "output-image");
+    await focusOn(() => document.activeElement.id === "output-newImage");
     await page.keyboard.press("ArrowDown");
     assert.ok(await page.getByRole("radio", { name: "Patch for emulators (.ppf)" }).isChecked());
     await focusOn(() => document.activeElement.id === "randomize");

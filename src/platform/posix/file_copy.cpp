@@ -13,13 +13,6 @@ constexpr std::size_t buffer_bytes = std::size_t{1} << 20;
 // One copy_file_range call at most this much, so that a signal is answered between calls.
 constexpr std::size_t kernel_chunk_bytes = std::size_t{1} << 30;
 
-// The errors with which a system says copy_file_range cannot serve these two files (another
-// file system, a kernel without it, a file system that does not offer it).
-bool kernel_refuses(int error) {
-    return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
-           error == ENOTSUP || error == EBADF || error == EPERM;
-}
-
 int copy_through_buffer(int from_fd, int to_fd, uint64_t done, uint64_t size) {
     std::vector<uint8_t> buffer(buffer_bytes);
     while (done < size) {
@@ -52,6 +45,23 @@ int copy_through_buffer(int from_fd, int to_fd, uint64_t done, uint64_t size) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// A browser's C library has no copy_file_range: the buffer does it all.
+int copy_file_bytes(int from_fd, int to_fd, uint64_t size, Copy_way) {
+    return copy_through_buffer(from_fd, to_fd, 0, size);
+}
+#else
+namespace {
+
+// The errors with which a system says copy_file_range cannot serve these two files (another
+// file system, a kernel without it, a file system that does not offer it).
+bool kernel_refuses(int error) {
+    return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+           error == ENOTSUP || error == EBADF || error == EPERM;
+}
+
+}  // namespace
+
 int copy_file_bytes(int from_fd, int to_fd, uint64_t size, Copy_way way) {
     uint64_t done = 0;
     while (way == Copy_way::kernel_first && done < size) {
@@ -75,3 +85,4 @@ int copy_file_bytes(int from_fd, int to_fd, uint64_t size, Copy_way way) {
     }
     return copy_through_buffer(from_fd, to_fd, done, size);
 }
+#endif
