@@ -16,11 +16,6 @@ constexpr char extracted_cue[] = "image.cue";
 constexpr char extracted_bin[] = "image.bin";
 constexpr char new_chd[] = "new.chd";
 
-std::filesystem::path folder_of(const std::string& path) {
-    const std::filesystem::path folder = path_from_utf8(path).parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 // ".krv-chd-1234-0" -> 1234
 Process_id owner_of(const std::string& name) {
     const std::string rest = name.substr(sizeof chd_workspace_prefix - 1);
@@ -86,7 +81,7 @@ Chd_workspace::Chd_workspace(const std::string& chd_path, bool will_write,
                              const Image_progress& progress)
     : chd_path_(chd_path), chdman_(chdman_for(chd_path), progress, chd_path) {
     const std::filesystem::path chd = path_from_utf8(chd_path);
-    const std::filesystem::path beside = folder_of(chd_path);
+    const std::filesystem::path beside = folder_of(path_from_utf8(chd_path));
     // A read-only CHD stays read-only: the new one would otherwise be renamed over it.
     if (will_write && !can_write(chd)) {
         throw std::runtime_error(cannot_open_message(chd_path));

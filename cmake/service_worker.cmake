@@ -1,0 +1,15 @@
+# Writes SITE/service-worker.js from TEMPLATE: the cache takes its name from the bytes of FILES
+# (one SHA-256 over them all, 16 hex digits), and lists them.
+set(all_bytes "")
+set(list "\"./\"")
+foreach(name ${FILES})
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND all_bytes ${digest})
+  string(APPEND list ", \"${name}\"")
+endforeach()
+string(SHA256 version "${all_bytes}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${TEMPLATE} text)
+string(REPLACE "@SITE_VERSION@" ${version} text "${text}")
+string(REPLACE "@SITE_FILES@" "${list}" text "${text}")
+file(WRITE ${SITE}/service-worker.js "${text}")
