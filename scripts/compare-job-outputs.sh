@@ -1,8 +1,9 @@
 #!/bin/bash
 # compare-job-outputs.sh BEFORE_BIN AFTER_BIN WORK: runs krvrand randomize and test of two builds
 # (folders holding krvrand and krv-sample) with many option combinations and seeds on one
-# krv-sample image, and compares images, data files, logs, spoilers and outputs with cmp. For
-# changes that must keep every job's bytes and logs. WORK is emptied first. Both builds read the
+# krv-sample image, and compares images, data files, logs, spoilers and outputs with cmp; then
+# every image form with every output, export and import. For changes that must keep every job's
+# bytes and logs. WORK is emptied first. Both builds read the
 # configuration files of assets/config (--config-dir), whatever lies next to them.
 set -u
 before=$(realpath "$1"); after=$(realpath "$2"); work=$(realpath -m "$3")
@@ -72,4 +73,54 @@ for missing in MODELDT0.BIN WAZADATA.BIN ENEMYSET.BIN DATA4000.BIN VEXLNGDT.BIN;
   done
 done
 echo "failing runs: $failures, identical: $failures_same"
-[ "$differ" = 0 ] && [ "$failures" = "$failures_same" ]
+
+# Every form with every output, export and import: the pick's folder as each build leaves it
+# (new image, patch, exported files, the pick itself) and what each printed.
+form_runs=0; form_same=0
+make_form() {  # form, folder: writes the form's files with the first build's krv-sample
+    local form=$1 folder=$2
+    mkdir -p "$folder"
+    case $form in
+        raw) "$before/krv-sample" "$folder/disc.bin" ;;
+        subchannel) "$before/krv-sample" "$folder/disc.bin" --sector-size 2448 ;;
+        cue) "$before/krv-sample" "$folder/disc.bin" --multitrack ;;
+        split) "$before/krv-sample" "$folder/disc.bin" --split-tracks ;;
+        ccd) "$before/krv-sample" "$folder/disc.img" --ccd ;;
+        chd) "$before/krv-sample" "$folder/src.bin" --cue &&
+             chdman createcd -i "$folder/src.cue" -o "$folder/disc.chd" >/dev/null 2>&1 &&
+             rm "$folder/src.bin" "$folder/src.cue" ;;
+    esac >/dev/null
+}
+pick_of() {
+    case $1 in raw|subchannel) echo disc.bin ;; cue|split) echo disc.cue ;; ccd) echo disc.ccd ;; chd) echo disc.chd ;; esac
+}
+new_of() {
+    case $1 in raw|subchannel) echo new.bin ;; cue|split) echo new.cue ;; ccd) echo new.ccd ;; chd) echo new.chd ;; esac
+}
+forms=(raw subchannel cue split ccd)
+command -v chdman >/dev/null && forms+=(chd)
+for form in "${forms[@]}"; do
+  make_form "$form" "$work/form"
+  pick=$(pick_of "$form"); new=$(new_of "$form")
+  for job in "output" "ppf" "export" "import" "inplace"; do
+    for seed in 3 77; do
+      for side in b a; do
+        bin=$before; [ $side = a ] && bin=$after
+        out=$work/$side; rm -rf "$out"; cp -r "$work/form" "$out"; cp -r "$work/data" "$out/data"
+        case $job in
+          output) set -- randomize --image "$pick" --output "$new" --seed $seed --domain-music --log log.txt --config-dir "$config" ;;
+          ppf) set -- randomize --image "$pick" --ppf new.ppf --seed $seed --tech-effects --log log.txt --config-dir "$config" ;;
+          export) set -- export --image "$pick" --data exported ;;
+          import) set -- import --image "$pick" --data data ;;
+          inplace) set -- randomize --image "$pick" --data data --seed $seed --log log.txt --config-dir "$config" ;;
+        esac
+        (cd "$out" && "$bin/krvrand" "$@" > stdout.txt 2> stderr.txt; echo $? > exit.txt)
+      done
+      form_runs=$((form_runs+1))
+      if diff -r "$work/b" "$work/a" > /dev/null; then form_same=$((form_same+1)); else echo "DIFFER: $form $job seed $seed"; fi
+    done
+  done
+  rm -rf "$work/form"
+done
+echo "form and output runs: $form_runs, identical: $form_same"
+[ "$differ" = 0 ] && [ "$failures" = "$failures_same" ] && [ "$form_runs" = "$form_same" ]
