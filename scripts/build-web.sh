@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web page from the core with Debian's Emscripten into build-web/site/: the page, its
 # script and style, the worker, the service worker and krv-core.js with krv-core.wasm. Only
-# the core's sources go in (no Qt, libzip, zlib or libcue); objects are kept in build-web/obj
-# and rebuilt when their source or a header they include changed.
+# the core's sources go in (no Qt, libzip or libcue), with the CHD reader's codecs that
+# scripts/build-codecs.sh builds; objects are kept in build-web/obj and rebuilt when their
+# source or a header they include changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,11 @@ web_folder=src/web
 mkdir -p "$out/include"
 ln -sfn /usr/include/boost "$out/include/boost"
 cxxflags+=(-isystem "$out/include")
+# The CHD reader's codecs, built once from Debian's sources and kept in the build folder.
+codecs=$(./scripts/build-codecs.sh wasm "$out/codecs")
+cxxflags+=(-isystem "$codecs/include")
+codec_libraries=("$codecs/lib/libFLAC.a" "$codecs/lib/liblzma.a" "$codecs/lib/libzstd.a"
+                 "$codecs/lib/libz.a")
 
 # An object is rebuilt when it is older than its source or any file its .d lists.
 stale() {
@@ -86,6 +92,7 @@ exports+=,_krv_randomize
 rm -f "$obj/core.a"
 emar rcs "$obj/core.a" "${core_objects[@]}"
 nice em++ "${cxxflags[@]}" -o "$site/krv-core.js" "${web_unit%.cpp}.o" "$obj/core.a" \
+    "${codec_libraries[@]}" \
     -sMODULARIZE=1 -sEXPORT_NAME=createKrvCore -sENVIRONMENT=worker,node \
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMAXIMUM_MEMORY=96MB \
     -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,WORKERFS \
