@@ -17,6 +17,7 @@
 #include "image/chd_reader.h"
 #include "image/disc_file_on_disk.h"
 #include "support/chd_fixture.h"
+#include "support/chd_writer.h"
 #include "support/test_image.h"
 
 namespace {
@@ -259,6 +260,38 @@ TEST_F(Chd_reader_test, a_cd_of_audio_alone_has_no_data_track) {
     EXPECT_EQ(track_bytes(reader, 0), extracted(audio).bin);
     EXPECT_EQ(krv_test::error_of([&] { Chd_disc_file disc(open_file(chd), "Audio.chd"); }),
               "The file: \"Audio.chd\" is not Korvane Image File!!");
+}
+
+// This chdman cannot write cdzs: the tests write such a CHD of the sample's tracks themselves,
+// from chdman's own extraction and track list, with the sync and ECC taken out where chdman
+// takes them out.
+TEST_F(Chd_reader_test, cdzs_reads_as_the_tracks_it_was_made_of) {
+    const fs::path chd = chd_of(default_kind);
+    const auto file = open_file(chd);
+    const Chd_reader made_by_chdman(*file, chd.string());
+    const Bytes& bin = extracted(default_kind).bin;
+    const std::size_t data_bytes = std::size_t{sample_frames} * 2352;
+    const std::vector<krv_test::Chd_track_source> tracks = {
+        {"TRACK:1 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:362 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE "
+         "POSTGAP:0",
+         Bytes(bin.begin(), bin.begin() + static_cast<std::ptrdiff_t>(data_bytes))},
+        {"TRACK:2 TYPE:AUDIO SUBTYPE:NONE FRAMES:150 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0",
+         Bytes(bin.begin() + static_cast<std::ptrdiff_t>(data_bytes), bin.end())},
+    };
+    for (const uint32_t frames_per_hunk : {8u, 28u}) {
+        SCOPED_TRACE(frames_per_hunk);
+        const krv_test::Temp_folder folder;
+        krv_test::write_file_bytes(folder / "zstd.chd",
+                                   krv_test::write_cdzs_chd(tracks, frames_per_hunk));
+        const auto zstd_file = open_file(folder / "zstd.chd");
+        const Chd_reader reader(*zstd_file, "zstd.chd");
+        EXPECT_EQ(reader.codecs(), std::vector<std::string>{"cdzs"});
+        ASSERT_EQ(reader.tracks().size(), made_by_chdman.tracks().size());
+        Bytes all = track_bytes(reader, 0);
+        const Bytes audio = track_bytes(reader, 1);
+        all.insert(all.end(), audio.begin(), audio.end());
+        EXPECT_TRUE(all == bin);
+    }
 }
 
 // ---- Damaged and other CHDs -------------------------------------------------------------
