@@ -27,7 +27,8 @@ constexpr unsigned max_field_bits = 32;
 }  // namespace map_layout
 
 // The kinds a compressed map codes, the pseudo-kinds after the stored ones.
-enum Map_kind : uint8_t {
+namespace map_kind {
+enum : uint8_t {
     codec_0 = 0,
     codec_3 = 3,
     stored_plain = 4,  // the hunk's bytes as they are
@@ -40,8 +41,9 @@ enum Map_kind : uint8_t {
     parent_self = 11,  // the parent's hunk at this hunk's place
     parent_0 = 12,     // the parent's units the last parent hunk named
     parent_1 = 13,     // ... and the hunk after those
-    kind_count = 16,
+    count = 16,
 };
+}  // namespace map_kind
 constexpr unsigned kind_code_max_bits = 8;
 
 std::runtime_error damaged_map(const std::string& path) {
@@ -83,9 +85,9 @@ class Kind_decoder {
     // False when the lengths do not make a prefix code of at most 8 bits.
     bool read_tree(Bit_reader& bits) {
         constexpr unsigned length_bits = 4;
-        std::array<uint8_t, kind_count> lengths{};
+        std::array<uint8_t, map_kind::count> lengths{};
         std::size_t kind = 0;
-        while (kind < kind_count) {
+        while (kind < map_kind::count) {
             const uint32_t length = bits.read(length_bits);
             if (length != 1) {
                 lengths[kind++] = static_cast<uint8_t>(length);
@@ -97,7 +99,7 @@ class Kind_decoder {
                 continue;
             }
             const uint32_t count = bits.read(length_bits) + 3;
-            if (count > kind_count - kind) {
+            if (count > map_kind::count - kind) {
                 return false;
             }
             for (uint32_t i = 0; i < count; ++i) {
@@ -107,11 +109,11 @@ class Kind_decoder {
         return !bits.overran() && build_table(lengths);
     }
 
-    // The next kind; kind_count where the bits are no code.
+    // The next kind; map_kind::count where the bits are no code.
     uint32_t decode(Bit_reader& bits) const {
         const Entry entry = table_[bits.peek(kind_code_max_bits)];
         bits.skip(entry.length);
-        return entry.length == 0 ? uint32_t{kind_count} : uint32_t{entry.kind};
+        return entry.length == 0 ? uint32_t{map_kind::count} : uint32_t{entry.kind};
     }
 
   private:
@@ -122,7 +124,7 @@ class Kind_decoder {
 
     // Codes are given longest first from 0, as CHD's encoder assigns them; a code whose
     // lengths overfill a level is refused, one that leaves room at the top level is allowed.
-    bool build_table(const std::array<uint8_t, kind_count>& lengths) {
+    bool build_table(const std::array<uint8_t, map_kind::count>& lengths) {
         std::array<uint32_t, kind_code_max_bits + 1> count_of_length{};
         for (const uint8_t length : lengths) {
             if (length > kind_code_max_bits) {
@@ -140,7 +142,7 @@ class Kind_decoder {
             first_code[length] = start;
             start = next;
         }
-        for (std::size_t kind = 0; kind < kind_count; ++kind) {
+        for (std::size_t kind = 0; kind < map_kind::count; ++kind) {
             const unsigned length = lengths[kind];
             if (length == 0) {
                 continue;
@@ -223,10 +225,10 @@ std::vector<Raw_entry> decode_compressed_map(const Chd_bytes& source, const Chd_
         const uint32_t kind = kinds.decode(bits);
         uint32_t count_high = 0;
         uint32_t count_low = 0;
-        if (kind == rle_small) {
+        if (kind == map_kind::rle_small) {
             count_low = kinds.decode(bits);
             repeats = 2 + count_low;
-        } else if (kind == rle_large) {
+        } else if (kind == map_kind::rle_large) {
             count_high = kinds.decode(bits);
             count_low = kinds.decode(bits);
             repeats = 2 + 16 + (count_high << 4) + count_low;
@@ -234,8 +236,8 @@ std::vector<Raw_entry> decode_compressed_map(const Chd_bytes& source, const Chd_
             last_kind = static_cast<uint8_t>(kind);
         }
         entry.kind = last_kind;
-        if (bits.overran() || kind >= kind_count || count_high >= kind_count ||
-            count_low >= kind_count) {
+        if (bits.overran() || kind >= map_kind::count || count_high >= map_kind::count ||
+            count_low >= map_kind::count) {
             throw damaged_map(path);
         }
     }
@@ -246,38 +248,38 @@ std::vector<Raw_entry> decode_compressed_map(const Chd_bytes& source, const Chd_
     for (uint64_t hunk = 0; hunk < hunks; ++hunk) {
         Raw_entry& entry = entries[hunk];
         switch (entry.kind) {
-            case self_1:
+            case map_kind::self_1:
                 ++last_self;
                 [[fallthrough]];
-            case self_0:
-                entry.kind = self;
+            case map_kind::self_0:
+                entry.kind = map_kind::self;
                 entry.offset = last_self;
                 break;
-            case self:
+            case map_kind::self:
                 entry.offset = last_self = bits.read(self_bits);
                 break;
-            case parent_1:
+            case map_kind::parent_1:
                 last_parent += header.hunk_bytes / header.unit_bytes;
                 [[fallthrough]];
-            case parent_0:
-                entry.kind = parent;
+            case map_kind::parent_0:
+                entry.kind = map_kind::parent;
                 entry.offset = last_parent;
                 break;
-            case parent_self:
-                entry.kind = parent;
+            case map_kind::parent_self:
+                entry.kind = map_kind::parent;
                 entry.offset = last_parent = hunk * header.hunk_bytes / header.unit_bytes;
                 break;
-            case parent:
+            case map_kind::parent:
                 entry.offset = last_parent = bits.read(parent_bits);
                 break;
-            case stored_plain:
+            case map_kind::stored_plain:
                 entry.length = header.hunk_bytes;
                 entry.offset = next_offset;
                 next_offset += entry.length;
                 entry.crc = static_cast<uint16_t>(bits.read(16));
                 break;
             default:
-                if (entry.kind > codec_3) {
+                if (entry.kind > map_kind::codec_3) {
                     throw damaged_map(path);
                 }
                 entry.length = bits.read(length_bits);
@@ -306,7 +308,7 @@ std::vector<Raw_entry> read_plain_map(const Chd_bytes& source, const Chd_header&
     }
     std::vector<Raw_entry> entries(hunks);
     for (uint64_t hunk = 0; hunk < hunks; ++hunk) {
-        entries[hunk].kind = stored_plain;
+        entries[hunk].kind = map_kind::stored_plain;
         entries[hunk].length = header.hunk_bytes;
         entries[hunk].offset =
             chd_big_endian(&bytes[hunk * map_layout::plain_entry_size], 4) * header.hunk_bytes;
@@ -316,15 +318,15 @@ std::vector<Raw_entry> read_plain_map(const Chd_bytes& source, const Chd_header&
 
 // Each copy resolved to the stored hunk it ends at; a copy of a hunk outside the map or a
 // ring of copies is a damaged map.
-std::vector<Chd_hunk> resolve(const std::vector<Raw_entry>& entries, const Chd_header& header,
-                              const std::string& path) {
+std::vector<Chd_hunk> resolve_copies(const std::vector<Raw_entry>& entries,
+                                     const Chd_header& header, const std::string& path) {
     std::vector<Chd_hunk> hunks(entries.size());
     enum class State : uint8_t { open, in_progress, done };
     std::vector<State> states(entries.size(), State::open);
     std::vector<uint64_t> chain;
     for (uint64_t first = 0; first < entries.size(); ++first) {
         uint64_t hunk = first;
-        while (states[hunk] == State::open && entries[hunk].kind == self) {
+        while (states[hunk] == State::open && entries[hunk].kind == map_kind::self) {
             states[hunk] = State::in_progress;
             chain.push_back(hunk);
             hunk = entries[hunk].offset;
@@ -334,7 +336,7 @@ std::vector<Chd_hunk> resolve(const std::vector<Raw_entry>& entries, const Chd_h
         }
         if (states[hunk] == State::open) {
             const Raw_entry& entry = entries[hunk];
-            if (entry.kind == parent) {
+            if (entry.kind == map_kind::parent) {
                 throw std::runtime_error(chd_needs_parent_message(path));
             }
             Chd_hunk& stored = hunks[hunk];
@@ -343,7 +345,7 @@ std::vector<Chd_hunk> resolve(const std::vector<Raw_entry>& entries, const Chd_h
             stored.offset = entry.offset;
             stored.crc = entry.crc;
             stored.has_crc = header.compressed();
-            if (entry.kind <= codec_3) {
+            if (entry.kind <= map_kind::codec_3) {
                 stored.kind = Chd_hunk::Kind::compressed;
                 stored.codec = entry.kind;
             } else {
@@ -375,5 +377,5 @@ std::vector<Chd_hunk> read_chd_map(const Chd_bytes& source, const Chd_header& he
     const std::vector<Raw_entry> entries = header.compressed()
                                                ? decode_compressed_map(source, header, path)
                                                : read_plain_map(source, header, path);
-    return resolve(entries, header, path);
+    return resolve_copies(entries, header, path);
 }
