@@ -52,8 +52,7 @@ Chd_header read_chd_header(const Chd_bytes& source, const std::string& path) {
     header.has_parent = std::any_of(parent, parent + sha1_size, [](uint8_t b) { return b != 0; });
 
     if (header.hunk_bytes == 0 || header.hunk_bytes > max_hunk_bytes || header.unit_bytes == 0 ||
-        header.logical_bytes == 0 || header.map_offset < v5_header_size ||
-        header.map_offset >= source.size()) {
+        header.logical_bytes == 0 || header.map_offset < v5_header_size) {
         throw damaged_header(path);
     }
     if (header.has_parent) {

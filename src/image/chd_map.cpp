@@ -374,6 +374,10 @@ uint16_t chd_crc16(std::span<const uint8_t> bytes) {
 
 std::vector<Chd_hunk> read_chd_map(const Chd_bytes& source, const Chd_header& header,
                                    const std::string& path) {
+    // chdman writes the map last: a file cut short loses it first.
+    if (header.map_offset >= source.size()) {
+        throw damaged_map(path);
+    }
     const std::vector<Raw_entry> entries = header.compressed()
                                                ? decode_compressed_map(source, header, path)
                                                : read_plain_map(source, header, path);

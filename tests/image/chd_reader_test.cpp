@@ -340,6 +340,9 @@ TEST_F(Chd_reader_errors, each_fault_gets_its_message_and_nothing_is_written) {
         {"cut_compressed_chd", &default_kind,
          [](Bytes& bytes) { bytes.resize(bytes.size() - 100); },
          "The CHD \"" + shown + "\" is damaged in its map."},
+        {"compressed_chd_cut_in_half", &default_kind,
+         [](Bytes& bytes) { bytes.resize(bytes.size() / 2); },
+         "The CHD \"" + shown + "\" is damaged in its map."},
         // The plain map lies before the hunks, so the cut takes the last hunk, which holds
         // the last frames of the audio track.
         {"cut_uncompressed_chd", &uncompressed_kind, [](Bytes& bytes) { bytes.pop_back(); },
