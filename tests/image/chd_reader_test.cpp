@@ -70,6 +70,10 @@ void PrintTo(const Chd_kind& kind, std::ostream* out) {
 
 const Chd_kind default_kind{"default_codecs", "disc.cue", {}, {"cdlz", "cdzl", "cdfl"}, 19584};
 const Chd_kind uncompressed_kind{"uncompressed", "disc.cue", {"-c", "none"}, {}, 19584};
+const Chd_kind pregap_in_file_kind{
+    "pregap_in_file", "index0.cue", {}, {"cdlz", "cdzl", "cdfl"}, 19584};
+const Chd_kind pregap_left_out_kind{
+    "pregap_left_out", "pregap.cue", {"-c", "cdzl,cdfl"}, {"cdzl", "cdfl"}, 19584};
 
 // Each kind's CHD is made once for the test program.
 fs::path chd_of(const Chd_kind& kind) {
@@ -164,8 +168,8 @@ const Chd_kind kinds[] = {
     // A frame a hunk; and hunks of 64 KiB and more, whose sector stream has a 3-byte length.
     {"one_frame_hunks", "disc.cue", {"-hs", "2448"}, {"cdlz", "cdzl", "cdfl"}, 2448},
     {"large_hunks", "index0.cue", {"-hs", "68544"}, {"cdlz", "cdzl", "cdfl"}, 68544},
-    {"pregap_in_file", "index0.cue", {}, {"cdlz", "cdzl", "cdfl"}, 19584},
-    {"pregap_left_out", "pregap.cue", {"-c", "cdzl,cdfl"}, {"cdzl", "cdfl"}, 19584},
+    pregap_in_file_kind,
+    pregap_left_out_kind,
 };
 
 INSTANTIATE_TEST_SUITE_P(Chd_reader, Chd_reader_kinds, ::testing::ValuesIn(kinds),
@@ -191,12 +195,12 @@ TEST_F(Chd_reader_tracks, track_list_gives_kinds_frames_and_pregaps) {
         bool pregap_in_chd;
         const char* cue_lines;  // what chdman's cue says of the audio track's start
     };
-    const Chd_kind index0 = kinds[7];
-    const Chd_kind left_out = kinds[8];
     const Expected cases[] = {
         {&default_kind, 0, false, "  TRACK 02 AUDIO\n    INDEX 01 00:04:62\n"},
-        {&index0, 75, true, "  TRACK 02 AUDIO\n    INDEX 00 00:04:62\n    INDEX 01 00:05:62\n"},
-        {&left_out, 150, false, "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:04:62\n"},
+        {&pregap_in_file_kind, 75, true,
+         "  TRACK 02 AUDIO\n    INDEX 00 00:04:62\n    INDEX 01 00:05:62\n"},
+        {&pregap_left_out_kind, 150, false,
+         "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:04:62\n"},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.kind->name);
