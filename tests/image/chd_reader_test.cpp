@@ -175,20 +175,12 @@ const Chd_kind kinds[] = {
 INSTANTIATE_TEST_SUITE_P(Chd_reader, Chd_reader_kinds, ::testing::ValuesIn(kinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class Chd_reader_test : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!krv_test::have_chdman()) {
-            GTEST_SKIP() << "chdman is not installed";
-        }
-    }
-};
-
-using Chd_reader_tracks = Chd_reader_test;
-
 // The pregap as chdman's cue sheet states it: in the file (INDEX 00 and INDEX 01) or not
 // (PREGAP); every track padded to 4 frames in the CHD.
-TEST_F(Chd_reader_tracks, track_list_gives_kinds_frames_and_pregaps) {
+TEST(Chd_reader, track_list_gives_kinds_frames_and_pregaps) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     struct Expected {
         const Chd_kind* kind;
         uint32_t pregap;
@@ -230,7 +222,10 @@ TEST_F(Chd_reader_tracks, track_list_gives_kinds_frames_and_pregaps) {
     }
 }
 
-TEST_F(Chd_reader_test, a_run_of_sectors_reads_only_the_hunks_it_lies_in) {
+TEST(Chd_disc_file, a_run_of_sectors_reads_only_the_hunks_it_lies_in) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     const fs::path chd = chd_of(default_kind);
     const Chd_disc_file disc(open_file(chd), chd.string());
     const uint64_t opened = disc.reader().bytes_read();
@@ -246,7 +241,10 @@ TEST_F(Chd_reader_test, a_run_of_sectors_reads_only_the_hunks_it_lies_in) {
     EXPECT_LT(opened, fs::file_size(chd) / 10);
 }
 
-TEST_F(Chd_reader_test, the_disc_is_read_only) {
+TEST(Chd_disc_file, is_read_only) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     const fs::path chd = chd_of(default_kind);
     Chd_disc_file disc(open_file(chd), chd.string());
     const uint8_t byte = 1;
@@ -255,7 +253,10 @@ TEST_F(Chd_reader_test, the_disc_is_read_only) {
     EXPECT_FALSE(disc.try_lock(Lock_kind::shared));
 }
 
-TEST_F(Chd_reader_test, a_cd_of_audio_alone_has_no_data_track) {
+TEST(Chd_disc_file, a_cd_of_audio_alone_has_no_data_track) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     const Chd_kind audio{"audio_only", "audio.cue", {}, {"cdlz", "cdzl", "cdfl"}, 19584};
     const fs::path chd = chd_of(audio);
     const auto file = open_file(chd);
@@ -269,7 +270,10 @@ TEST_F(Chd_reader_test, a_cd_of_audio_alone_has_no_data_track) {
 // This chdman cannot write cdzs: the tests write such a CHD of the sample's tracks themselves,
 // from chdman's own extraction and track list, with the sync and ECC taken out where chdman
 // takes them out.
-TEST_F(Chd_reader_test, cdzs_reads_as_the_tracks_it_was_made_of) {
+TEST(Chd_reader, cdzs_reads_as_the_tracks_it_was_made_of) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     const fs::path chd = chd_of(default_kind);
     const auto file = open_file(chd);
     const Chd_reader made_by_chdman(*file, chd.string());
@@ -329,9 +333,10 @@ std::string error_of_reading(const fs::path& path, const std::string& name) {
     });
 }
 
-using Chd_reader_errors = Chd_reader_test;
-
-TEST_F(Chd_reader_errors, each_fault_gets_its_message_and_nothing_is_written) {
+TEST(Chd_reader_errors, each_fault_gets_its_message_and_nothing_is_written) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     const std::string name = "Disc\n1.chd";  // shown escaped
     const std::string shown = "Disc\\n1.chd";
     struct Case {
@@ -378,7 +383,10 @@ TEST_F(Chd_reader_errors, each_fault_gets_its_message_and_nothing_is_written) {
 
 // Versions 3 and 4 have headers of their own (120 and 108 bytes); the version sits where
 // version 5 has it.
-TEST_F(Chd_reader_errors, older_versions_are_to_be_converted_with_chdman) {
+TEST(Chd_reader_errors, older_versions_are_to_be_converted_with_chdman) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     for (const uint32_t version : {3u, 4u}) {
         SCOPED_TRACE(version);
         const krv_test::Temp_folder folder;
@@ -393,7 +401,10 @@ TEST_F(Chd_reader_errors, older_versions_are_to_be_converted_with_chdman) {
     }
 }
 
-TEST_F(Chd_reader_errors, a_chd_made_against_a_parent_needs_it) {
+TEST(Chd_reader_errors, a_chd_made_against_a_parent_needs_it) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     const krv_test::Temp_folder folder;
     krv_test::run_chdman({"createcd", "-i", (sources().folder / "index0.cue").string(), "-o",
                           (folder / "child.chd").string(), "-op", chd_of(default_kind).string()});
@@ -402,7 +413,10 @@ TEST_F(Chd_reader_errors, a_chd_made_against_a_parent_needs_it) {
               "-i \"Child.chd\" -o complete.chd");
 }
 
-TEST_F(Chd_reader_errors, a_chd_of_no_cd_is_no_korvane_image) {
+TEST(Chd_reader_errors, a_chd_of_no_cd_is_no_korvane_image) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     const krv_test::Temp_folder folder;
     krv_test::run_chdman({"createraw", "-i", (sources().folder / "disc.bin").string(), "-o",
                           (folder / "raw.chd").string(), "-hs", "4096", "-us", "512", "-c",
@@ -413,7 +427,10 @@ TEST_F(Chd_reader_errors, a_chd_of_no_cd_is_no_korvane_image) {
 
 // A changed byte in a hunk's stored bytes fails that hunk's check, and no other: every other
 // frame still reads as chdman extracts it.
-TEST_F(Chd_reader_errors, a_damaged_hunk_is_named_and_the_others_still_read) {
+TEST(Chd_reader_errors, a_damaged_hunk_is_named_and_the_others_still_read) {
+    if (!krv_test::have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
     const Bytes original = krv_test::read_file_bytes(chd_of(default_kind));
     const krv_test::Temp_folder folder;
     // In the middle of the hunks, which lie between the track list and the map.
