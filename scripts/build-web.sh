@@ -2,7 +2,8 @@
 # Builds the web page from the core with Debian's Emscripten into build-web/site/: the page, its
 # script and style, the worker, the service worker and krv-core.js with krv-core.wasm. The
 # build is the project's CMake configuration under emcmake (build-web/cmake): only the core's
-# libraries and src/web go in, each a unity unit, rebuilt when a source or header changes.
+# libraries and src/web go in, each a unity unit, rebuilt when a source or header changes, with
+# the CHD reader's codecs that scripts/build-codecs.sh builds once from Debian's sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,9 +14,11 @@ build=build-web/cmake
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
+codecs=$(./scripts/build-codecs.sh wasm "$PWD/build-web/codecs")
 if [ ! -f "$build/CMakeCache.txt" ]; then
     emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
-        -DCMAKE_UNITY_BUILD=ON -DKRV_SITE_DIR="$PWD/build-web/site" "${launcher[@]}" >/dev/null
+        -DCMAKE_UNITY_BUILD=ON -DKRV_SITE_DIR="$PWD/build-web/site" \
+        -DKRV_CODECS_PREFIX="$codecs" "${launcher[@]}" >/dev/null
 fi
 nice cmake --build "$build" -j "${KRV_WEB_JOBS:-$(nproc)}"
 echo "build-web: build-web/site"

@@ -11,6 +11,7 @@ package_build=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-tools-dev libqt6uitools6 libqt6opengl6-dev
   libzip-dev libstb-dev zlib1g-dev libcue-dev
+  liblzma-dev libflac-dev libzstd-dev
   dpkg-dev
 )
 

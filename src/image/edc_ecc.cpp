@@ -99,6 +99,21 @@ void compute_parity(uint8_t* sector, const Parity_code& code) {
     }
 }
 
+// P and Q parity over the header, subheader, data and EDC; with header_as_zero the four header
+// bytes count as zero (and are left as they are).
+void compute_ecc(uint8_t* sector, bool header_as_zero) {
+    uint8_t header[raw_sector::header_size];
+    if (header_as_zero) {
+        std::memcpy(header, sector + raw_sector::header_offset, raw_sector::header_size);
+        std::memset(sector + raw_sector::header_offset, 0, raw_sector::header_size);
+    }
+    compute_parity(sector, p_code);
+    compute_parity(sector, q_code);
+    if (header_as_zero) {
+        std::memcpy(sector + raw_sector::header_offset, header, raw_sector::header_size);
+    }
+}
+
 }  // namespace
 
 uint32_t compute_edc(const uint8_t* data, std::size_t size) {
@@ -124,12 +139,12 @@ void regenerate_mode2_form1(uint8_t* raw_sector) {
     }
 
     // Mode 2 keeps the header out of the ECC by counting it as zero.
-    uint8_t header[raw_sector::header_size];
-    std::memcpy(header, raw_sector + raw_sector::header_offset, raw_sector::header_size);
-    std::memset(raw_sector + raw_sector::header_offset, 0, raw_sector::header_size);
-    compute_parity(raw_sector, p_code);
-    compute_parity(raw_sector, q_code);
-    std::memcpy(raw_sector + raw_sector::header_offset, header, raw_sector::header_size);
+    compute_ecc(raw_sector, true);
+}
+
+void regenerate_ecc(uint8_t* raw_sector) {
+    constexpr uint8_t mode2 = 2;
+    compute_ecc(raw_sector, raw_sector[raw_sector::mode_offset] == mode2);
 }
 
 }  // namespace edc_ecc

@@ -16,4 +16,8 @@ bool is_mode2_form1(const uint8_t* raw_sector);
 // the header counts as zero for the ECC.
 void regenerate_mode2_form1(uint8_t* raw_sector);
 
+// Recomputes only ECC P/Q (2076-2351) of a raw sector from the bytes before them, as a CD-ROM
+// encoder writes it: the header counts as zero in Mode 2 and as it stands in Mode 1.
+void regenerate_ecc(uint8_t* raw_sector);
+
 }  // namespace edc_ecc

@@ -122,3 +122,30 @@ inline std::string new_image_suffix_message(const std::string& path, const std::
 
 inline constexpr char change_outside_track_message[] =
     "A change lies outside the data track; nothing was written.";
+
+// A CHD read by the core itself.
+inline std::string chd_needs_parent_message(const std::string& path) {
+    return "The CHD \"" + escaped_text(path) +
+           "\" needs its parent CHD; make a complete one with: chdman copy -i \"" +
+           escaped_text(path) + "\" -o complete.chd";
+}
+
+inline std::string chd_damaged_hunk_message(const std::string& path, uint64_t hunk) {
+    return "The CHD \"" + escaped_text(path) + "\" is damaged at hunk " + std::to_string(hunk) +
+           ".";
+}
+
+// The parts of a CHD before its hunks: its header, its map of hunks, its track list.
+inline std::string chd_damaged_part_message(const std::string& path, const std::string& part) {
+    return "The CHD \"" + escaped_text(path) + "\" is damaged in its " + part + ".";
+}
+
+inline std::string chd_unknown_codec_message(const std::string& path, const std::string& codec) {
+    return "The CHD \"" + escaped_text(path) + "\" uses the codec " + escaped_text(codec) +
+           ", which this program cannot read.";
+}
+
+inline std::string chd_old_version_message(const std::string& path, uint32_t version) {
+    return "The CHD \"" + escaped_text(path) + "\" is of version " + std::to_string(version) +
+           "; convert it with: chdman copy -i \"" + escaped_text(path) + "\" -o new.chd";
+}

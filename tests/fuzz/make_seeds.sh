@@ -10,6 +10,8 @@
 #   configs    the two shipped configuration files
 #   pack       the pack built from assets/pack
 #   pictures   the pictures of assets/pack
+#   chd        small CHDs that chdman makes of the image's first sectors and an audio track,
+#              with each codec, without compression and with one frame a hunk
 set -euo pipefail
 
 bin="$1"
@@ -18,7 +20,7 @@ source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 separator=$'\n--KRV-PART--\n'
 
 rm -rf "$out"
-mkdir -p "$out"/{image,data_sets,configs,pack,pictures}
+mkdir -p "$out"/{image,data_sets,configs,pack,pictures,chd}
 
 "$bin/krv-sample" "$out/image/sample.bin" >/dev/null
 data="$(mktemp -d)"
@@ -50,3 +52,13 @@ done
 cp "$source_dir"/assets/config/*.config "$out/configs/"
 cp "$bin/Resources/randomizer.dat" "$out/pack/"
 cp "$source_dir"/assets/pack/*.png "$out/pictures/"
+
+# A disc of 24 data sectors and 8 frames of audio (bytes of the image's end), a few KB as CHDs.
+head -c $((24 * 2352)) "$out/image/sample.bin" >"$data/tiny.bin"
+tail -c $((8 * 2352)) "$out/image/sample.bin" >>"$data/tiny.bin"
+printf 'FILE "tiny.bin" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:24\n    INDEX 01 00:00:26\n' >"$data/tiny.cue"
+chd_options=("" "-c cdlz" "-c cdzl" "-c cdfl" "-c none" "-hs 2448")
+for k in "${!chd_options[@]}"; do
+  # shellcheck disable=SC2086
+  chdman createcd -i "$data/tiny.cue" -o "$out/chd/tiny$k.chd" ${chd_options[$k]} >/dev/null 2>&1
+done
