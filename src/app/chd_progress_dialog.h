@@ -19,10 +19,8 @@ using Chd_stages = QList<Chd_stage>;
 
 // chdman's stages in the order a job runs them: reading the header is quick, compressing the
 // longest.
-inline const Chd_stages export_stages{{QStringLiteral("Reading"), 1},
-                                      {QStringLiteral("Extracting"), 4}};
-inline const Chd_stages writing_stages{{QStringLiteral("Reading"), 1},
-                                       {QStringLiteral("Extracting"), 4},
+inline const Chd_stages export_stages{{QStringLiteral("Extracting"), 4}};
+inline const Chd_stages writing_stages{{QStringLiteral("Extracting"), 4},
                                        {QStringLiteral("Compressing"), 8},
                                        {QStringLiteral("Verifying"), 3}};
 

@@ -15,7 +15,7 @@ Image_progress Progress_line::hook() {
 void Progress_line::show(const std::string& stage, double percent) {
     char share[16];
     std::snprintf(share, sizeof share, "%5.1f%%", percent);
-    const std::string text = "chdman: " + stage + " " + share;
+    const std::string text = "CHD: " + stage + " " + share;
     // Spaces wipe what a longer earlier text left on the line.
     err_ << '\r' << text << std::string(shown_ > text.size() ? shown_ - text.size() : 0, ' ');
     err_.flush();

@@ -24,7 +24,6 @@ class Chd_disc_file final : public Disc_file {
         return reader_.read_track_bytes(data_track_, offset, out);
     }
 
-
     // The whole CHD: every track, the codecs, the hunk size, the bytes read so far.
     const Chd_reader& reader() const { return reader_; }
     std::size_t data_track() const { return data_track_; }

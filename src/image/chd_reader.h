@@ -27,6 +27,8 @@ class Chd_reader {
     Chd_reader(const Disc_file& source, std::string path);
 
     const std::vector<Chd_track>& tracks() const { return tracks_; }
+    // The CHD as the messages name it.
+    const std::string& path() const { return path_; }
     // The codecs the header names, as written there ("cdlz", "cdzl", "cdfl"); none for a CHD
     // stored without compression.
     std::vector<std::string> codecs() const;

@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "files/utf8_path.h"
 #include "image/image_errors.h"
+#include "image/new_image.h"
 #include "image/paths.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -12,23 +14,12 @@
 namespace {
 
 constexpr char chdman_program[] = "chdman";
-constexpr char extracted_cue[] = "image.cue";
-constexpr char extracted_bin[] = "image.bin";
-constexpr char new_chd[] = "new.chd";
+constexpr char workspace_cue_name[] = "image.cue";
 
 // ".krv-chd-1234-0" -> 1234
 Process_id owner_of(const std::string& name) {
     const std::string rest = name.substr(sizeof chd_workspace_prefix - 1);
     return static_cast<Process_id>(std::strtoull(rest.c_str(), nullptr, 10));
-}
-
-// chdman as found in PATH; the message that says how to get it when it is not there.
-std::filesystem::path chdman_for(const std::string& chd_path) {
-    const auto program = find_program(chdman_program);
-    if (!program) {
-        throw std::runtime_error(chdman_missing_message(chd_path));
-    }
-    return *program;
 }
 
 std::filesystem::path make_workspace(const std::filesystem::path& folder) {
@@ -46,11 +37,17 @@ std::filesystem::path make_workspace(const std::filesystem::path& folder) {
     throw std::runtime_error(cannot_write_file_message(path_to_utf8(folder / (stem + "0"))));
 }
 
-// The new CHD reaches the disk before it takes the original's name.
-void sync_file(const std::filesystem::path& file) {
-    const File_handle handle = open_existing(file, Open_mode::read_write);
-    if (handle.is_open()) {
-        handle.sync();
+// One file of the plan, whole and synced, in the folder.
+void write_into(const New_image_file& file, const Disc_patch* patch) {
+    bool taken = false;
+    File_handle out = create_new(file.to, new_file_mode, taken);
+    if (!out.is_open()) {
+        throw std::runtime_error(cannot_write_file_message(utf8_text(file.to)));
+    }
+    const int failure = write_new_image_file(file, out, patch);
+    const bool written = failure == 0 && out.sync();
+    if (!out.close() || !written) {
+        throw std::runtime_error(cannot_write_file_message(utf8_text(file.to)));
     }
 }
 
@@ -77,32 +74,61 @@ void remove_leftover_workspaces(const std::filesystem::path& folder) {
     }
 }
 
-Chd_workspace::Chd_workspace(const std::string& chd_path, bool will_write,
-                             const Image_progress& progress)
-    : chd_path_(chd_path), chdman_(chdman_for(chd_path), progress, chd_path) {
-    const std::filesystem::path chd = path_from_utf8(chd_path);
-    const std::filesystem::path beside = folder_of(path_from_utf8(chd_path));
-    // A read-only CHD stays read-only: the new one would otherwise be renamed over it.
-    if (will_write && !can_write(chd)) {
-        throw std::runtime_error(cannot_open_message(chd_path));
+std::filesystem::path find_chdman() {
+    const auto program = find_program(chdman_program);
+    if (!program) {
+        throw Chdman_needed_error();
     }
-    remove_leftover_workspaces(beside);
-    info_ = chdman_.info(chd);
+    return *program;
+}
 
-    std::error_code error;
-    const uint64_t chd_bytes = std::filesystem::file_size(chd, error);
-    check_free_space(beside, info_.logical_bytes + (will_write && !error ? chd_bytes : 0),
-                     chd_path);
+Chd_info chd_info_of(const Chd_reader& chd) {
+    Chd_info info;
+    for (const std::string& codec : chd.codecs()) {
+        info.codecs += (info.codecs.empty() ? "" : ",") + codec;
+    }
+    if (info.codecs.empty()) {
+        info.codecs = "none";
+    }
+    info.hunk_bytes = chd.hunk_bytes();
+    return info;
+}
 
-    folder_ = make_workspace(beside);
+std::filesystem::path workspace_cue(const std::filesystem::path& folder) {
+    return folder / workspace_cue_name;
+}
+
+Chd_workspace::Chd_workspace(const std::filesystem::path& beside, const New_image_plan& plan,
+                             const Disc_patch* patch, const Image_progress& progress,
+                             const std::string& chd_path)
+    : folder_(make_workspace(beside)) {
     try {
-        chdman_.extract(chd, folder_ / extracted_cue, folder_ / extracted_bin);
-        source_ = resolve_image_source(path_to_utf8(folder_ / extracted_cue));
+        uint64_t total = 0;
+        for (const New_image_file& file : plan.files) {
+            total += file.read ? file.size : 0;
+        }
+        uint64_t done = 0;
+        for (const New_image_file& file : plan.files) {
+            if (progress.cancel_requested()) {
+                throw Job_cancelled(job_cancelled_message(chd_path));
+            }
+            progress.tell("Extracting", total == 0 ? 0 : 100.0 * double(done) / double(total));
+            New_image_file here = file;
+            here.to = folder_ / file.to.filename();
+            write_into(here, patch);
+            done += file.read ? file.size : 0;
+            if (file.data_track) {
+                data_track_ = here.to;
+            }
+        }
+        progress.tell("Extracting", 100);
+        cue_ = folder_ / plan.files.back().to.filename();
+        sync_folder(folder_);
     } catch (...) {
+        std::error_code error;
         std::filesystem::remove_all(folder_, error);
         throw;
     }
-    source_.picked = chd_path;
 }
 
 Chd_workspace::~Chd_workspace() {
@@ -110,33 +136,12 @@ Chd_workspace::~Chd_workspace() {
     std::filesystem::remove_all(folder_, error);
 }
 
-void Chd_workspace::write_runs(const Disc_patch& patch) {
-    const std::filesystem::path track = path_from_utf8(source_.data_path);
-    const File_handle file = open_existing(track, Open_mode::read_write);
-    if (!file.is_open()) {
-        throw std::runtime_error(cannot_open_message(path_to_utf8(track)));
-    }
-    if (write_patch_runs(file, patch) != 0 || !file.sync()) {
-        throw std::runtime_error(cannot_write_file_message(path_to_utf8(track)));
-    }
-}
-
-void Chd_workspace::create_copy(const std::filesystem::path& chd) {
-    chdman_.create(folder_ / extracted_cue, chd, info_);
-    chdman_.verify(chd);
-    sync_file(chd);
-}
-
-uint64_t Chd_workspace::original_bytes() const {
-    std::error_code error;
-    const uint64_t bytes = std::filesystem::file_size(path_from_utf8(chd_path_), error);
-    return error ? 0 : bytes;
-}
-
-void Chd_workspace::replace_original() {
-    const std::filesystem::path made = folder_ / new_chd;
-    create_copy(made);
-    if (!replace_name(made, path_from_utf8(chd_path_))) {
-        throw std::runtime_error(cannot_write_image_message(chd_path_));
+void Chd_workspace::make_chd(const Chdman& chdman, const Chd_info& like,
+                             const std::filesystem::path& chd) const {
+    chdman.create(cue_, chd, like);
+    chdman.verify(chd);
+    const File_handle handle = open_existing(chd, Open_mode::read_write);
+    if (!handle.is_open() || !handle.sync()) {
+        throw std::runtime_error(cannot_write_file_message(utf8_text(chd)));
     }
 }

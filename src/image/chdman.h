@@ -1,4 +1,4 @@
-// The steps of MAME's chdman that a job on a CHD image needs.
+// The steps of MAME's chdman that writing a CHD needs: the core reads CHDs itself.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,7 @@
 struct Chd_info {
     std::string codecs;  // "cdlz,cdzl,cdfl", or "none"
     uint64_t hunk_bytes = 0;
-    uint64_t logical_bytes = 0;  // the disc's size once extracted, subchannel room included
 };
-
-// Reads chdman's `info` output. Throws "chdman failed: " when a field is missing.
-Chd_info parse_chd_info(const std::string& info_output);
 
 // Every step throws "chdman failed: " and chdman's last line on standard error when chdman
 // fails, and Job_cancelled (killing chdman) when progress asks for a Cancel.
@@ -27,10 +23,6 @@ class Chdman {
           progress_(std::move(progress)),
           image_path_(std::move(image_path)) {}
 
-    Chd_info info(const std::filesystem::path& chd) const;
-    // Writes the disc as a cue sheet and one raw file holding every track.
-    void extract(const std::filesystem::path& chd, const std::filesystem::path& cue,
-                 const std::filesystem::path& bin) const;
     void create(const std::filesystem::path& cue, const std::filesystem::path& chd,
                 const Chd_info& like) const;
     void verify(const std::filesystem::path& chd) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "files/file_messages.h"
@@ -82,12 +83,18 @@ inline std::string cue_without_data_track_message(const std::string& path) {
     return "The cue sheet \"" + escaped_text(path) + "\" names no MODE2/2352 data track.";
 }
 
-inline std::string chdman_missing_message(const std::string& path) {
-    return "The file: \"" + escaped_text(path) +
-           "\" is a CHD image; install chdman (Debian package mame-tools), or convert it with: "
-           "chdman extractcd -i \"" +
-           escaped_text(path) + "\" -o image.cue";
+// Writing a CHD (in place, import, a new CHD) without chdman: where to get it, and the outputs
+// that need none, as the command line names them or as the window and the page do.
+inline std::string chdman_needed_message(bool command_line) {
+    return std::string("Writing a CHD needs chdman (Debian package mame-tools); or choose ") +
+           (command_line ? "--ppf or --output NEW.cue." : "Patch or New image.");
 }
+
+// Its what() is the command line's text; the window and the page say it in their words.
+class Chdman_needed_error : public std::runtime_error {
+  public:
+    Chdman_needed_error() : std::runtime_error(chdman_needed_message(true)) {}
+};
 
 // The room needed in whole megabytes, rounded up: never "0 MB" for a few bytes short.
 inline std::string free_space_message(const std::string& path, uint64_t needed_bytes) {

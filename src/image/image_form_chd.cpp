@@ -1,22 +1,36 @@
-// CHD through chdman: extracted beside the CHD for the job's run; for a job that writes in
-// place, compressed again with the original's codecs, verified and renamed over the original.
-// A new image is a new CHD, made the same way from the job's copy.
+// CHD, read by the core itself (chd_reader). Reading jobs read its data track where it lies.
+// A job in place writes the tracks into a folder of its own beside the CHD, changes them
+// there, and chdman compresses them with the original's codecs and hunk size, verifies the new
+// CHD and renames it over the original. A new image is a cue set or a raw .bin read from the
+// CHD, or a new CHD made the same way; the picked CHD is only read.
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include "files/utf8_path.h"
+#include "files/whole_file.h"
+#include "image/chd_conversion.h"
+#include "image/chd_disc_file.h"
 #include "image/chd_workspace.h"
 #include "image/data_track_file.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
+#include "image/new_image.h"
 #include "image/new_image_names.h"
 #include "image/paths.h"
 #include "platform/files.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::string_view chd_magic = "MComprHD";
-constexpr std::string_view chd_suffixes[] = {".chd"};
+constexpr std::string_view chd_suffix = ".chd";
+constexpr std::string_view chd_suffixes[] = {chd_suffix};
+// A new image of a CHD: a CHD, or a conversion to a cue set or a raw image.
+constexpr std::string_view cue_suffix = ".cue";
+constexpr std::string_view bin_suffix = ".bin";
+constexpr char new_image_suffixes[] = ".chd, .cue or .bin";
 
 bool is_chd(const Pick_probe& probe) {
     return probe.holds(0, chd_magic);
@@ -26,69 +40,165 @@ Image_source resolve_chd(const Pick_probe& probe) {
     return {&chd_form, probe.picked, probe.picked, raw_2352_geometry};
 }
 
-std::string describe_chd(const Image_source&) {
-    return "CHD (through chdman)";
+std::shared_ptr<Chd_disc_file> open_chd_file(const Image_source& source) {
+    return std::make_shared<Chd_disc_file>(
+        std::make_unique<Disc_file_on_disk>(source.data_path, Open_mode::read), source.picked);
+}
+
+// "CHD, codecs cdlz cdzl cdfl": the codecs the file names.
+std::string describe_chd(const Image_source& source) {
+    std::string codecs;
+    for (const std::string& codec : open_chd_file(source)->reader().codecs()) {
+        codecs += " " + codec;
+    }
+    return "CHD, codecs" + (codecs.empty() ? std::string(" none") : codecs);
+}
+
+std::unique_ptr<Disc_file> read_chd(const Image_source& source, std::unique_ptr<Disc_file> file) {
+    return std::make_unique<Chd_disc_file>(std::move(file), source.picked);
+}
+
+uint64_t tracks_bytes(const Chd_reader& reader) {
+    uint64_t bytes = 0;
+    for (std::size_t i = 0; i < reader.tracks().size(); ++i) {
+        bytes += reader.track_bytes(i);
+    }
+    return bytes;
+}
+
+uint64_t file_bytes(const fs::path& file) {
+    std::error_code error;
+    const uint64_t size = fs::file_size(file, error);
+    return error ? 0 : size;
 }
 
 class Opened_chd : public Opened_disc {
   public:
-    Opened_chd(const std::string& chd, const Disc_request& request)
-        : writes_(request.access == Image_access::read_write) {
-        // The CHD is replaced only by a rename, so its own lock keeps a second writing job from
-        // rebuilding it from the same original at the same time; a reader that asks for a
-        // shared lock holds it on the CHD, not on its own extracted copy.
-        if (writes_ || request.read_lock == Read_lock::shared) {
-            const Lock_kind kind = writes_ ? Lock_kind::exclusive : Lock_kind::shared;
-            lock_ = open_existing(path_from_utf8(chd),
-                                  writes_ ? Open_mode::read_write : Open_mode::read);
-            if (lock_.is_open() && !try_lock(lock_, kind)) {
-                throw std::runtime_error(image_in_use_message(chd));
-            }
+    Opened_chd(const Image_source& source, const Disc_request& request)
+        : source_(source), progress_(request.progress) {
+        const fs::path chd = path_from_utf8(source.data_path);
+        // What killed jobs left beside the CHD goes.
+        remove_leftover_workspaces(folder_of(chd));
+        remove_leftover_temporaries(folder_of(chd));
+        if (request.access == Image_access::read_write) {
+            open_for_writing(chd);
+        } else {
+            open_for_reading(request.read_lock);
         }
-        workspace_ = std::make_unique<Chd_workspace>(chd, writes_, request.progress);
-        Disc_request extracted = request;
-        extracted.read_lock = Read_lock::none;
-        track_ = open_data_track_file(workspace_->source(), extracted);
     }
 
-    const Disc_file& disc() const override { return track_->disc(); }
-    Disc_file_on_disk* in_place() override { return track_->in_place(); }
+    const Disc_file& disc() const override { return track_ ? track_->disc() : *chd_; }
+    Disc_file_on_disk* in_place() override { return track_ ? track_->in_place() : nullptr; }
+
+    // The changed tracks as a new CHD, renamed over the original only once verified.
     void finish() override {
-        if (writes_) {
-            workspace_->replace_original();
+        if (!workspace_) {
+            return;
         }
+        const fs::path chd = path_from_utf8(source_.data_path);
+        fs::path made;
+        File_handle placeholder = create_temporary_beside(chd, new_file_mode, made);
+        const bool reserved = placeholder.is_open();
+        placeholder.close();
+        if (!reserved || !remove_name(made)) {
+            throw std::runtime_error(cannot_write_image_message(source_.picked));
+        }
+        try {
+            workspace_->make_chd(*chdman_, chd_info_of(chd_->reader()), made);
+            if (!replace_name(made, chd)) {
+                throw std::runtime_error(cannot_write_image_message(source_.picked));
+            }
+        } catch (...) {
+            remove_name(made);
+            throw;
+        }
+        sync_folder(folder_of(chd));
     }
-    Chd_workspace& workspace() { return *workspace_; }
+
+    const std::shared_ptr<Chd_disc_file>& chd() const { return chd_; }
+    const Image_progress& progress() const { return progress_; }
 
   private:
-    bool writes_;
-    File_handle lock_;  // the CHD itself, locked for the job's length
-    std::unique_ptr<Chd_workspace> workspace_;
-    std::unique_ptr<Opened_disc> track_;
+    void open_for_reading(Read_lock read_lock) {
+        auto file = std::make_unique<Disc_file_on_disk>(source_.data_path, Open_mode::read);
+        if (read_lock == Read_lock::shared && !file->try_lock(Lock_kind::shared)) {
+            throw std::runtime_error(image_in_use_message(source_.picked));
+        }
+        chd_ = std::make_shared<Chd_disc_file>(std::move(file), source_.picked);
+    }
+
+    void open_for_writing(const fs::path& chd) {
+        chdman_.emplace(find_chdman(), progress_, source_.picked);
+        // The CHD is replaced only by a rename, so its own lock keeps a second writing job from
+        // rebuilding it from the same original at the same time. A read-only CHD stays so.
+        try {
+            lock_ = std::make_unique<Disc_file_on_disk>(source_.data_path, Open_mode::read_write);
+        } catch (const std::runtime_error& error) {
+            if (error.what() == cannot_open_message(source_.data_path) && is_read_only_file(chd)) {
+                throw Read_only_image_error(error.what());
+            }
+            throw;
+        }
+        if (!lock_->try_lock(Lock_kind::exclusive)) {
+            throw std::runtime_error(image_in_use_message(source_.picked));
+        }
+        chd_ = open_chd_file(source_);
+        // Its tracks beside it, and room for the new CHD.
+        check_free_space(folder_of(chd), tracks_bytes(chd_->reader()) + file_bytes(chd),
+                         source_.picked);
+        workspace_.emplace(folder_of(chd), chd_cue_plan(chd_, workspace_cue(".")), nullptr,
+                           progress_, source_.picked);
+        Image_source tracks = resolve_image_source(path_to_utf8(workspace_->cue()));
+        tracks.picked = source_.picked;
+        track_ = open_data_track_file(tracks, {Image_access::read_write, Read_lock::none});
+    }
+
+    Image_source source_;
+    Image_progress progress_;
+    std::unique_ptr<Disc_file_on_disk> lock_;  // the CHD itself, for a job that writes
+    std::shared_ptr<Chd_disc_file> chd_;
+    std::optional<Chdman> chdman_;
+    std::optional<Chd_workspace> workspace_;
+    std::unique_ptr<Opened_disc> track_;  // the workspace's data track, written in place
 };
 
 std::unique_ptr<Opened_disc> open_chd(const Image_source& source, const Disc_request& request) {
-    return std::make_unique<Opened_chd>(source.picked, request);
+    return std::make_unique<Opened_chd>(source, request);
 }
 
-// The job's changes go into its own extracted copy, which chdman compresses with the original's
-// codecs and hunk size; the picked CHD is only read.
-New_image_plan plan_chd(const Image_source& source, const std::filesystem::path& new_image) {
-    require_new_image_suffix(new_image, chd_suffixes[0]);
+// A new CHD: the tracks with the job's changes into a work folder beside NEW, then chdman.
+New_image_plan plan_new_chd(const Image_source& source) {
+    const fs::path program = find_chdman();
     New_image_plan plan;
-    plan.make = [](Opened_disc& disc, const Disc_patch& patch, const std::filesystem::path& made) {
-        Chd_workspace& workspace = static_cast<Opened_chd&>(disc).workspace();
-        workspace.write_runs(patch);
-        workspace.create_copy(made);
+    plan.make = [program](Opened_disc& disc, const Disc_patch& patch, const fs::path& made) {
+        const auto& opened = static_cast<Opened_chd&>(disc);
+        const std::string& picked = opened.chd()->reader().path();
+        const Chd_workspace workspace(folder_of(made),
+                                      chd_cue_plan(opened.chd(), workspace_cue(".")), &patch,
+                                      opened.progress(), picked);
+        workspace.make_chd(Chdman(program, opened.progress(), picked),
+                           chd_info_of(opened.chd()->reader()), made);
     };
-    std::error_code error;
-    const uint64_t original = std::filesystem::file_size(path_from_utf8(source.picked), error);
-    plan.made_bytes = error ? 0 : original;
+    // The work folder's tracks and the new CHD, as large as the original at the most.
+    plan.made_bytes = tracks_bytes(open_chd_file(source)->reader()) +
+                      file_bytes(path_from_utf8(source.data_path));
     return plan;
+}
+
+New_image_plan plan_chd(const Image_source& source, const fs::path& new_image) {
+    if (has_new_image_suffix(new_image, chd_suffix)) {
+        return plan_new_chd(source);
+    }
+    if (has_new_image_suffix(new_image, cue_suffix)) {
+        return chd_cue_plan(open_chd_file(source), new_image);
+    }
+    if (has_new_image_suffix(new_image, bin_suffix)) {
+        return chd_bin_plan(open_chd_file(source), new_image);
+    }
+    throw std::runtime_error(new_image_suffix_message(utf8_text(new_image), new_image_suffixes));
 }
 
 }  // namespace
 
-// The page cannot run chdman: no read there.
-const Image_form chd_form{chd_suffixes, {},      is_chd,   resolve_chd,
-                          describe_chd, nullptr, open_chd, plan_chd};
+const Image_form chd_form{chd_suffixes, {},       is_chd,   resolve_chd,
+                          describe_chd, read_chd, open_chd, plan_chd};

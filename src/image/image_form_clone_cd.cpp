@@ -44,13 +44,13 @@ New_image_plan plan_clone_cd(const Image_source& source, const fs::path& new_ima
     require_new_image_suffix(new_image, clone_cd_suffixes[0]);
     const fs::path ccd = path_from_utf8(source.picked);
     New_image_plan plan;
-    plan.files.push_back(
-        {stem_with(new_image, image_suffix), path_from_utf8(source.data_path), "", true});
+    plan.files.push_back(New_image_file::copy(stem_with(new_image, image_suffix),
+                                              path_from_utf8(source.data_path), true));
     const std::string sub_name = path_to_utf8(ccd.stem()) + std::string(subchannel_suffix);
     if (const auto sub = find_cue_file(folder_of(ccd), sub_name)) {
-        plan.files.push_back({stem_with(new_image, subchannel_suffix), *sub, "", false});
+        plan.files.push_back(New_image_file::copy(stem_with(new_image, subchannel_suffix), *sub));
     }
-    plan.files.push_back({new_image, ccd, "", false});
+    plan.files.push_back(New_image_file::copy(new_image, ccd));
     return plan;
 }
 

@@ -72,14 +72,14 @@ New_image_plan plan_cue_sheet(const Image_source& source, const fs::path& new_im
         const std::string name = track_file_name(i + 1, commands.size(), new_image);
         std::error_code error;
         const bool data_track = fs::equivalent(*found, path_from_utf8(source.data_path), error);
-        plan.files.push_back(
-            {new_image.parent_path() / path_from_utf8(name), *found, "", data_track});
+        plan.files.push_back(New_image_file::copy(new_image.parent_path() / path_from_utf8(name),
+                                                  *found, data_track));
         new_text += text.substr(copied_up_to, command.name_begin - copied_up_to);
         new_text += "\"" + name + "\"";
         copied_up_to = command.name_end;
     }
     new_text += text.substr(copied_up_to);
-    plan.files.push_back({new_image, {}, new_text, false});
+    plan.files.push_back(New_image_file::written(new_image, new_text));
     return plan;
 }
 

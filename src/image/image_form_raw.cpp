@@ -48,7 +48,7 @@ std::string describe_raw_2448(const Image_source&) {
 }
 
 New_image_plan plan_raw(const Image_source& source, const std::filesystem::path& new_image) {
-    return {{{new_image, path_from_utf8(source.data_path), "", true}}, nullptr, 0};
+    return {{New_image_file::copy(new_image, path_from_utf8(source.data_path), true)}, nullptr, 0};
 }
 
 }  // namespace

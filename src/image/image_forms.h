@@ -67,13 +67,33 @@ class Opened_disc {
     std::optional<std::string> notice_;
 };
 
-// One file of a new image, under its final name: a copy of a file of the pick (the data
-// track's copy gets the job's runs), or a text written whole (a new cue sheet).
+// One file of a new image, under its final name: a copy of a file of the pick, bytes read from
+// the pick another way (a track of a CHD), or a text written whole (a new cue sheet). The data
+// track's copy gets the job's runs.
 struct New_image_file {
     std::filesystem::path to;
-    std::filesystem::path from;  // empty for a text
+    std::filesystem::path from;  // the pick's file copied whole; empty for the others
+    // With from empty: size bytes, read by read (false when they cannot all be read); without
+    // read, text.
+    std::function<bool(uint64_t offset, std::span<uint8_t> out)> read;
+    uint64_t size = 0;
     std::string text;
     bool data_track = false;
+
+    static New_image_file copy(std::filesystem::path to, std::filesystem::path from,
+                               bool data_track = false) {
+        New_image_file file;
+        file.to = std::move(to);
+        file.from = std::move(from);
+        file.data_track = data_track;
+        return file;
+    }
+    static New_image_file written(std::filesystem::path to, std::string text) {
+        New_image_file file;
+        file.to = std::move(to);
+        file.text = std::move(text);
+        return file;
+    }
 };
 
 class Opened_disc;

@@ -1,5 +1,6 @@
 #include "image/new_image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -15,11 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned new_file_mode = 0666;
-
 uint64_t size_of(const New_image_file& file) {
     if (file.from.empty()) {
-        return file.text.size();
+        return file.read ? file.size : file.text.size();
     }
     std::error_code error;
     const uint64_t size = fs::file_size(file.from, error);
@@ -39,7 +38,48 @@ void remove_made(const std::vector<Made_file>& made) {
     }
 }
 
+// Bytes read from the pick another way (a CHD's track), a buffer at a time.
+int write_read_bytes(const New_image_file& file, const File_handle& out) {
+    constexpr std::size_t buffer_bytes = std::size_t{1} << 20;
+    std::vector<uint8_t> buffer(buffer_bytes);
+    for (uint64_t done = 0; done < file.size;) {
+        const auto count =
+            static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), file.size - done));
+        const std::span<uint8_t> part(buffer.data(), count);
+        if (!file.read(done, part)) {
+            throw std::runtime_error(cannot_write_file_message(utf8_text(file.to)));
+        }
+        if (!out.write_at(done, part)) {
+            return errno != 0 ? errno : EIO;
+        }
+        done += count;
+    }
+    return 0;
+}
+
 }  // namespace
+
+int write_new_image_file(const New_image_file& file, const File_handle& out,
+                         const Disc_patch* patch) {
+    int failure = 0;
+    if (!file.from.empty()) {
+        const File_handle original = open_existing(file.from, Open_mode::read);
+        const int64_t size = original.is_open() ? original.size() : -1;
+        if (size < 0) {
+            throw std::runtime_error(cannot_open_message(utf8_text(file.from)));
+        }
+        failure = copy_file_bytes(original.fd(), out.fd(), static_cast<uint64_t>(size));
+    } else if (file.read) {
+        failure = write_read_bytes(file, out);
+    } else if (!out.write_all(std::span<const uint8_t>(
+                   reinterpret_cast<const uint8_t*>(file.text.data()), file.text.size()))) {
+        failure = errno != 0 ? errno : EIO;
+    }
+    if (failure == 0 && file.data_track && patch != nullptr) {
+        failure = write_patch_runs(out, *patch);
+    }
+    return failure;
+}
 
 New_image_sink::New_image_sink(New_image_plan plan, fs::path new_image, bool force,
                                Opened_disc* disc)
@@ -113,23 +153,8 @@ void New_image_sink::write_files(const Disc_patch& patch) const {
                 made.pop_back();
                 throw std::runtime_error(output_folder_message(shown));
             }
-            bool written = true;
-            int failure = 0;
-            if (file.from.empty()) {
-                written = copy.write_all(std::span<const uint8_t>(
-                    reinterpret_cast<const uint8_t*>(file.text.data()), file.text.size()));
-            } else {
-                const File_handle original = open_existing(file.from, Open_mode::read);
-                const int64_t size = original.is_open() ? original.size() : -1;
-                if (size < 0) {
-                    throw std::runtime_error(cannot_open_message(utf8_text(file.from)));
-                }
-                failure = copy_file_bytes(original.fd(), copy.fd(), static_cast<uint64_t>(size));
-                if (failure == 0 && file.data_track) {
-                    failure = write_patch_runs(copy, patch);
-                }
-                written = failure == 0;
-            }
+            int failure = write_new_image_file(file, copy, &patch);
+            bool written = failure == 0;
             if (written) {
                 written = copy.sync();
                 failure = written ? 0 : errno;

@@ -10,6 +10,17 @@
 #include "image/disc_patch.h"
 #include "image/image_forms.h"
 
+// The rights a new image's file is made with, before the umask.
+inline constexpr unsigned new_file_mode = 0666;
+
+// Writes a file of a new image into out (a new, empty file): the pick's file copied, the bytes
+// read another way, or the text; for the data track then the patch's runs (none without a
+// patch). Returns 0 or the errno of a failed write. Throws "Cannot open the file: " for a pick's
+// file that cannot be read, the reader's own messages, and change_outside_track_message for a
+// run past the end.
+int write_new_image_file(const New_image_file& file, const File_handle& out,
+                         const Disc_patch* patch);
+
 class New_image_sink : public Output_sink {
   public:
     // plan: the pick's form's plan for new_image (NEW as the user gave it); disc: the job's

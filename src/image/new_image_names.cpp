@@ -47,8 +47,12 @@ std::string track_file_name(std::size_t number, std::size_t count,
     return path_to_utf8(stem_with(new_image, " (Track " + digits + ")" + track_suffix).filename());
 }
 
+bool has_new_image_suffix(const std::filesystem::path& new_image, std::string_view suffix) {
+    return lower(path_to_utf8(new_image.extension())) == suffix;
+}
+
 void require_new_image_suffix(const std::filesystem::path& new_image, std::string_view suffix) {
-    if (lower(path_to_utf8(new_image.extension())) != suffix) {
+    if (!has_new_image_suffix(new_image, suffix)) {
         throw std::runtime_error(
             new_image_suffix_message(utf8_text(new_image), std::string(suffix)));
     }

@@ -22,6 +22,8 @@ std::filesystem::path stem_with(const std::filesystem::path& new_image, std::str
 std::string track_file_name(std::size_t number, std::size_t count,
                             const std::filesystem::path& new_image);
 
-// Throws the suffix message (naming new_image as given) unless it ends in suffix, in any
-// letter case.
+// Whether new_image ends in suffix (".cue"), in any letter case.
+bool has_new_image_suffix(const std::filesystem::path& new_image, std::string_view suffix);
+
+// Throws the suffix message (naming new_image as given) unless it ends in suffix.
 void require_new_image_suffix(const std::filesystem::path& new_image, std::string_view suffix);

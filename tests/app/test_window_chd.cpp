@@ -113,14 +113,15 @@ class Window_chd_test : public QObject {
         QVERIFY(clicked);
         qApp->removeEventFilter(&first);
         QVERIFY2(first.shown, "no progress dialog");
-        QVERIFY2(first.label.startsWith("chdman: Reading (step 1 of 4)"), qPrintable(first.label));
+        QVERIFY2(first.label.startsWith("chdman: Extracting (step 1 of 3)"),
+                 qPrintable(first.label));
         QVERIFY(first.value >= 0);
         QVERIFY(std::is_sorted(values.begin(), values.end()));
-        QVERIFY2(labels.last().startsWith("chdman: Compressing (step 3 of 4)"),
+        QVERIFY2(labels.last().startsWith("chdman: Compressing (step 2 of 3)"),
                  qPrintable(labels.join(" | ")));
-        // Reading and extracting lie behind on the one bar by then.
-        QVERIFY(labels.filter("Extracting (step 2 of 4)").size() >= 1);
-        QVERIFY(values.last() >= values.first() && values.last() >= 300);
+        // The tracks written out lie behind on the one bar by then.
+        QVERIFY(labels.filter("Extracting (step 1 of 3)").size() >= 1);
+        QVERIFY(values.last() >= values.first() && values.last() >= 250);
         QCOMPARE(last_box_text(window),
                  QString("The job was cancelled; \"%1\" was not changed.").arg(chd));
         // A Cancel is news, not an error.

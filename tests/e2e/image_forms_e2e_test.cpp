@@ -180,7 +180,7 @@ std::vector<Form> forms() {
              return fs::path("CLONE.CCD");
          },
          files({"clone.img"}), files({"CLONE.CCD", "clone.sub"})},
-        {"chd", "CHD (through chdman)", true,
+        {"chd", "CHD, codecs cdlz cdzl cdfl", true,
          [](const fs::path& folder) {
              const krv_test::Temp_folder source("krv-forms-source");
              krv_test::run_sample_tool({(source / "disc.bin").string(), "--cue"});
@@ -280,22 +280,31 @@ TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
     }
     krv_test::Temp_folder root("krv-forms-progress");
     const fs::path chd = forms().back().make(root.path());
+    fs::create_directories(root / "data");
+    ASSERT_EQ(run_krvrand({"export", "--image", chd.string(), "--data", (root / "data").string()},
+                          root.path())
+                  .status,
+              0);
     // script gives krvrand a terminal; its standard output goes to a file of its own.
-    const std::string info = krv_test::shell_quote(krvrand_path().string()) + " info --image " +
-                             krv_test::shell_quote(chd.string()) + " > " +
-                             krv_test::shell_quote((root / "info.txt").string());
-    ASSERT_EQ(krv_test::run_command("script -qec " + krv_test::shell_quote(info) + " /dev/null > " +
+    const std::string job = krv_test::shell_quote(krvrand_path().string()) + " import --image " +
+                            krv_test::shell_quote(chd.string()) + " --data " +
+                            krv_test::shell_quote((root / "data").string()) + " > " +
+                            krv_test::shell_quote((root / "out.txt").string());
+    ASSERT_EQ(krv_test::run_command("script -qec " + krv_test::shell_quote(job) + " /dev/null > " +
                                     krv_test::shell_quote((root / "terminal.txt").string())),
               0);
     const std::string terminal = krv_test::read_file_text(root / "terminal.txt");
-    EXPECT_NE(terminal.find("\rchdman: Extracting 100.0%"), std::string::npos) << terminal;
+    for (const char* stage : {"Extracting", "Compressing", "Verifying"}) {
+        EXPECT_NE(terminal.find(std::string("\rCHD: ") + stage + " 100.0%"), std::string::npos)
+            << terminal;
+    }
     EXPECT_EQ(terminal.find('\n'), terminal.size() - 1) << "one line, ended once";
-    EXPECT_EQ(lines_of(krv_test::read_file_text(root / "info.txt"))[1],
-              "Format: CHD (through chdman)");
 
+    // Reading a CHD needs no chdman and shows no progress.
     const Cli_run piped = run_krvrand({"info", "--image", chd.string()}, root.path());
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(lines_of(piped.out)[1], "Format: CHD, codecs cdlz cdzl cdfl");
 }
 
 }  // namespace

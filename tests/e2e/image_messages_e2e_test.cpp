@@ -47,7 +47,6 @@ struct Unsupported {
     const char* name;
     std::function<fs::path(const fs::path& folder)> make;
     std::function<std::string(const fs::path& picked)> message;
-    bool without_chdman = false;
 };
 
 std::string file_message(const fs::path& picked, const std::string& what) {
@@ -202,18 +201,14 @@ std::vector<Unsupported> cases() {
          [](const fs::path& p) {
              return "Cannot open the file: " + (p.parent_path() / "disc.img").string();
          }},
-        {"chd_without_chdman",
+        {"damaged_chd",
          [](const fs::path& f) {
              write_file_bytes(f / "disc.chd", with_magic("MComprHD"));
              return f / "disc.chd";
          },
          [](const fs::path& p) {
-             return file_message(p,
-                                 "is a CHD image; install chdman (Debian package mame-tools), "
-                                 "or convert it with: chdman extractcd -i \"" +
-                                     p.string() + "\" -o image.cue");
-         },
-         true},
+             return "The CHD \"" + p.string() + "\" is damaged in its header.";
+         }},
         {"missing_file", [](const fs::path& f) { return f / "nothing here.bin"; },
          [](const fs::path& p) { return "Cannot open the file: " + p.string(); }},
         {"anything_else",
@@ -232,7 +227,6 @@ TEST_P(Unsupported_images, every_command_gets_the_message_and_nothing_changes) {
     krv_test::Temp_folder root("krv-unsupported-data");
     const fs::path picked = GetParam().make(images.path());
     fs::create_directories(root / "data");
-    const std::string search_path = GetParam().without_chdman ? "/nonexistent-krv-path" : "";
     const krv_test::Tree before = krv_test::snapshot(images.path());
     const krv_test::Tree data_before = krv_test::snapshot(root / "data");
 
@@ -244,7 +238,7 @@ TEST_P(Unsupported_images, every_command_gets_the_message_and_nothing_changes) {
          "--log", "/dev/null"},
     };
     for (const auto& command : commands) {
-        const Cli_run run = run_krvrand(command, root.path(), search_path);
+        const Cli_run run = run_krvrand(command, root.path());
         EXPECT_EQ(run.status, 1) << command[0];
         EXPECT_EQ(run.err, GetParam().message(picked) + "\n") << command[0];
         EXPECT_EQ(run.out, "") << command[0];

@@ -39,7 +39,7 @@ std::string describe_wrapped(const Image_source&) {
 
 New_image_plan plan_wrapped(const Image_source& source, const fs::path& new_image) {
     require_new_image_suffix(new_image, wrap_suffixes[0]);
-    return {{{new_image, path_from_utf8(source.data_path), "", true}}, nullptr, 0};
+    return {{New_image_file::copy(new_image, path_from_utf8(source.data_path), true)}, nullptr, 0};
 }
 
 const Image_form wrapped_form{wrap_suffixes,        {},

@@ -18,9 +18,9 @@ TEST(Progress_line, on_a_terminal_rewrites_one_line_and_ends_it) {
         hook.tell("Verifying", 100);
     }
     EXPECT_EQ(err.str(),
-              "\rchdman: Extracting   0.0%"
-              "\rchdman: Extracting  45.5%"
-              "\rchdman: Verifying 100.0% \n");
+              "\rCHD: Extracting   0.0%"
+              "\rCHD: Extracting  45.5%"
+              "\rCHD: Verifying 100.0% \n");
 }
 
 TEST(Progress_line, elsewhere_writes_nothing) {

@@ -109,13 +109,13 @@ TEST(Image_forms, every_form_has_one_row_that_says_what_it_is_and_how_it_is_read
     source.data_path = "dir/disc.bin";
     const struct {
         const Image_form* form;
-        const char* description;
+        const char* description;  // what `krvrand info` says, of data_path "dir/disc.bin"
         std::vector<std::string_view> suffixes;
         bool read_in_a_browser;  // the data track is a file a page can read
     } rows[] = {
         {&raw_2352_form, "raw 2352-byte sectors", {".bin", ".img"}, true},
         {&raw_2448_form, "raw 2448-byte sectors", {".bin", ".img"}, true},
-        {&chd_form, "CHD (through chdman)", {".chd"}, false},
+        {&chd_form, nullptr, {".chd"}, true},
         {&clone_cd_form, "CloneCD -> dir/disc.bin", {".ccd"}, true},
         {&cue_sheet_form, "cue sheet -> dir/disc.bin", {".cue"}, true},
     };
@@ -125,7 +125,10 @@ TEST(Image_forms, every_form_has_one_row_that_says_what_it_is_and_how_it_is_read
         SCOPED_TRACE(row.description);
         EXPECT_EQ(image_forms()[i], row.form) << "the order the forms are tried in";
         source.form = row.form;
-        EXPECT_EQ(row.form->describe(source), row.description);
+        // A CHD says its codecs, which only a real one has (the CHD tests).
+        if (row.description != nullptr) {
+            EXPECT_EQ(row.form->describe(source), row.description);
+        }
         EXPECT_EQ(
             std::vector<std::string_view>(row.form->suffixes.begin(), row.form->suffixes.end()),
             row.suffixes);

@@ -143,20 +143,6 @@ TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {
     EXPECT_EQ(format_description(source), "cue sheet -> " + (folder / "disc.bin").string());
 }
 
-TEST(Chd_info, takes_codecs_hunk_and_logical_size_from_chdmans_info) {
-    const Chd_info info = parse_chd_info(
-        "chdman - MAME Compressed Hunks of Data (CHD) manager 0.251 (unknown)\n"
-        "Input file:   s.chd\nFile Version: 5\nLogical size: 891,072 bytes\n"
-        "Hunk Size:    19,584 bytes\nTotal Hunks:  46\nUnit Size:    2,448 bytes\n"
-        "Compression:  cdlz (CD LZMA), cdzl (CD Deflate), cdfl (CD FLAC)\n");
-    EXPECT_EQ(info.codecs, "cdlz,cdzl,cdfl");
-    EXPECT_EQ(info.hunk_bytes, 19584u);
-    EXPECT_EQ(info.logical_bytes, 891072u);
-    EXPECT_EQ(parse_chd_info("Logical size: 1\nHunk Size: 2\nCompression: none\n").codecs, "none");
-    EXPECT_EQ(krv_test::error_of([] { parse_chd_info("Hunk Size: 2\n"); }),
-              "chdman failed: no \"Compression:\" in its info");
-}
-
 TEST(Chd_free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) {
     krv_test::Temp_folder folder;
     // More than any disk holds: the check must refuse it.

@@ -299,9 +299,9 @@ TEST(New_image_sink, makes_a_verified_chd_with_the_changes_and_leaves_the_pick_a
         // A name that is now taken is refused unless forced.
         EXPECT_EQ(krv_test::error_of([&] { sink_to(new_chd).check(); }),
                   "The file \"" + new_chd + "\" exists; choose another name or add --force.");
-        EXPECT_EQ(krv_test::error_of([&] { sink_to(root / "out" / "new.cue"); }),
-                  "The new image \"" + (root / "out" / "new.cue").string() +
-                      "\" must end in .chd, as the picked image is of that form.");
+        EXPECT_EQ(krv_test::error_of([&] { sink_to(root / "out" / "new.iso"); }),
+                  "The new image \"" + (root / "out" / "new.iso").string() +
+                      "\" must end in .chd, .cue or .bin, as the picked image is of that form.");
     }
     EXPECT_EQ(chd_codecs(new_chd), chd_codecs(pick));
     EXPECT_EQ(read_file_bytes(pick), original);

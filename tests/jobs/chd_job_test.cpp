@@ -1,5 +1,6 @@
-// Jobs on a CHD image through the job interface: a Cancel at any step of chdman's work ends
-// the job with nothing changed and nothing left beside the image.
+// Jobs on a CHD image through the job interface: a Cancel at any step of writing a CHD (the
+// tracks written out, chdman's compressing and verifying) ends the job with nothing changed
+// and nothing left beside the image.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,8 +88,7 @@ TEST_F(Chd_job, progress_runs_through_every_step_of_a_randomize) {
     };
     randomize_job(chd_.string(), data_.text(), options, settings_, progress);
     EXPECT_TRUE(ordered);
-    EXPECT_EQ(stages_,
-              (std::set<std::string>{"Reading", "Extracting", "Compressing", "Verifying"}));
+    EXPECT_EQ(stages_, (std::set<std::string>{"Extracting", "Compressing", "Verifying"}));
     EXPECT_FALSE(read_file_bytes(chd_) == original_);
 }
 
