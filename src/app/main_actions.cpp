@@ -39,7 +39,8 @@ QString path_text(const std::filesystem::path& path) {
 }
 
 // For a new image or a patch, the file written; for a patch also where emulators look for it.
-QStringList output_lines(const Job_output& output, const std::string& image) {
+QStringList output_lines(const Job_output& output, const std::string& image,
+                         const std::string& disc_id) {
     // An in-place job's output names no file.
     if (output.row->short_name == nullptr) {
         return {};
@@ -51,6 +52,9 @@ QStringList output_lines(const Job_output& output, const std::string& image) {
                          .arg(path_text(output.path.filename()),
                               path_text(path_from_utf8(image).filename())));
     }
+    if (output.row->note != nullptr && !disc_id.empty()) {
+        lines.append(QString::fromStdString(output.row->note(disc_id)));
+    }
     return lines;
 }
 
@@ -59,7 +63,7 @@ QStringList output_lines(const Job_output& output, const std::string& image) {
 QString randomize_report(const Job_result& result, bool is_test, const std::string& image,
                          const std::string& folder, const Job_settings& settings) {
     QStringList lines{QString::fromLatin1(randomize_success_message)};
-    lines.append(output_lines(result.output, image));
+    lines.append(output_lines(result.output, image, result.disc_id));
     if (is_test) {
         const std::filesystem::path test_folder = result.files.empty()
                                                       ? std::filesystem::path(folder + "_test")

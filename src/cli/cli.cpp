@@ -36,6 +36,9 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
     if (result.output.row->short_name != nullptr) {
         out << result.output.row->short_name << ": " << path_to_utf8(result.output.path) << "\n";
     }
+    if (result.output.row->note != nullptr && !result.disc_id.empty()) {
+        out << result.output.row->note(result.disc_id) << "\n";
+    }
     if (with_seed) {
         out << "Settings: " << result.settings_code << "\n";
         out << "Checksum: " << result.checksum << "\n";

@@ -1,13 +1,55 @@
 #include "image/chd_map.h"
 
-#include <boost/crc.hpp>
-
 #include <array>
 #include <stdexcept>
 
 #include "image/image_errors.h"
 
 namespace {
+
+// CRC-16 of CCITT (polynomial 0x1021, starting at 0xFFFF, most significant bit first), a byte
+// at a time through a table: every hunk of a disc is checked with it.
+constexpr uint16_t crc16_polynomial = 0x1021;
+constexpr uint16_t crc16_initial = 0xFFFF;
+
+constexpr std::array<uint16_t, 256> make_crc16_table() {
+    std::array<uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t crc = static_cast<uint16_t>(i << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ crc16_polynomial : crc << 1);
+        }
+        table[i] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 256> crc16_table = make_crc16_table();
+
+// What a byte at the high index adds two bytes on, for two bytes a step: the table is linear,
+// so the two lookups of a step do not wait for each other.
+constexpr std::array<uint16_t, 256> make_crc16_two_bytes_table() {
+    std::array<uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        const uint16_t one = crc16_table[i];
+        table[i] = static_cast<uint16_t>((one & 0xFF) << 8) ^ crc16_table[one >> 8];
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 256> crc16_two_bytes_table = make_crc16_two_bytes_table();
+
+uint16_t crc16_update(uint16_t crc, std::span<const uint8_t> bytes) {
+    std::size_t at = 0;
+    for (; at + 2 <= bytes.size(); at += 2) {
+        crc = crc16_two_bytes_table[(crc >> 8) ^ bytes[at]] ^
+              crc16_table[(crc & 0xFF) ^ bytes[at + 1]];
+    }
+    for (; at < bytes.size(); ++at) {
+        crc = static_cast<uint16_t>(crc << 8) ^ crc16_table[(crc >> 8) ^ bytes[at]];
+    }
+    return crc;
+}
 
 namespace map_layout {
 // The plain map: a 4-byte hunk number per hunk; its bytes start there times the hunk size.
@@ -170,7 +212,7 @@ struct Raw_entry {
 };
 
 // Appends the entry as the map's CRC covers it.
-void add_to_crc(boost::crc_ccitt_type& crc, const Raw_entry& entry) {
+void add_to_crc(uint16_t& crc, const Raw_entry& entry) {
     uint8_t bytes[map_layout::decoded_entry_size];
     bytes[0] = entry.kind;
     for (int i = 0; i < 3; ++i) {
@@ -181,7 +223,7 @@ void add_to_crc(boost::crc_ccitt_type& crc, const Raw_entry& entry) {
     }
     bytes[10] = static_cast<uint8_t>(entry.crc >> 8);
     bytes[11] = static_cast<uint8_t>(entry.crc);
-    crc.process_bytes(bytes, sizeof bytes);
+    crc = crc16_update(crc, bytes);
 }
 
 std::vector<Raw_entry> decode_compressed_map(const Chd_bytes& source, const Chd_header& header,
@@ -244,7 +286,7 @@ std::vector<Raw_entry> decode_compressed_map(const Chd_bytes& source, const Chd_
 
     uint64_t last_self = 0;
     uint64_t last_parent = 0;
-    boost::crc_ccitt_type crc;
+    uint16_t crc = crc16_initial;
     for (uint64_t hunk = 0; hunk < hunks; ++hunk) {
         Raw_entry& entry = entries[hunk];
         switch (entry.kind) {
@@ -290,7 +332,7 @@ std::vector<Raw_entry> decode_compressed_map(const Chd_bytes& source, const Chd_
         }
         add_to_crc(crc, entry);
     }
-    if (bits.overran() || crc.checksum() != map_crc) {
+    if (bits.overran() || crc != map_crc) {
         throw damaged_map(path);
     }
     return entries;
@@ -367,9 +409,7 @@ std::vector<Chd_hunk> resolve_copies(const std::vector<Raw_entry>& entries,
 }  // namespace
 
 uint16_t chd_crc16(std::span<const uint8_t> bytes) {
-    boost::crc_ccitt_type crc;
-    crc.process_bytes(bytes.data(), bytes.size());
-    return crc.checksum();
+    return crc16_update(crc16_initial, bytes);
 }
 
 std::vector<Chd_hunk> read_chd_map(const Chd_bytes& source, const Chd_header& header,

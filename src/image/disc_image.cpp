@@ -26,6 +26,15 @@ bool holds_check_text(const Disc_file& disc, const Sector_geometry& geometry) {
 
 }  // namespace
 
+std::string disc_id(const Disc_file& disc, const Sector_geometry& geometry) {
+    std::string id(disc_layout::check_size, '\0');
+    if (!disc.read_at(check_text_offset(geometry),
+                      std::span(reinterpret_cast<uint8_t*>(id.data()), id.size()))) {
+        return {};
+    }
+    return id;
+}
+
 void check_krv_image(const Disc_file& disc, const std::string& picked,
                      const Sector_geometry& geometry) {
     if (!holds_check_text(disc, geometry)) {

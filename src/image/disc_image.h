@@ -57,6 +57,10 @@ inline uint64_t check_text_offset(const Sector_geometry& geometry) {
            disc_layout::check_user_offset;
 }
 
+// The name of the game's executable as the disc holds it where the check reads it: the disc's
+// ID, by which some emulators look its patches up. Empty when it cannot be read.
+std::string disc_id(const Disc_file& disc, const Sector_geometry& geometry);
+
 // Throws the check message naming picked unless the disc holds the game's executable name where
 // geometry puts it. Reads only.
 void check_krv_image(const Disc_file& disc, const std::string& picked,

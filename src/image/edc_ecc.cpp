@@ -70,45 +70,91 @@ constexpr Parity_code q_code{26, 43, 43, 44, raw_sector::ecc_q_offset};
 static_assert(p_code.vectors * 2 * 2 == raw_sector::ecc_p_size);
 static_assert(q_code.vectors * 2 * 2 == raw_sector::ecc_q_size);
 
+constexpr std::size_t lane_count = 2;
+
+// Where the 16-bit word of each element of each code word lies in the area, code word after
+// code word: both byte lanes of a word are worked on at once, through tables that treat the
+// two bytes of a word each on its own. A disc's worth of sectors goes through here.
+template <Parity_code code>
+constexpr auto make_word_positions() {
+    const std::size_t area_words = (code.output_offset - ecc_area_offset) / lane_count;
+    std::array<uint16_t, code.vectors * code.length> positions{};
+    std::size_t at = 0;
+    for (std::size_t vector = 0; vector < code.vectors; ++vector) {
+        std::size_t position = vector * code.vector_step;
+        for (std::size_t element = 0; element < code.length; ++element) {
+            positions[at++] = static_cast<uint16_t>(position);
+            position += code.element_step;
+            if (position >= area_words) {
+                position -= area_words;
+            }
+        }
+    }
+    return positions;
+}
+
+constexpr auto p_positions = make_word_positions<p_code>();
+constexpr auto q_positions = make_word_positions<q_code>();
+
+using Word_table = std::array<uint16_t, 1 << 16>;
+
+// A byte table applied to both bytes of a word; made at first use, not kept in the program.
+Word_table word_table_of(const std::array<uint8_t, 256>& bytes) {
+    Word_table words{};
+    for (std::size_t word = 0; word < words.size(); ++word) {
+        words[word] = static_cast<uint16_t>(bytes[word & 0xFF] | bytes[word >> 8] << 8);
+    }
+    return words;
+}
+
+const Word_table& word_times_alpha() {
+    static const Word_table table = word_table_of(times_alpha);
+    return table;
+}
+
+const Word_table& word_divide_alpha_plus_one() {
+    static const Word_table table = word_table_of(divide_alpha_plus_one);
+    return table;
+}
+
 // Writes the two parity words of every code word; the area spans all words the code covers
 // (for Q this includes the P parity).
-void compute_parity(uint8_t* sector, const Parity_code& code) {
+template <Parity_code code, std::size_t count>
+void compute_parity(uint8_t* sector, const std::array<uint16_t, count>& positions) {
+    const Word_table& times = word_times_alpha();
+    const Word_table& divide = word_divide_alpha_plus_one();
     const uint8_t* area = sector + ecc_area_offset;
-    const std::size_t area_bytes = code.output_offset - ecc_area_offset;
-    const std::size_t lane_count = 2;
     const std::size_t parity_bytes = code.vectors * lane_count;
     uint8_t* out = sector + code.output_offset;
+    const uint16_t* position = positions.data();
     for (std::size_t vector = 0; vector < code.vectors; ++vector) {
-        for (std::size_t lane = 0; lane < lane_count; ++lane) {
-            std::size_t position = (vector * code.vector_step) * lane_count + lane;
-            uint8_t sum = 0;       // sum of the data bytes
-            uint8_t weighted = 0;  // Horner evaluation at alpha
-            for (std::size_t element = 0; element < code.length; ++element) {
-                const uint8_t value = area[position];
-                sum ^= value;
-                weighted = times_alpha[weighted ^ value];
-                position += code.element_step * lane_count;
-                if (position >= area_bytes) {
-                    position -= area_bytes;
-                }
-            }
-            const uint8_t first = divide_alpha_plus_one[times_alpha[weighted] ^ sum];
-            out[vector * lane_count + lane] = first;
-            out[parity_bytes + vector * lane_count + lane] = first ^ sum;
+        uint16_t sum = 0;       // sum of the data words, lane by lane
+        uint16_t weighted = 0;  // Horner evaluation at alpha
+        for (std::size_t element = 0; element < code.length; ++element) {
+            const uint8_t* bytes = area + std::size_t{*position++} * lane_count;
+            const auto value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+            sum ^= value;
+            weighted = times[weighted ^ value];
         }
+        const uint16_t first = divide[times[weighted] ^ sum];
+        const uint16_t second = first ^ sum;
+        out[vector * lane_count] = static_cast<uint8_t>(first);
+        out[vector * lane_count + 1] = static_cast<uint8_t>(first >> 8);
+        out[parity_bytes + vector * lane_count] = static_cast<uint8_t>(second);
+        out[parity_bytes + vector * lane_count + 1] = static_cast<uint8_t>(second >> 8);
     }
 }
 
 // P and Q parity over the header, subheader, data and EDC; with header_as_zero the four header
 // bytes count as zero (and are left as they are).
 void compute_ecc(uint8_t* sector, bool header_as_zero) {
-    uint8_t header[raw_sector::header_size];
+    uint8_t header[raw_sector::header_size] = {};
     if (header_as_zero) {
         std::memcpy(header, sector + raw_sector::header_offset, raw_sector::header_size);
         std::memset(sector + raw_sector::header_offset, 0, raw_sector::header_size);
     }
-    compute_parity(sector, p_code);
-    compute_parity(sector, q_code);
+    compute_parity<p_code>(sector, p_positions);
+    compute_parity<q_code>(sector, q_positions);
     if (header_as_zero) {
         std::memcpy(sector + raw_sector::header_offset, header, raw_sector::header_size);
     }

@@ -200,5 +200,11 @@ New_image_plan plan_chd(const Image_source& source, const fs::path& new_image) {
 
 }  // namespace
 
-const Image_form chd_form{chd_suffixes, {},       is_chd,   resolve_chd,
-                          describe_chd, read_chd, open_chd, plan_chd};
+const Image_form chd_form{.suffixes = chd_suffixes,
+                          .converts_to = cue_suffix,
+                          .recognises = is_chd,
+                          .resolve = resolve_chd,
+                          .describe = describe_chd,
+                          .read = read_chd,
+                          .open = open_chd,
+                          .plan_new_image = plan_chd};

@@ -56,6 +56,11 @@ New_image_plan plan_clone_cd(const Image_source& source, const fs::path& new_ima
 
 }  // namespace
 
-const Image_form clone_cd_form{clone_cd_suffixes,    clone_cd_companions, is_clone_cd,
-                               resolve_clone_cd,     describe_clone_cd,   read_data_track_file,
-                               open_data_track_file, plan_clone_cd};
+const Image_form clone_cd_form{.suffixes = clone_cd_suffixes,
+                               .companions = clone_cd_companions,
+                               .recognises = is_clone_cd,
+                               .resolve = resolve_clone_cd,
+                               .describe = describe_clone_cd,
+                               .read = read_data_track_file,
+                               .open = open_data_track_file,
+                               .plan_new_image = plan_clone_cd};

@@ -85,6 +85,11 @@ New_image_plan plan_cue_sheet(const Image_source& source, const fs::path& new_im
 
 }  // namespace
 
-const Image_form cue_sheet_form{cue_suffixes,         cue_companions,     is_cue_sheet,
-                                resolve_cue_sheet,    describe_cue_sheet, read_data_track_file,
-                                open_data_track_file, plan_cue_sheet};
+const Image_form cue_sheet_form{.suffixes = cue_suffixes,
+                                .companions = cue_companions,
+                                .recognises = is_cue_sheet,
+                                .resolve = resolve_cue_sheet,
+                                .describe = describe_cue_sheet,
+                                .read = read_data_track_file,
+                                .open = open_data_track_file,
+                                .plan_new_image = plan_cue_sheet};

@@ -53,11 +53,17 @@ New_image_plan plan_raw(const Image_source& source, const std::filesystem::path&
 
 }  // namespace
 
-const Image_form raw_2352_form{raw_suffixes,         {},
-                               is_raw_2352,          resolve_raw_2352,
-                               describe_raw_2352,    read_data_track_file,
-                               open_data_track_file, plan_raw};
-const Image_form raw_2448_form{raw_suffixes,         {},
-                               is_raw_2448,          resolve_raw_2448,
-                               describe_raw_2448,    read_data_track_file,
-                               open_data_track_file, plan_raw};
+const Image_form raw_2352_form{.suffixes = raw_suffixes,
+                               .recognises = is_raw_2352,
+                               .resolve = resolve_raw_2352,
+                               .describe = describe_raw_2352,
+                               .read = read_data_track_file,
+                               .open = open_data_track_file,
+                               .plan_new_image = plan_raw};
+const Image_form raw_2448_form{.suffixes = raw_suffixes,
+                               .recognises = is_raw_2448,
+                               .resolve = resolve_raw_2448,
+                               .describe = describe_raw_2448,
+                               .read = read_data_track_file,
+                               .open = open_data_track_file,
+                               .plan_new_image = plan_raw};

@@ -113,26 +113,31 @@ struct New_image_plan {
 
 struct Image_form {
     // The suffixes of the pick, lower case with the dot, for pickers.
-    std::span<const std::string_view> suffixes;
+    std::span<const std::string_view> suffixes = {};
     // The suffixes of the other files a pick of this form names (a cue sheet's tracks), which
     // a picker has to take together with it.
-    std::span<const std::string_view> companions;
-    bool (*recognises)(const Pick_probe& probe);
+    std::span<const std::string_view> companions = {};
+    // For a form that only a program writes (a CHD): the suffix of the new image a front end
+    // that runs no program makes instead; empty for the others.
+    std::string_view converts_to = {};
+    bool (*recognises)(const Pick_probe& probe) = nullptr;
     // Where the data track lies and how its sectors lie. Throws the form's own messages.
-    Image_source (*resolve)(const Pick_probe& probe);
+    Image_source (*resolve)(const Pick_probe& probe) = nullptr;
     // What `krvrand info` says after "Format: ".
-    std::string (*describe)(const Image_source& source);
+    std::string (*describe)(const Image_source& source) = nullptr;
     // The data track's disc from the bytes of source.data_path, however a front end reaches
     // them (a browser's file); null for a form that needs a program of this machine.
-    std::unique_ptr<Disc_file> (*read)(const Image_source& source, std::unique_ptr<Disc_file> file);
+    std::unique_ptr<Disc_file> (*read)(const Image_source& source,
+                                       std::unique_ptr<Disc_file> file) = nullptr;
     // The disc for a job on this machine, to read or to write in place. Throws the open, in-use
     // and journal messages; nothing changed.
-    std::unique_ptr<Opened_disc> (*open)(const Image_source& source, const Disc_request& request);
+    std::unique_ptr<Opened_disc> (*open)(const Image_source& source,
+                                         const Disc_request& request) = nullptr;
     // A new image of the pick under new_image (its name as given); reads only the pick's
     // control file. Throws the suffix message when new_image does not fit the form, and
     // "Cannot open the file: " for a missing file.
     New_image_plan (*plan_new_image)(const Image_source& source,
-                                     const std::filesystem::path& new_image);
+                                     const std::filesystem::path& new_image) = nullptr;
 };
 
 // The forms in the order they are tried; the first that recognises the probe takes the pick.

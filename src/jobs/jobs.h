@@ -60,8 +60,10 @@ struct Job_result {
     std::filesystem::path created_folder;
     // What went wrong without failing the job (an option log that could not be written).
     std::vector<std::string> warnings;
-    // Randomize: where the result went (a new image or a patch is named on its own line).
+    // Randomize: where the result went (a new image or a patch is named on its own line), and
+    // the disc's ID (ZEBQ_473.82) as the disc holds it.
     Job_output output;
+    std::string disc_id;
     // The image held the journal of an interrupted job, which was put back before this job:
     // what the user is told of it.
     std::optional<std::string> notice;

@@ -34,6 +34,8 @@ std::unique_ptr<Output_sink> make_in_place(const Output_request& request) {
 
 }  // namespace
 
-const Output_row in_place_output{
-    "inPlace", nullptr, "Change the image",       nullptr, nullptr, nullptr, nullptr,      nullptr,
-    false,     true,    Image_access::read_write, nullptr, false,   nullptr, make_in_place};
+const Output_row in_place_output{.word = "inPlace",
+                                 .window_text = "Change the image",
+                                 .needs_data_folder = true,
+                                 .access = Image_access::read_write,
+                                 .make = make_in_place};

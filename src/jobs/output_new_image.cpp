@@ -16,19 +16,16 @@ std::unique_ptr<Output_sink> make_new_image(const Output_request& request) {
 
 }  // namespace
 
-const Output_row new_image_output{"newImage",
-                                  "New image",
-                                  "New image\u2026",
-                                  "New image",
-                                  "A randomized copy of the image to download; your file stays as "
-                                  "it is.",
-                                  "--output",
-                                  "NEW",
-                                  "randomize into a new image NEW; the picked image stays clean",
-                                  true,
-                                  false,
-                                  Image_access::read_only,
-                                  default_new_image_path,
-                                  true,
-                                  nullptr,
-                                  make_new_image};
+const Output_row new_image_output{
+    .word = "newImage",
+    .short_name = "New image",
+    .window_text = "New image\u2026",
+    .page_text = "New image",
+    .page_help = "A randomized copy of the image to download; your file stays as it is.",
+    .option = "--output",
+    .value_name = "NEW",
+    .usage = "randomize into a new image NEW; the picked image stays clean",
+    .takes_force = true,
+    .default_path = default_new_image_path,
+    .player_names_it = true,
+    .make = make_new_image};

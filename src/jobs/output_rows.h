@@ -27,26 +27,31 @@ struct Output_request {
 };
 
 struct Output_row {
-    const char* word;         // what it is kept as between runs ("newImage"), whatever the order
-    const char* short_name;   // "New image": the summary line, the window's result and hints
-    const char* window_text;  // the window's choice
-    const char* page_text;    // the page's choice; null where the page does not offer it
-    const char* page_help;    // the line under it
-    const char* option;       // the command line's "--output"; null: the choice without one
-    const char* value_name;   // "NEW"
-    const char* usage;        // the usage line's text after the option
-    bool takes_force;         // whether --force (a taken name replaced) goes with it
+    // What it is kept as between runs ("newImage"), whatever the order of the rows.
+    const char* word = nullptr;
+    // "New image": the summary line, the window's result and its hints; null for in place.
+    const char* short_name = nullptr;
+    const char* window_text = nullptr;  // the window's choice
+    const char* page_text = nullptr;    // the page's choice; null where the page lacks it
+    const char* page_help = nullptr;    // the line under it
+    const char* option = nullptr;       // the command line's "--output"; null for none
+    const char* value_name = nullptr;   // "NEW"
+    const char* usage = nullptr;        // the usage line's text after the option
+    bool takes_force = false;           // whether --force (a taken name replaced) goes with it
     // Whether the job reads the data files from a folder; otherwise from the pick itself.
-    bool needs_data_folder;
+    bool needs_data_folder = false;
     // How the pick is opened: to write in place, or to read under a shared lock.
-    Image_access access;
+    Image_access access = Image_access::read_only;
     // The name offered beside the pick; null where the output has no file of its own.
-    std::filesystem::path (*default_path)(const std::filesystem::path& pick);
+    std::filesystem::path (*default_path)(const std::filesystem::path& pick) = nullptr;
     // Whether the player names the file (a save dialog), or the output takes default_path.
-    bool player_names_it;
+    bool player_names_it = false;
     // A file at the output's name that it may replace without asking: its own earlier output.
-    bool (*replaces_freely)(const std::filesystem::path& path);
-    std::unique_ptr<Output_sink> (*make)(const Output_request& request);
+    bool (*replaces_freely)(const std::filesystem::path& path) = nullptr;
+    std::unique_ptr<Output_sink> (*make)(const Output_request& request) = nullptr;
+    // What the summary and the window add after the output's line, from the disc's ID; null
+    // for nothing.
+    std::string (*note)(const std::string& disc_id) = nullptr;
 };
 
 std::span<const Output_row* const> output_rows();

@@ -192,6 +192,7 @@ Job_result randomize_disc(const Job_disc& disc, const std::optional<std::string>
     job.write_spoiler();
     sink.apply(patch_from_models(disc.file, models, table));
     Job_result result = job.result([&](const std::string&) { return path_from_utf8(disc.name); });
+    result.disc_id = disc_id(disc.file, disc.geometry);
     job.write_log(result);
     return result;
 }

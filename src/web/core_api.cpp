@@ -206,8 +206,12 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
                 .value(uint64_t{file.size()});
             return answer(json.end_object().text());
         }
-        const New_image_plan plan = source.form->plan_new_image(
-            source, default_new_image_path(path_from_utf8(source.picked)));
+        // A page runs no program: a form that one makes (a CHD) comes in the form it converts to.
+        fs::path new_image = default_new_image_path(path_from_utf8(source.picked));
+        if (!source.form->converts_to.empty()) {
+            new_image = stem_with(new_image, source.form->converts_to);
+        }
+        const New_image_plan plan = source.form->plan_new_image(source, new_image);
         json.key("files").begin_array();
         for (const New_image_file& file : plan.files) {
             json.begin_object().key("name").value(path_to_utf8(file.to.filename())).key("from");

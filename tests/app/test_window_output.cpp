@@ -214,7 +214,9 @@ class Window_output_test : public QObject {
             QVERIFY(file_bytes(image) == untouched);
             expected_lines << "Patch: " + patch
                            << "Emulators apply the patch when it lies beside the image with the "
-                              "same name (image.ppf beside image.bin).";
+                              "same name (image.ppf beside image.bin)."
+                           << "Emulators that look patches up by the disc's ID want the same "
+                              "file as ZEBQ_473.82 in their patches folder.";
         } else {
             QTRY_VERIFY(!last_box_text(window).isEmpty());
             Option_set options;

@@ -42,10 +42,13 @@ New_image_plan plan_wrapped(const Image_source& source, const fs::path& new_imag
     return {{New_image_file::copy(new_image, path_from_utf8(source.data_path), true)}, nullptr, 0};
 }
 
-const Image_form wrapped_form{wrap_suffixes,        {},
-                              is_wrapped,           resolve_wrapped,
-                              describe_wrapped,     read_data_track_file,
-                              open_data_track_file, plan_wrapped};
+const Image_form wrapped_form{.suffixes = wrap_suffixes,
+                              .recognises = is_wrapped,
+                              .resolve = resolve_wrapped,
+                              .describe = describe_wrapped,
+                              .read = read_data_track_file,
+                              .open = open_data_track_file,
+                              .plan_new_image = plan_wrapped};
 
 Image_source resolve_wrapped(const Pick_probe& probe) {
     Sector_geometry geometry = raw_2352_geometry;

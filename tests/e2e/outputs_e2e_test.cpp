@@ -227,7 +227,11 @@ TEST_P(Outputs, patch_applied_to_the_clean_track_gives_the_in_place_result) {
         const fs::path patch = root_ / "out" / "game.ppf";
         const Cli_run made = randomize_to("--ppf", patch, with_data);
         ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_NE(made.out.find("\nPatch: " + patch.string() + "\n"), std::string::npos)
+        // For the emulators that look a patch up by the disc's ID, the ID as the disc has it.
+        EXPECT_NE(made.out.find("\nPatch: " + patch.string() +
+                                "\nEmulators that look patches up by the disc's ID want the same "
+                                "file as ZEBQ_473.82 in their patches folder.\n"),
+                  std::string::npos)
             << made.out;
         EXPECT_EQ(game_lines(made.out), game_lines(in_place_.out));
         EXPECT_EQ(snapshot(root_ / "pick"), clean_);
