@@ -39,15 +39,20 @@ read_bytes=$(awk -v chd="$work/disc.chd" '
   END { print total + 0 }' "$work/trace")
 echo "bytes read from the CHD by --ppf: $read_bytes ($(ratio "$read_bytes" 1048576) MB; goal at most 2)"
 
-# In place, against chdman's own extract, create and verify of the same disc.
+# In place, against chdman's own extract, create and verify of the same disc: wall time and the
+# CPU time of every process (chdman's threads included), which a busy machine disturbs less.
+timed() {  # label, command...: prints "LABEL: wall ms, CPU ms"
+  local label=$1
+  shift
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>&1
+  awk -v label="$label" '{printf "%s %d %d\n", label, $1 * 1000, ($2 + $3) * 1000}' "$work/time"
+}
 cp "$work/disc.chd" "$work/work.chd"
-start=$(now_ns)
-"$bin/krvrand" randomize --image "$work/work.chd" --data "$work/DATAFILE" --seed 7 \
-  "${every_randomizer[@]}" --config-dir "$config_dir" --log /dev/null >/dev/null
-in_place_ms=$(((($(now_ns)) - start) / 1000000))
-start=$(now_ns)
-chdman extractcd -i "$work/disc.chd" -o "$work/x.cue" -ob "$work/x.bin" >/dev/null 2>&1
-chdman createcd -i "$work/x.cue" -o "$work/x.chd" >/dev/null 2>&1
-chdman verify -i "$work/x.chd" >/dev/null 2>&1
-chdman_ms=$(((($(now_ns)) - start) / 1000000))
-echo "in place on the CHD: $in_place_ms ms; chdman's extract, create and verify: $chdman_ms ms; ratio $(ratio "$in_place_ms" "$chdman_ms") (goal at most 0.8)"
+read -r _ in_place_ms in_place_cpu < <(timed krvrand "$bin/krvrand" randomize --image "$work/work.chd" \
+  --data "$work/DATAFILE" --seed 7 "${every_randomizer[@]}" --config-dir "$config_dir" --log /dev/null)
+read -r _ e_ms e_cpu < <(timed extract chdman extractcd -i "$work/disc.chd" -o "$work/x.cue" -ob "$work/x.bin")
+read -r _ c_ms c_cpu < <(timed create chdman createcd -i "$work/x.cue" -o "$work/x.chd")
+read -r _ v_ms v_cpu < <(timed verify chdman verify -i "$work/x.chd")
+chdman_ms=$((e_ms + c_ms + v_ms)); chdman_cpu=$((e_cpu + c_cpu + v_cpu))
+echo "in place on the CHD: $in_place_ms ms wall, $in_place_cpu ms CPU; chdman's extract, create and verify: $chdman_ms ms wall, $chdman_cpu ms CPU"
+echo "ratio: $(ratio "$in_place_ms" "$chdman_ms") wall, $(ratio "$in_place_cpu" "$chdman_cpu") CPU (goal at most 0.8)"
