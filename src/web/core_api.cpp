@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "image/image_forms.h"
+#include "image/image_source.h"
 #include "image/new_image_names.h"
 #include "image/paths.h"
 #include "jobs/jobs.h"
@@ -28,6 +29,8 @@
 #include "web/page_job.h"
 #include "web/page_options.h"
 #include "web/page_pick.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -165,7 +168,7 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             list.emplace_back(rest.substr(0, end));
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         }
-        const Image_source source = resolve_pick(pick_among(list));
+        const Image_source source = resolve_image_source(pick_among(list));
         const auto disc = source.form->read(source, Js_disc_file::open(source.data_path));
         const Page_job job =
             page_randomize(source, *disc, options, spoiler != 0, "/tmp/krv-job", "/config");

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "image/image_errors.h"
 #include "image/image_forms.h"
 
 namespace {
@@ -41,13 +40,4 @@ std::string pick_among(const std::vector<std::string>& names) {
         }
     }
     return names.empty() ? std::string() : names.front();
-}
-
-Image_source resolve_pick(const std::string& picked) {
-    Image_source source = resolve_image_source(picked);
-    // A form that needs a program of this machine (chdman) cannot be read in a browser.
-    if (source.form->read == nullptr) {
-        throw std::runtime_error(chdman_missing_message(picked));
-    }
-    return source;
 }

@@ -61,6 +61,13 @@ fixture_raw() { sample "$1/s.bin"; mkdir "$1/data"; }
 fixture_cue() { sample "$1/s.bin" --multitrack; mkdir "$1/data"; }
 fixture_2448() { sample "$1/s.bin" --sector-size 2448; mkdir "$1/data"; }
 fixture_split() { sample "$1/s.bin" --split-tracks; }
+# A two-track CHD made by the real chdman (the core reads it on both sides, with no chdman).
+fixture_chd() {
+    sample "$1/src.bin" --split-tracks
+    chdman createcd -i "$1/src.cue" -o "$1/s.chd" >/dev/null 2>&1
+    rm "$1/src.cue" "$1/src (Track 1).bin" "$1/src (Track 2).bin"
+    mkdir "$1/data"
+}
 unicode_folder='Ordner mit Leerzeichen/Kørvane – Äpfel ñ 日本'
 fixture_unicode() {
     mkdir -p "$1/$unicode_folder/Daten é"
@@ -190,6 +197,12 @@ cases=(
     "outcue|cue|krvrand|0|Patch: s.ppf|randomize --image s.cue --ppf s.ppf --seed 4 --innate chaos"
     "out2448|2448|krvrand|0|New image: new.bin|randomize --image s.bin --output new.bin --seed 6"
     "out2448|2448|krvrand|0|Patch: s.ppf|randomize --image s.bin --ppf s.ppf --seed 6"
+    "chd|chd|krvrand|0|Format: CHD, codecs cdlz cdzl cdfl|info --image s.chd"
+    "chd|chd|krvrand|0|records written|export --image s.chd --data data"
+    "chd|chd|krvrand|0|Patch: s.ppf|randomize --image s.chd --ppf s.ppf --seed 14 --models chaos"
+    "chd|chd|krvrand|0|New image: new.cue|randomize --image s.chd --output new.cue --seed 14 --models chaos"
+    "chd|chd|krvrand|0|New image: new.bin|randomize --image s.chd --output new.bin --seed 15"
+    "chd|chd|krvrand|1|Writing a CHD needs chdman|randomize --image s.chd --data data --seed 15"
     "samples|none|krv-sample|0|Wrote|plain.bin"
     "samples|none|krv-sample|0|Wrote|cue.bin --multitrack"
     "samples|none|krv-sample|0|Wrote|ccd.bin --ccd"
@@ -201,7 +214,7 @@ cases=(
     "others|not_images|krvrand|1|is a compressed archive (7z)|randomize --image disc.7z --data . --seed 1"
     "others|not_images|krvrand|1|is ECM-packed|info --image disc.ecm"
     "others|not_images|krvrand|1|is a PBP package|info --image disc.pbp"
-    "others|not_images|krvrand|1|is a CHD image; install chdman|info --image disc.chd"
+    "others|not_images|krvrand|1|is damaged in its header|info --image disc.chd"
     "others|not_images|krvrand|1|is not Korvane Image File!!|info --image zeros.bin"
     "others|not_images|krvrand|1|Cannot open the file: |info --image missing.cue"
     "others|not_images|krvrand|1|names no MODE2/2352 data track|info --image audio.cue"
