@@ -182,6 +182,10 @@ void Main_actions::randomize() {
         });
 }
 
+void Main_actions::test_run() {
+    run_randomize(focus_in_window(gui_), true, Job_output{});
+}
+
 void Main_actions::run_randomize(QWidget* return_focus, bool is_test, const Job_output& output) {
     const QPointer<QWidget> focus = return_focus;
     const std::string image = text_of(handles_.krv_bin_edit_box);

@@ -53,6 +53,8 @@ class Main_actions {
     // the new image or the patch, the option log and the spoiler when one was written. After the
     // job's boxes, the keyboard is back where it was when the job started.
     void randomize();
+    // The test job, as Randomize runs it in test mode: the menu's "Test run (no image written)".
+    void test_run();
     // Import and export show a std::runtime_error in an "Error" box; anything else ends the
     // program through the guard.
     void import_files();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/accessible_roles.h"
 #include "app/child_window.h"
 #include "app/overlay.h"
 
@@ -274,6 +275,7 @@ Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
     box->setObjectName(message_box_name);
     box->setProperty(message_property, text);
     box->setProperty(kind_property, is_error ? "error" : "info");
+    box->setProperty(alert_property, true);
     box->set_title(is_error ? QStringLiteral("Error") : QStringLiteral("Info"));
     box->set_return_focus(return_focus);
 

@@ -108,8 +108,8 @@ class Window_startup_test : public QObject {
                 ++option_widgets;
             }
         }
-        // 17 radio buttons, 4 check boxes, the spin button and the seed box.
-        QCOMPARE(option_widgets, 23);
+        // 18 radio buttons, 4 check boxes, the spin button and the seed box.
+        QCOMPARE(option_widgets, 24);
         QCOMPARE(h.options[option_row("multiplier_enabled").index].widget,
                  static_cast<QWidget*>(h.multiplier_check_box));
         QCOMPARE(h.options[option_row("multiplier").index].widget,
