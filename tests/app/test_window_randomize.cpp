@@ -1,11 +1,13 @@
 // Export, randomize and test through the window on a sample image give the same bytes as the
 // command line with the same seed and options.
+#include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRadioButton>
 #include <QtTest>
@@ -161,6 +163,60 @@ class Window_randomize_test : public QObject {
         click(h.import_button);
         QCOMPARE(last_box_text(window), QString("The file has been imported Successfully"));
         QVERIFY(file_bytes(window_image) == untouched);
+    }
+
+    // "Test run (no image written)" in the menu runs the test job without Left Ctrl: it needs
+    // the folder only, and gives the files the command line's test job gives.
+    void the_menu_runs_the_test_job() {
+        if (!QFile::exists(sample_tool) || !QFile::exists(cli_tool)) {
+            QSKIP("krv-sample or krvrand not built");
+        }
+        Window window;
+        const QDir temp(window.temp.path());
+        const QString image = temp.filePath("window.bin");
+        const QString data = temp.filePath("data");
+        QCOMPARE(run_program(sample_tool, {image}), 0);
+        QVERIFY(temp.mkdir("data"));
+        QCOMPARE(run_program(cli_tool, {"export", "--image", image, "--data", data}), 0);
+        const Widget_handles& h = window->handles();
+        QMenuBar& bar = *h.menu_bar;
+        QAction& entry = *h.test_run_action;
+        const auto choose_entry = [&] {
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(&entry).center());
+        };
+        QVERIFY(!entry.isEnabled());
+        choose_entry();
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+
+        h.enemyset_bin_edit_box->setText(data);
+        QVERIFY(entry.isEnabled());
+        QVERIFY(!h.randomize_button->isEnabled());  // no image: only the test job can run
+        h.seed_edit_box->setText("77");
+        choose_entry();
+        QCOMPARE(
+            last_box_text(window).split('\n').mid(0, 2),
+            QStringList({"Randomizing has been done Successfully",
+                         "The files are in \"" + data + "_test\"; the image was not changed."}));
+        const QString cli_data = temp.filePath("cli");
+        QVERIFY(QDir().rename(data + "_test", cli_data + "_ours"));
+        QVERIFY(temp.mkdir("cli"));
+        QCOMPARE(run_program(cli_tool, {"export", "--image", image, "--data", cli_data}), 0);
+        QCOMPARE(run_program(cli_tool, {"test", "--data", cli_data, "--seed", "77", "--log",
+                                        temp.filePath("cli.log")}),
+                 0);
+        int compared = 0;
+        for (const QString& name : data_files) {
+            const QString ours = cli_data + "_ours/" + name;
+            QCOMPARE(QFile::exists(ours), QFile::exists(cli_data + "_test/" + name));
+            if (QFile::exists(ours)) {
+                QVERIFY2(file_bytes(ours) == file_bytes(cli_data + "_test/" + name),
+                         qPrintable(name));
+                ++compared;
+            }
+        }
+        QVERIFY(compared >= 4);
+        QCOMPARE(h.randomize_button->text(), QString("Randomize"));
+        QVERIFY(!window->rules().is_randomized_test());
     }
 
     // An interrupted job's journal is played back before the window's next job, with an Info
