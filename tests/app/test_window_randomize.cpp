@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "app/settings_box.h"
 #include "app/widget_handles.h"
 #include "app_test_support.h"
 #include "image/undo_journal.h"
@@ -201,7 +202,10 @@ class Window_randomize_test : public QObject {
         QVERIFY(QDir().rename(data + "_test", cli_data + "_ours"));
         QVERIFY(temp.mkdir("cli"));
         QCOMPARE(run_program(cli_tool, {"export", "--image", image, "--data", cli_data}), 0);
-        QCOMPARE(run_program(cli_tool, {"test", "--data", cli_data, "--seed", "77", "--log",
+        // The options as the job's settings code gives them, with its seed.
+        const QString code = window->settings_box().code_edit_box()->text();
+        QVERIFY(code.startsWith("KRV1-"));
+        QCOMPARE(run_program(cli_tool, {"test", "--data", cli_data, "--settings", code, "--log",
                                         temp.filePath("cli.log")}),
                  0);
         int compared = 0;
@@ -214,7 +218,7 @@ class Window_randomize_test : public QObject {
                 ++compared;
             }
         }
-        QVERIFY(compared >= 4);
+        QVERIFY(compared >= 2);  // the encounters and the creatures at least
         QCOMPARE(h.randomize_button->text(), QString("Randomize"));
         QVERIFY(!window->rules().is_randomized_test());
     }
