@@ -4,11 +4,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <exception>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <stdexcept>
 
 #include "app/action_rules.h"
@@ -104,38 +103,44 @@ QString success_text(const char* success, const Job_result& result) {
     return text;
 }
 
-// The name a patch gets is not the player's choice, so only our own earlier patch goes without
-// asking: another file there (another tool's patch, say) is replaced only on a Yes.
-bool may_write_patch(QWidget& gui, const std::filesystem::path& patch) {
-    const QString shown = path_text(patch);
-    if (!QFileInfo(shown).isFile() || is_own_ppf_patch(patch)) {
-        return true;
+// Runs go(force) at once, or after a Yes to question (with force true): nothing on a No.
+void unless_refused(QWidget& gui, const QString& question, const std::function<void(bool)>& go) {
+    if (question.isEmpty()) {
+        go(false);
+        return;
     }
-    return QMessageBox::question(&gui, QString::fromLatin1(replace_file_title),
-                                 QString::fromLatin1(replace_foreign_file_question)
-                                     .arg(path_text(std::filesystem::absolute(patch))),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    show_question_box(gui, QString::fromLatin1(replace_file_title), question, [go](bool yes) {
+        if (yes) {
+            go(true);
+        }
+    });
 }
 
-// Whether the new image under chosen may be written (nothing when not), and whether it may
-// replace names that are taken. The dialog asked before it let a taken name through, and the
-// new image under it goes with its other files; under a free name, other files of it that
-// are there already (tracks of an earlier image, say) are replaced only on a Yes.
-std::optional<bool> new_image_force(QWidget& gui, const QString& pick, const QString& chosen) {
+// The name a patch gets is not the player's choice, so only our own earlier patch goes without
+// asking: another file there (another tool's patch, say) is replaced only on a Yes.
+QString patch_question(const std::filesystem::path& patch) {
+    const QString shown = path_text(patch);
+    if (!QFileInfo(shown).isFile() || is_own_ppf_patch(patch)) {
+        return {};
+    }
+    return QString::fromLatin1(replace_foreign_file_question)
+        .arg(path_text(std::filesystem::absolute(patch)));
+}
+
+// A new image under chosen replaces names that are taken only after a Yes. The dialog asked
+// before it let a taken name through, and the new image under it goes with its other files;
+// under a free name, other files of it that are there already (tracks of an earlier image,
+// say) are asked about here.
+QString new_image_question(const QString& pick, const QString& chosen) {
     if (QFileInfo::exists(chosen)) {
-        return true;
+        return {};
     }
     const QStringList taken = taken_companion_files(pick, chosen);
     if (taken.isEmpty()) {
-        return false;
+        return {};
     }
-    const auto answer =
-        QMessageBox::question(&gui, QString::fromLatin1(replace_file_title),
-                              QString::fromLatin1(replace_taken_files_question)
-                                  .arg(u'"' + taken.join(QStringLiteral("\", \"")) + u'"'),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer == QMessageBox::Yes ? std::optional<bool>(true) : std::nullopt;
+    return QString::fromLatin1(replace_taken_files_question)
+        .arg(u'"' + taken.join(QStringLiteral("\", \"")) + u'"');
 }
 
 // Import and export let only runtime errors into the box.
@@ -165,20 +170,24 @@ void Main_actions::randomize() {
     const std::string image = text_of(handles_.krv_bin_edit_box);
     if (kind == Job_output::Kind::patch) {
         const std::filesystem::path patch = default_patch_path(image);
-        if (may_write_patch(gui_, patch)) {
+        unless_refused(gui_, patch_question(patch), [this, focus, kind, patch](bool) {
             run_randomize(focus, false, Job_output{kind, patch, false});
-        }
+        });
         return;
     }
     const QString pick = QString::fromStdString(image);
     show_save_file_window(
         gui_, QString::fromLatin1(save_new_image_title), suggested_new_image(pick),
         [this, focus, pick](const QString& path) {
-            if (const auto force = new_image_force(gui_, pick, path)) {
-                run_randomize(focus, false,
-                              Job_output{Job_output::Kind::new_image,
-                                         std::filesystem::path(path.toStdU16String()), *force});
-            }
+            // A name the dialog let through after its question goes with its other files.
+            const bool confirmed = QFileInfo::exists(path);
+            unless_refused(
+                gui_, new_image_question(pick, path), [this, focus, path, confirmed](bool force) {
+                    run_randomize(focus, false,
+                                  Job_output{Job_output::Kind::new_image,
+                                             std::filesystem::path(path.toStdU16String()),
+                                             force || confirmed});
+                });
         });
 }
 

@@ -129,7 +129,7 @@ QWidget* focus_in_window(QWidget& gui) {
     return focus != nullptr && gui.window()->isAncestorOf(focus) ? focus : nullptr;
 }
 
-std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window) {
+std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window, Focused_use use) {
     const QPointer<QWidget> focus_before = focus_in_window(gui);
     auto* overlay = new Overlay(gui);
     auto disabled =
@@ -140,7 +140,7 @@ std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window)
     window.raise();
     window.setFocus();
     auto close = [window = QPointer<Child_window>(&window), overlay = QPointer<Overlay>(overlay),
-                  disabled, focus_before] {
+                  disabled, focus_before, use] {
         remove(window);
         remove(overlay);
         for (const QPointer<QWidget>& widget : *disabled) {
@@ -149,10 +149,16 @@ std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window)
             }
         }
         disabled->clear();
-        give_focus_back(focus_before);
+        if (use == Focused_use::dialog) {
+            give_focus_back(focus_before);
+        } else if (focus_before && focus_before->isVisible() && focus_before->isEnabled()) {
+            focus_before->setFocus(Qt::OtherFocusReason);
+        }
     };
-    QObject::connect(overlay, &Overlay::clicked, &window, close);
-    QObject::connect(&window, &Child_window::close_requested, &window, close);
+    if (use == Focused_use::dialog) {
+        QObject::connect(overlay, &Overlay::clicked, &window, close);
+        QObject::connect(&window, &Child_window::close_requested, &window, close);
+    }
     return close;
 }
 
@@ -162,12 +168,45 @@ struct File_dialog {
     QFileDialog* dialog;
 };
 
+// A save dialog whose question before a taken name is a box of ours over it, like every other
+// box, rather than a window of the system's.
+class Save_dialog : public QFileDialog {
+  public:
+    Save_dialog(QWidget& parent, QWidget& gui) : QFileDialog(&parent), gui_(gui) {
+        setOption(QFileDialog::DontConfirmOverwrite);
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        const QFileInfo file(chosen.value(0));
+        if (confirmed_ == chosen.value(0) || chosen.isEmpty() || !file.exists() || file.isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        show_question_box(gui_, QString::fromLatin1(replace_file_title),
+                          QString::fromLatin1(replace_chosen_file_question)
+                              .arg(QDir::toNativeSeparators(file.absoluteFilePath())),
+                          [dialog = QPointer<Save_dialog>(this), path = chosen.value(0)](bool yes) {
+                              if (dialog && yes) {
+                                  dialog->confirmed_ = path;
+                                  dialog->accept();
+                              }
+                          });
+    }
+
+  private:
+    QWidget& gui_;
+    QString confirmed_;  // the taken name the player said Yes to
+};
+
 // A file dialog of ours titled title, inside a new child window of gui, not shown yet.
-File_dialog make_file_dialog(QWidget& gui, const QString& title, const QString& confirm_text) {
+File_dialog make_file_dialog(QWidget& gui, const QString& title, const QString& confirm_text,
+                             bool saves = false) {
     auto* window = new Child_window(gui);
     window->setObjectName(file_dialog_name);
     window->set_title(title);
-    auto* dialog = new QFileDialog(&window->content());
+    QFileDialog* dialog =
+        saves ? new Save_dialog(window->content(), gui) : new QFileDialog(&window->content());
     dialog->setWindowFlags(Qt::Widget);
     dialog->setWindowTitle(title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -230,7 +269,7 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
 
 Child_window& show_save_file_window(QWidget& gui, const QString& title, const QString& suggested,
                                     std::function<void(const QString&)> on_chosen) {
-    const File_dialog made = make_file_dialog(gui, title, QStringLiteral("Save"));
+    const File_dialog made = make_file_dialog(gui, title, QStringLiteral("Save"), true);
     QFileDialog* dialog = made.dialog;
     Child_window* window = made.window;
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -338,6 +377,75 @@ Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
     box->show();
     box->raise();
     okay->setFocus(Qt::OtherFocusReason);
+    return *box;
+}
+
+Child_window& show_question_box(QWidget& gui, const QString& title, const QString& text,
+                                std::function<void(bool)> answer) {
+    auto* box = new Child_window(gui);
+    box->setObjectName(question_box_name);
+    box->setProperty(message_property, text);
+    box->setProperty(alert_property, true);
+    box->set_title(title);
+
+    auto* body = new QWidget(&box->content());
+    auto* body_layout = new QHBoxLayout(body);
+    body_layout->setContentsMargins(message_text_margin, message_text_margin, message_text_margin,
+                                    4);
+    auto* icon = new QLabel(body);
+    icon->setPixmap(box->style()
+                        ->standardIcon(QStyle::SP_MessageBoxQuestion)
+                        .pixmap(message_icon_size, message_icon_size));
+    auto* label = new QLabel(with_break_opportunities(text), body);
+    label->setObjectName("questionBoxText");
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    const int room = gui.width() - 2 * message_outer_margin - 2 * message_text_margin -
+                     message_icon_size - body_layout->spacing() - 2;
+    label->setFixedWidth(std::clamp(widest_line(*label, text), message_min_text_width,
+                                    std::max(room, message_min_text_width)));
+    body_layout->addWidget(icon, 0, Qt::AlignTop);
+    body_layout->addWidget(label, 1);
+
+    auto* buttons = new QWidget(&box->content());
+    auto* buttons_layout = new QHBoxLayout(buttons);
+    buttons_layout->setContentsMargins(0, 0, 0, 0);
+    auto* yes = new QPushButton(QStringLiteral("Yes"), buttons);
+    auto* no = new QPushButton(QStringLiteral("No"), buttons);
+    yes->setObjectName(question_yes_name);
+    no->setObjectName(question_no_name);
+    for (QPushButton* button : {yes, no}) {
+        button->setAutoDefault(true);  // Enter presses the button that has the keyboard
+        buttons_layout->addWidget(button);
+    }
+    box->setAccessibleDescription(text);
+    box->content_layout().addWidget(body);
+    box->content_layout().addWidget(buttons, 0, Qt::AlignHCenter);
+    box->content_layout().setContentsMargins(0, 0, 0, 8);
+
+    const auto close = open_window_with_focus(gui, *box);
+    // The answer once the box has gone and the keyboard is back, so that what it starts
+    // (a job and its boxes) finds the window as it was.
+    auto answered = std::make_shared<bool>(false);
+    const auto give = [close, answered, answer, gui = QPointer<QWidget>(&gui)](bool yes_given) {
+        if (*answered) {
+            return;
+        }
+        *answered = true;
+        close();
+        if (gui) {
+            QTimer::singleShot(0, gui, [answer, yes_given] { answer(yes_given); });
+        }
+    };
+    QObject::connect(yes, &QPushButton::clicked, box, [give] { give(true); });
+    QObject::connect(no, &QPushButton::clicked, box, [give] { give(false); });
+    // Escape, the close button and a click beside the box (on its overlay, the newest) are a No.
+    QObject::connect(box, &Child_window::close_requested, box, [give] { give(false); });
+    const auto overlays = gui.findChildren<Overlay*>(Qt::FindDirectChildrenOnly);
+    QObject::connect(overlays.last(), &Overlay::clicked, box, [give] { give(false); });
+    box->adjustSize();
+    box->set_offset(QPoint());
+    no->setFocus(Qt::OtherFocusReason);
     return *box;
 }
 

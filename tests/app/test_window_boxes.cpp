@@ -186,6 +186,65 @@ class Window_boxes_test : public QObject {
         QCOMPARE(h.enemyset_bin_edit_box->text(), window.temp.path());
     }
 
+    // A question box over an overlay: Yes is the only yes; No, Escape, Enter on No (which has
+    // the keyboard), the close button and a click beside it all say no. The answer comes once,
+    // when the box has gone and the keyboard is back where it was.
+    void question_box_answers_once_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << "yes" << true;
+        QTest::newRow("Enter on Yes") << "enter on yes" << true;
+        QTest::newRow("No") << "no" << false;
+        QTest::newRow("Enter") << "enter" << false;
+        QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("close button") << "close" << false;
+        QTest::newRow("click outside") << "outside" << false;
+    }
+    void question_box_answers_once() {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        Window window;
+        QLineEdit* before = window->handles().seed_edit_box;
+        before->setFocus(Qt::OtherFocusReason);
+        QList<bool> answers;
+        bool gone_first = false;
+        Child_window& box =
+            show_question_box(window->gui(), "Replace the file?", "Is it so?", [&](bool answer) {
+                answers << answer;
+                gone_first =
+                    shown_windows(window->gui()).isEmpty() && QApplication::focusWidget() == before;
+            });
+        QCOMPARE(box.title(), QString("Replace the file?"));
+        QVERIFY(window->gui().findChild<Overlay*>() != nullptr);
+        QVERIFY(!before->isEnabled());  // behind the overlay, out of the keyboard's reach
+        auto* yes_button = box.findChild<QPushButton*>("questionBoxYes");
+        auto* no_button = box.findChild<QPushButton*>("questionBoxNo");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(no_button));
+        if (how == "yes") {
+            click(yes_button);
+        } else if (how == "enter on yes") {
+            QTest::keyClick(no_button, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(yes_button));
+            QTest::keyClick(yes_button, Qt::Key_Return);
+        } else if (how == "no") {
+            click(no_button);
+        } else if (how == "enter") {
+            QTest::keyClick(keyboard_target(window), Qt::Key_Return);
+        } else if (how == "escape") {
+            QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
+        } else if (how == "close") {
+            click(box.findChild<QToolButton*>("childWindowCloseButton"));
+        } else {
+            click_window_at(window, window->handles().menu_bar);
+        }
+        settle();
+        settle();
+        QCOMPARE(answers, QList<bool>{yes});
+        QVERIFY(gone_first);
+        QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
+        QVERIFY(before->isEnabled());
+    }
+
     void folder_dialog_writes_the_folder() {
         Window window;
         QVERIFY(QDir(window.temp.path()).mkdir("data"));
