@@ -54,6 +54,25 @@ QStringList output_lines(const Job_output& output, const std::string& image) {
     return {};
 }
 
+// Where the test job wrote its files: the folder of the first, else DIR_test.
+std::filesystem::path test_folder_of(const Job_result& result, const std::string& folder) {
+    return result.files.empty() ? std::filesystem::path(folder + "_test")
+                                : result.files.front().path.parent_path();
+}
+
+// What a randomize job wrote, for "Show in folder": the test folder, the new image or the
+// patch, else the image itself.
+QString written_by(const Job_result& result, bool is_test, const std::string& image,
+                   const std::string& folder) {
+    if (is_test) {
+        return path_text(std::filesystem::absolute(test_folder_of(result, folder)));
+    }
+    if (result.output.kind != Job_output::Kind::in_place) {
+        return path_text(std::filesystem::absolute(result.output.path));
+    }
+    return QString::fromStdString(image);
+}
+
 // The success line, then where the test files, the new image or the patch went, the option log
 // and the spoiler.
 QString randomize_report(const Job_result& result, bool is_test, const std::string& image,
@@ -61,10 +80,8 @@ QString randomize_report(const Job_result& result, bool is_test, const std::stri
     QStringList lines{QString::fromLatin1(randomize_success_message)};
     lines.append(output_lines(result.output, image));
     if (is_test) {
-        const std::filesystem::path test_folder = result.files.empty()
-                                                      ? std::filesystem::path(folder + "_test")
-                                                      : result.files.front().path.parent_path();
-        lines.append(QString::fromLatin1(test_folder_line).arg(path_text(test_folder)));
+        lines.append(
+            QString::fromLatin1(test_folder_line).arg(path_text(test_folder_of(result, folder))));
     }
     lines.append(QString::fromLatin1(option_log_line)
                      .arg(path_text(std::filesystem::absolute(settings.log_file))));
@@ -143,13 +160,14 @@ QString new_image_question(const QString& pick, const QString& chosen) {
         .arg(u'"' + taken.join(QStringLiteral("\", \"")) + u'"');
 }
 
-// Import and export let only runtime errors into the box.
+// Import and export let only runtime errors into the box; written is what the job wrote.
 template <class Job>
 void run_transfer(QWidget& gui, Job job, const char* success, Hint_wording hints,
-                  QWidget* return_focus) {
+                  QWidget* return_focus, const std::string& written) {
     try {
         const Job_result result = job();
-        show_message_box(gui, Box_kind::info, success_text(success, result), return_focus);
+        show_message_box(gui, Box_kind::info, success_text(success, result), return_focus,
+                         QString::fromStdString(written));
     } catch (const std::runtime_error& error) {
         show_failure(gui, error, hints, return_focus);
     } catch (const std::exception& error) {
@@ -213,7 +231,8 @@ void Main_actions::run_randomize(QWidget* return_focus, bool is_test, const Job_
                     : randomize_job(image, folder, options, settings, progress.hook());
         settings_box_.show_job(result);
         show_message_box(gui_, Box_kind::info,
-                         randomize_report(result, is_test, image, folder, settings), focus);
+                         randomize_report(result, is_test, image, folder, settings), focus,
+                         written_by(result, is_test, image, folder));
     } catch (const std::exception& error) {
         show_failure(gui_, error, is_test ? Hint_wording::import : Hint_wording::randomize, focus);
     }
@@ -230,7 +249,7 @@ void Main_actions::import_files() {
             Chd_progress_dialog progress(gui_, writing_stages);
             return import_job(image, folder, progress.hook());
         },
-        import_success_message, Hint_wording::import, focus);
+        import_success_message, Hint_wording::import, focus, image);
 }
 
 void Main_actions::export_files() {
@@ -244,5 +263,5 @@ void Main_actions::export_files() {
             Chd_progress_dialog progress(gui_, export_stages);
             return export_job(image, folder, progress.hook());
         },
-        export_success_message, Hint_wording::none, focus);
+        export_success_message, Hint_wording::none, focus, folder);
 }

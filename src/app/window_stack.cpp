@@ -1,16 +1,21 @@
 #include "app/window_stack.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -300,8 +305,63 @@ Child_window& show_save_file_window(QWidget& gui, const QString& title, const QS
     return *window;
 }
 
+namespace {
+// Copies from a box's text as it was given: without the break opportunities it is shown with.
+class Clean_copy : public QObject {
+  public:
+    explicit Clean_copy(QLabel& label) : QObject(&label), label_(label) {
+        label.installEventFilter(this);
+        label.setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* copy = new QAction(QStringLiteral("Copy"), &label);
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetShortcut);
+        auto* select_all = new QAction(QStringLiteral("Select all"), &label);
+        select_all->setShortcut(QKeySequence::SelectAll);
+        select_all->setShortcutContext(Qt::WidgetShortcut);
+        label.addAction(copy);
+        label.addAction(select_all);
+        connect(copy, &QAction::triggered, this, [this] { copy_to(QClipboard::Clipboard); });
+        connect(select_all, &QAction::triggered, this,
+                [this] { label_.setSelection(0, static_cast<int>(label_.text().size())); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            copy_to(QClipboard::Clipboard);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            // After the label has put its own selection there.
+            QTimer::singleShot(0, this, [this] {
+                if (label_.hasSelectedText()) {
+                    copy_to(QClipboard::Selection);
+                }
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void copy_to(QClipboard::Mode mode) {
+        const QString shown = label_.hasSelectedText() ? label_.selectedText() : label_.text();
+        QGuiApplication::clipboard()->setText(QString(shown).remove(QChar(break_opportunity)),
+                                              mode);
+    }
+
+    QLabel& label_;
+};
+}  // namespace
+
+QString folder_to_show(const QString& written) {
+    const QFileInfo info(written);
+    return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
 Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
-                               QWidget* return_focus) {
+                               QWidget* return_focus, const QString& written) {
     const bool is_error = kind == Box_kind::error;
     if (return_focus == nullptr) {
         return_focus = focus_in_window(gui);
@@ -333,6 +393,9 @@ Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
     label->setObjectName("messageBoxText");
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::ClickFocus);  // Okay keeps the keyboard; a click selects
+    new Clean_copy(*label);
     const int room = gui.width() - 2 * message_outer_margin - 2 * message_text_margin -
                      message_icon_size - body_layout->spacing() - 2;
     label->setFixedWidth(std::clamp(widest_line(*label, text), message_min_text_width,
@@ -340,13 +403,26 @@ Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
     body_layout->addWidget(icon, 0, Qt::AlignTop);
     body_layout->addWidget(label, 1);
 
-    auto* okay = new QPushButton(QStringLiteral("Okay"), &box->content());
+    auto* buttons = new QWidget(&box->content());
+    auto* buttons_layout = new QHBoxLayout(buttons);
+    buttons_layout->setContentsMargins(0, 0, 0, 0);
+    auto* okay = new QPushButton(QStringLiteral("Okay"), buttons);
     okay->setObjectName(okay_name);
     okay->setAccessibleName(QStringLiteral("Okay"));
     okay->setAccessibleDescription(QStringLiteral("Close this message"));
+    buttons_layout->addWidget(okay);
+    if (!written.isEmpty()) {
+        auto* show = new QPushButton(QStringLiteral("Show in folder"), buttons);
+        show->setObjectName(show_in_folder_name);
+        show->setAccessibleDescription(QStringLiteral("Open the folder of ") + written);
+        buttons_layout->addWidget(show);
+        QObject::connect(show, &QPushButton::clicked, box, [folder = folder_to_show(written)] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        });
+    }
     box->setAccessibleDescription(text);
     box->content_layout().addWidget(body);
-    box->content_layout().addWidget(okay, 0, Qt::AlignHCenter);
+    box->content_layout().addWidget(buttons, 0, Qt::AlignHCenter);
     box->content_layout().setContentsMargins(0, 0, 0, 8);
 
     // The next box still shown takes the keyboard, and after the last one the keyboard goes

@@ -51,8 +51,14 @@ QWidget* focus_in_window(QWidget& gui);
 // Okay has the focus, so Enter dismisses the box. When the last box that had the keyboard goes,
 // the keyboard goes back to return_focus (by default the focus before the box; a focus inside
 // another box stands for where that box returns), never to a button the player did not choose.
+// The text can be selected with the mouse or the keyboard and copied (Ctrl+C or the context
+// menu; with nothing selected, all of it) as it was given. With written (a file or folder a job
+// wrote) the box has "Show in folder", which opens the folder that holds it (a folder itself).
 Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
-                               QWidget* return_focus = nullptr);
+                               QWidget* return_focus = nullptr, const QString& written = {});
+
+// The folder "Show in folder" opens for written: a folder itself, else the folder of the file.
+QString folder_to_show(const QString& written);
 
 // A question titled title with text and the buttons Yes and No, over an overlay like a dialog:
 // answer gets true for Yes, false for No, Escape, the close button or a click beside the box,
@@ -74,6 +80,8 @@ bool has_focused_window(QWidget& gui);
 
 // Whether box is a message box of show_message_box.
 bool is_message_box(const Child_window& window);
+
+inline constexpr char show_in_folder_name[] = "messageBoxShowInFolder";
 
 // Object names of a question box and its buttons.
 inline constexpr char question_box_name[] = "questionBox";

@@ -1,5 +1,7 @@
 // Message boxes, the darkened overlay, the path dialogs and the About window.
 #include <unistd.h>
+#include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -243,6 +245,49 @@ class Window_boxes_test : public QObject {
         QVERIFY(gone_first);
         QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
         QVERIFY(before->isEnabled());
+    }
+
+    // A box's text is selected with the mouse or the keyboard and copied as it was given, with
+    // nothing of how it is broken into lines; with nothing selected Ctrl+C takes all of it.
+    void a_box_text_copies_as_given() {
+        Window window;
+        const QString text =
+            "Cannot open the file: /home/player/Games/PlayStation/Korvane Collection/Korvane "
+            "(USA) (Rev 1)/Disc images/raw/korvane-track-01-mode2-2352-bytes-per-sector.bin";
+        Child_window& box = show_message_box(window->gui(), Box_kind::error, text);
+        auto* label = box.findChild<QLabel*>("messageBoxText");
+        QVERIFY(label != nullptr);
+        QVERIFY(label->text() != text);  // shown with break opportunities after the separators
+        QClipboard& clipboard = *QGuiApplication::clipboard();
+        clipboard.clear();
+        // The Okay button keeps the keyboard until the text is clicked.
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(box.findChild<QPushButton*>("messageBoxOkay")));
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(label));
+        QTest::keySequence(label, QKeySequence::Copy);
+        QCOMPARE(clipboard.text(), text);
+        // A part selected with the keyboard: from the start, word by word.
+        clipboard.clear();
+        QTest::keyClick(label, Qt::Key_Home);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(label, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+        }
+        QVERIFY(label->hasSelectedText());
+        QTest::keySequence(label, QKeySequence::Copy);
+        QVERIFY(text.startsWith(clipboard.text()) && !clipboard.text().isEmpty());
+        QVERIFY(clipboard.text().size() < text.size());
+        // The context menu's entries do the same.
+        QStringList entries;
+        for (QAction* action : label->actions()) {
+            entries << action->text();
+        }
+        QCOMPARE(entries, QStringList({"Copy", "Select all"}));
+        clipboard.clear();
+        label->actions().at(1)->trigger();
+        label->actions().at(0)->trigger();
+        QCOMPARE(clipboard.text(), text);
+        QCOMPARE(message_box_text(box), text);
     }
 
     void folder_dialog_writes_the_folder() {

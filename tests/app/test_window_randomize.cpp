@@ -2,6 +2,7 @@
 // command line with the same seed and options.
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -10,10 +11,13 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QRadioButton>
+#include <QUrl>
 #include <QtTest>
 
+#include "app/output_choice.h"
 #include "app/settings_box.h"
 #include "app/widget_handles.h"
+#include "app/window_stack.h"
 #include "app_test_support.h"
 #include "image/undo_journal.h"
 
@@ -37,6 +41,18 @@ void apply_dialog_rule(Window& window) {
     click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
     settle();
 }
+
+// Takes the file URLs the window asks the desktop to open, in place of a file manager.
+class Opened_folders : public QObject {
+    Q_OBJECT
+  public:
+    Opened_folders() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~Opened_folders() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 }  // namespace
 
@@ -221,6 +237,69 @@ class Window_randomize_test : public QObject {
         QVERIFY(compared >= 2);  // the encounters and the creatures at least
         QCOMPARE(h.randomize_button->text(), QString("Randomize"));
         QVERIFY(!window->rules().is_randomized_test());
+    }
+
+    // Each job's Info box has "Show in folder" for what the job wrote: export the DATAFILE
+    // folder, import and randomize in place the image's folder, the test job its test folder,
+    // a patch the folder beside the image where it lies.
+    void each_job_box_shows_its_folder_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("folder");  // below the test's own folder
+        QTest::newRow("export") << "export"
+                                << "data";
+        QTest::newRow("import") << "import"
+                                << "images";
+        QTest::newRow("randomize in place") << "randomize"
+                                            << "images";
+        QTest::newRow("test") << "test"
+                              << "data_test";
+        QTest::newRow("patch") << "patch"
+                               << "images";
+    }
+    void each_job_box_shows_its_folder() {
+        QFETCH(QString, job);
+        QFETCH(QString, folder);
+        if (!QFile::exists(sample_tool) || !QFile::exists(cli_tool)) {
+            QSKIP("krv-sample or krvrand not built");
+        }
+        Window window;
+        const QDir temp(window.temp.path());
+        QVERIFY(temp.mkdir("images") && temp.mkdir("data"));
+        const QString image = temp.filePath("images/game.bin");
+        QCOMPARE(run_program(sample_tool, {image}), 0);
+        QCOMPARE(
+            run_program(cli_tool, {"export", "--image", image, "--data", temp.filePath("data")}),
+            0);
+        const Widget_handles& h = window->handles();
+        h.krv_bin_edit_box->setText(image);
+        h.enemyset_bin_edit_box->setText(temp.filePath("data"));
+        if (job == "export") {
+            click(h.export_button);
+        } else if (job == "import") {
+            click(h.import_button);
+        } else if (job == "test") {
+            h.test_run_action->trigger();
+        } else {
+            if (job == "patch") {
+                choose_output(*h.output_combo_box, Job_output::Kind::patch);
+            }
+            click(h.randomize_button);
+        }
+        settle();
+        const auto boxes = shown_windows(window->gui());
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(message_box_kind(*boxes.last()), Box_kind::info);
+        auto* show = boxes.last()->findChild<QPushButton*>("messageBoxShowInFolder");
+        QVERIFY(show != nullptr);
+        QCOMPARE(show->text(), QString("Show in folder"));
+        if (job == "patch") {
+            QVERIFY(show->accessibleDescription().endsWith(temp.filePath("images/game.ppf")));
+        }
+        const Opened_folders opened;
+        click(show);
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(temp.filePath(folder))});
+        // The box stays: the player may still read or copy it.
+        QCOMPARE(shown_windows(window->gui()).size(), 1);
     }
 
     // An interrupted job's journal is played back before the window's next job, with an Info
