@@ -30,6 +30,10 @@ namespace {
 constexpr int file_dialog_width = 640;
 constexpr int file_dialog_height = 440;
 constexpr char file_dialog_name[] = "fileDialogWindow";
+// Qt's own tool buttons and lists show no focus of their own under every style.
+constexpr char file_dialog_focus_marks[] =
+    "QToolButton:focus { border: 2px solid rgb(28, 66, 76); border-radius: 3px; }"
+    "QAbstractItemView:focus { border: 2px solid rgb(28, 66, 76); }";
 constexpr char disc_image_filter[] = "Disc images (*.bin *.cue *.img *.ccd *.chd)";
 constexpr char message_box_name[] = "messageBox";
 constexpr char message_property[] = "message";
@@ -213,6 +217,7 @@ File_dialog make_file_dialog(QWidget& gui, const QString& title, const QString& 
     QFileDialog* dialog =
         saves ? new Save_dialog(window->content(), gui) : new QFileDialog(&window->content());
     dialog->setWindowFlags(Qt::Widget);
+    dialog->setStyleSheet(QString::fromLatin1(file_dialog_focus_marks));
     dialog->setWindowTitle(title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setLabelText(QFileDialog::Accept, confirm_text);

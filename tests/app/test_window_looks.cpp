@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -513,6 +514,46 @@ class Window_looks_test : public QObject {
             QVERIFY2(changed_pixels(plain, focused) >= button->width() + button->height(),
                      qPrintable(button->objectName()));
         }
+    }
+
+    // Every Tab stop in the file dialogs shows that it has the keyboard.
+    void every_tab_stop_of_the_file_dialogs_shows_its_focus_data() {
+        QTest::addColumn<bool>("choose_file");
+        QTest::newRow("image") << true;
+        QTest::newRow("folder") << false;
+    }
+    void every_tab_stop_of_the_file_dialogs_shows_its_focus() {
+        QFETCH(bool, choose_file);
+        Window window;
+        QVERIFY(QDir(window.temp.path()).mkdir("sub"));
+        window->set_paths(window.temp.filePath("image.bin"), window.temp.path());
+        const Widget_handles& h = window->handles();
+        click(choose_file ? h.image_dialog_button : h.folder_dialog_button);
+        settle();
+        auto* dialog_window = window->gui().findChild<Child_window*>("fileDialogWindow");
+        QVERIFY(dialog_window != nullptr);
+        QWidget* start = QApplication::focusWidget();
+        QVERIFY(start != nullptr && dialog_window->isAncestorOf(start));
+        QStringList blind;
+        QList<QWidget*> visited;
+        for (int step = 0; step < 30; ++step) {
+            QWidget* focused = QApplication::focusWidget();
+            if (visited.contains(focused)) {
+                break;
+            }
+            visited << focused;
+            QVERIFY2(dialog_window->isAncestorOf(focused), qPrintable(focused->objectName()));
+            const QImage with = picture_of(window, *focused);
+            focused->clearFocus();
+            const QImage without = picture_of(window, *focused);
+            focused->setFocus(Qt::TabFocusReason);
+            if (changed_pixels(with, without) < focused->width() + focused->height()) {
+                blind << focused->objectName() + " (" + focused->metaObject()->className() + ")";
+            }
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QVERIFY(visited.size() >= 4);
+        QVERIFY2(blind.isEmpty(), qPrintable(blind.join(", ")));
     }
 
     void disabled_widgets_stay_readable_data() { add_layout_rows(); }
