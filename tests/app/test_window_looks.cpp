@@ -416,8 +416,10 @@ void check_window_look(const std::string& entry) {
     settle();
 
     window->open_about();
+    settle();  // the layout in it shows once the loop has run
     auto* about = window->gui().findChild<Child_window*>("aboutWindow");
     QVERIFY(about != nullptr);
+    QVERIFY(about->findChild<QLabel*>("bodyLabel")->isVisible());
     check_text_contrast(*window, *about, faults);
     check_texts_whole(*about, faults);
     about->request_close();
