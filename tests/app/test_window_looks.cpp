@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "app/settings_box.h"
 #include "app/tool_tips.h"
@@ -655,13 +656,15 @@ class Window_looks_test : public QObject {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<int>("points");  // 0: the platform's font
         const char* const entries[] = {"randomizer.txt", "randomizer1.txt", "randomizer2.txt"};
+        // Each palette with the platform's font, each font size with the platform's palette.
+        const std::pair<const char*, int> settings[] = {{"platform", 0},  {"light", 0},
+                                                        {"dark", 0},      {"high contrast", 0},
+                                                        {"platform", 10}, {"platform", 12}};
         for (const QString& style : QStyleFactory::keys()) {
-            for (const char* theme : {"platform", "light", "dark", "high contrast"}) {
-                for (const int points : {0, 10, 12}) {
-                    for (const char* entry : entries) {
-                        QTest::addRow("%s %s %dpt %s", qPrintable(style), theme, points, entry)
-                            << entry << style << theme << points;
-                    }
+            for (const auto& [theme, points] : settings) {
+                for (const char* entry : entries) {
+                    QTest::addRow("%s %s %dpt %s", qPrintable(style), theme, points, entry)
+                        << entry << style << theme << points;
                 }
             }
         }
@@ -702,6 +705,10 @@ class Window_looks_test : public QObject {
     void texts_stay_whole_and_readable_under_the_platform_theme() {
         QFETCH(QString, entry);
         QFETCH(QString, style);
+        // The theme did give its font: the desktop setting is in force, not Qt's default.
+        if (const QByteArray points = qgetenv("KRV_EXPECTED_DESKTOP_POINTS"); !points.isEmpty()) {
+            QCOMPARE(QApplication::font().pointSize(), points.toInt());
+        }
         const Desktop desktop(style, std::nullopt, std::nullopt);
         check_window_look(entry.toStdString());
     }
