@@ -11,11 +11,18 @@ import tempfile
 from desktop_session import Display
 
 
+LEAKS_OF_GTK = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "platform_theme_leaks.supp")
+
+
 def gtk_settings(folder, points):
     os.makedirs(os.path.join(folder, "gtk-3.0"))
     with open(os.path.join(folder, "gtk-3.0", "settings.ini"), "w") as out:
         out.write(f"[Settings]\ngtk-font-name=DejaVu Sans {points}\n")
-    return {"QT_QPA_PLATFORMTHEME": "gtk3"}
+    # Under the sanitizers: GTK's own memory, which it keeps to the end, is no leak of ours.
+    lsan = os.environ.get("LSAN_OPTIONS", "")
+    return {"QT_QPA_PLATFORMTHEME": "gtk3",
+            "LSAN_OPTIONS": (lsan + ":" if lsan else "") + "suppressions=" + LEAKS_OF_GTK}
 
 
 def kde_settings(folder, points):
