@@ -92,12 +92,100 @@ QString with_break_opportunities(const QString& text) {
     return shown;
 }
 
+// Copies from a box's text as it was given: without the break opportunities it is shown with.
+class Clean_copy : public QObject {
+  public:
+    explicit Clean_copy(QLabel& label) : QObject(&label), label_(label) {
+        label.installEventFilter(this);
+        label.setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* copy = new QAction(QStringLiteral("Copy"), &label);
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetShortcut);
+        auto* select_all = new QAction(QStringLiteral("Select all"), &label);
+        select_all->setShortcut(QKeySequence::SelectAll);
+        select_all->setShortcutContext(Qt::WidgetShortcut);
+        label.addAction(copy);
+        label.addAction(select_all);
+        connect(copy, &QAction::triggered, this, [this] { copy_to(QClipboard::Clipboard); });
+        connect(select_all, &QAction::triggered, this,
+                [this] { label_.setSelection(0, static_cast<int>(label_.text().size())); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            copy_to(QClipboard::Clipboard);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            // After the label has put its own selection there.
+            QTimer::singleShot(0, this, [this] {
+                if (label_.hasSelectedText()) {
+                    copy_to(QClipboard::Selection);
+                }
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void copy_to(QClipboard::Mode mode) {
+        const QString shown = label_.hasSelectedText() ? label_.selectedText() : label_.text();
+        QGuiApplication::clipboard()->setText(QString(shown).remove(QChar(break_opportunity)),
+                                              mode);
+    }
+
+    QLabel& label_;
+};
+
 int widest_line(const QLabel& label, const QString& text) {
     int widest = 0;
     for (const QString& line : text.split(u'\n')) {
         widest = std::max(widest, label.fontMetrics().horizontalAdvance(line));
     }
     return widest + 2;  // rounding of the advances
+}
+
+// The box's icon and its text beside it, as wide as the text needs up to gui's width, the text
+// selectable and copied as given.
+void add_box_text(Child_window& box, QWidget& gui, QStyle::StandardPixmap icon_kind,
+                  const QString& text, const char* icon_name, const char* text_name) {
+    auto* body = new QWidget(&box.content());
+    auto* body_layout = new QHBoxLayout(body);
+    body_layout->setContentsMargins(message_text_margin, message_text_margin, message_text_margin,
+                                    4);
+    auto* icon = new QLabel(body);
+    icon->setObjectName(QString::fromLatin1(icon_name));
+    icon->setPixmap(
+        box.style()->standardIcon(icon_kind).pixmap(message_icon_size, message_icon_size));
+    icon->setAlignment(Qt::AlignTop);
+    auto* label = new QLabel(with_break_opportunities(text), body);
+    label->setObjectName(QString::fromLatin1(text_name));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::ClickFocus);  // the buttons keep the keyboard; a click selects
+    new Clean_copy(*label);
+    const int room = gui.width() - 2 * message_outer_margin - 2 * message_text_margin -
+                     message_icon_size - body_layout->spacing() - 2;
+    label->setFixedWidth(std::clamp(widest_line(*label, text), message_min_text_width,
+                                    std::max(room, message_min_text_width)));
+    body_layout->addWidget(icon, 0, Qt::AlignTop);
+    body_layout->addWidget(label, 1);
+    box.content_layout().addWidget(body);
+    box.content_layout().setContentsMargins(0, 0, 0, 8);
+    box.setAccessibleDescription(text);
+}
+
+// The row of buttons under a box's text, centred.
+QHBoxLayout& add_box_buttons(Child_window& box) {
+    auto* buttons = new QWidget(&box.content());
+    auto* layout = new QHBoxLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box.content_layout().addWidget(buttons, 0, Qt::AlignHCenter);
+    return *layout;
 }
 
 // The smallest step that no shown box uses, so every stacked box stays in sight.
@@ -310,56 +398,6 @@ Child_window& show_save_file_window(QWidget& gui, const QString& title, const QS
     return *window;
 }
 
-namespace {
-// Copies from a box's text as it was given: without the break opportunities it is shown with.
-class Clean_copy : public QObject {
-  public:
-    explicit Clean_copy(QLabel& label) : QObject(&label), label_(label) {
-        label.installEventFilter(this);
-        label.setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto* copy = new QAction(QStringLiteral("Copy"), &label);
-        copy->setShortcut(QKeySequence::Copy);
-        copy->setShortcutContext(Qt::WidgetShortcut);
-        auto* select_all = new QAction(QStringLiteral("Select all"), &label);
-        select_all->setShortcut(QKeySequence::SelectAll);
-        select_all->setShortcutContext(Qt::WidgetShortcut);
-        label.addAction(copy);
-        label.addAction(select_all);
-        connect(copy, &QAction::triggered, this, [this] { copy_to(QClipboard::Clipboard); });
-        connect(select_all, &QAction::triggered, this,
-                [this] { label_.setSelection(0, static_cast<int>(label_.text().size())); });
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-            copy_to(QClipboard::Clipboard);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease &&
-            QGuiApplication::clipboard()->supportsSelection()) {
-            // After the label has put its own selection there.
-            QTimer::singleShot(0, this, [this] {
-                if (label_.hasSelectedText()) {
-                    copy_to(QClipboard::Selection);
-                }
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    void copy_to(QClipboard::Mode mode) {
-        const QString shown = label_.hasSelectedText() ? label_.selectedText() : label_.text();
-        QGuiApplication::clipboard()->setText(QString(shown).remove(QChar(break_opportunity)),
-                                              mode);
-    }
-
-    QLabel& label_;
-};
-}  // namespace
-
 QString folder_to_show(const QString& written) {
     const QFileInfo info(written);
     return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
@@ -383,52 +421,24 @@ Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
     box->set_title(is_error ? QStringLiteral("Error") : QStringLiteral("Info"));
     box->set_return_focus(return_focus);
 
-    auto* body = new QWidget(&box->content());
-    auto* body_layout = new QHBoxLayout(body);
-    body_layout->setContentsMargins(message_text_margin, message_text_margin, message_text_margin,
-                                    4);
-    auto* icon = new QLabel(body);
-    icon->setObjectName("messageBoxIcon");
-    icon->setPixmap(box->style()
-                        ->standardIcon(is_error ? QStyle::SP_MessageBoxCritical
-                                                : QStyle::SP_MessageBoxInformation)
-                        .pixmap(message_icon_size, message_icon_size));
-    icon->setAlignment(Qt::AlignTop);
-    auto* label = new QLabel(with_break_opportunities(text), body);
-    label->setObjectName("messageBoxText");
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setFocusPolicy(Qt::ClickFocus);  // Okay keeps the keyboard; a click selects
-    new Clean_copy(*label);
-    const int room = gui.width() - 2 * message_outer_margin - 2 * message_text_margin -
-                     message_icon_size - body_layout->spacing() - 2;
-    label->setFixedWidth(std::clamp(widest_line(*label, text), message_min_text_width,
-                                    std::max(room, message_min_text_width)));
-    body_layout->addWidget(icon, 0, Qt::AlignTop);
-    body_layout->addWidget(label, 1);
-
-    auto* buttons = new QWidget(&box->content());
-    auto* buttons_layout = new QHBoxLayout(buttons);
-    buttons_layout->setContentsMargins(0, 0, 0, 0);
-    auto* okay = new QPushButton(QStringLiteral("Okay"), buttons);
+    add_box_text(*box, gui,
+                 is_error ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxInformation, text,
+                 "messageBoxIcon", "messageBoxText");
+    QHBoxLayout& buttons = add_box_buttons(*box);
+    auto* okay = new QPushButton(QStringLiteral("Okay"));
     okay->setObjectName(okay_name);
     okay->setAccessibleName(QStringLiteral("Okay"));
     okay->setAccessibleDescription(QStringLiteral("Close this message"));
-    buttons_layout->addWidget(okay);
+    buttons.addWidget(okay);
     if (!written.isEmpty()) {
-        auto* show = new QPushButton(QStringLiteral("Show in folder"), buttons);
+        auto* show = new QPushButton(QStringLiteral("Show in folder"));
         show->setObjectName(show_in_folder_name);
         show->setAccessibleDescription(QStringLiteral("Open the folder of ") + written);
-        buttons_layout->addWidget(show);
+        buttons.addWidget(show);
         QObject::connect(show, &QPushButton::clicked, box, [folder = folder_to_show(written)] {
             QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         });
     }
-    box->setAccessibleDescription(text);
-    box->content_layout().addWidget(body);
-    box->content_layout().addWidget(buttons, 0, Qt::AlignHCenter);
-    box->content_layout().setContentsMargins(0, 0, 0, 8);
 
     // The next box still shown takes the keyboard, and after the last one the keyboard goes
     // back, whichever order they are closed in. It moves before the box hides, so that hiding
@@ -469,40 +479,17 @@ Child_window& show_question_box(QWidget& gui, const QString& title, const QStrin
     box->setProperty(alert_property, true);
     box->set_title(title);
 
-    auto* body = new QWidget(&box->content());
-    auto* body_layout = new QHBoxLayout(body);
-    body_layout->setContentsMargins(message_text_margin, message_text_margin, message_text_margin,
-                                    4);
-    auto* icon = new QLabel(body);
-    icon->setPixmap(box->style()
-                        ->standardIcon(QStyle::SP_MessageBoxQuestion)
-                        .pixmap(message_icon_size, message_icon_size));
-    auto* label = new QLabel(with_break_opportunities(text), body);
-    label->setObjectName("questionBoxText");
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    const int room = gui.width() - 2 * message_outer_margin - 2 * message_text_margin -
-                     message_icon_size - body_layout->spacing() - 2;
-    label->setFixedWidth(std::clamp(widest_line(*label, text), message_min_text_width,
-                                    std::max(room, message_min_text_width)));
-    body_layout->addWidget(icon, 0, Qt::AlignTop);
-    body_layout->addWidget(label, 1);
-
-    auto* buttons = new QWidget(&box->content());
-    auto* buttons_layout = new QHBoxLayout(buttons);
-    buttons_layout->setContentsMargins(0, 0, 0, 0);
-    auto* yes = new QPushButton(QStringLiteral("Yes"), buttons);
-    auto* no = new QPushButton(QStringLiteral("No"), buttons);
+    add_box_text(*box, gui, QStyle::SP_MessageBoxQuestion, text, "questionBoxIcon",
+                 "questionBoxText");
+    QHBoxLayout& buttons = add_box_buttons(*box);
+    auto* yes = new QPushButton(QStringLiteral("Yes"));
+    auto* no = new QPushButton(QStringLiteral("No"));
     yes->setObjectName(question_yes_name);
     no->setObjectName(question_no_name);
     for (QPushButton* button : {yes, no}) {
         button->setAutoDefault(true);  // Enter presses the button that has the keyboard
-        buttons_layout->addWidget(button);
+        buttons.addWidget(button);
     }
-    box->setAccessibleDescription(text);
-    box->content_layout().addWidget(body);
-    box->content_layout().addWidget(buttons, 0, Qt::AlignHCenter);
-    box->content_layout().setContentsMargins(0, 0, 0, 8);
 
     const auto close = open_window_with_focus(gui, *box);
     // The answer once the box has gone and the keyboard is back, so that what it starts
