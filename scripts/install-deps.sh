@@ -30,6 +30,9 @@ else
     libboost-dev
     g++-mingw-w64-x86-64-posix wine64 wine
     emscripten chromium python3
+    # The window under every installed style and platform theme, and its screen-reader check
+    # (AT-SPI through pyatspi on a private session bus, the window on a virtual X display).
+    adwaita-qt6 qt6-gtk-platformtheme at-spi2-core python3-pyatspi dbus-x11 xvfb xauth
   )
   # Node.js and npm (web tests) come with the machine, often from another source than Debian's,
   # whose npm package would clash with it: Debian's only where there is none.
@@ -47,6 +50,9 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Other builds on the machine may hold apt's lock: wait for it rather than fail.
+  lock_wait=(-o DPkg::Lock::Timeout=600)
+  "${sudo_cmd[@]}" apt-get "${lock_wait[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${lock_wait[@]}" install -y -qq \
+    --no-install-recommends "${missing[@]}"
 fi

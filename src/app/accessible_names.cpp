@@ -4,8 +4,11 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QWidget>
 #include <array>
 
@@ -36,6 +39,9 @@ constexpr std::array entry_tips{
     Entry_tip{"Reset options",
               "Every option, the seed box, Write spoiler and the output as the window first "
               "showed them"},
+    Entry_tip{"Test run (no image written)",
+              "Randomize into the DATAFILE_test folder beside the DATAFILE folder; the image is "
+              "not changed (as Randomize does while Left Ctrl is held)"},
 };
 
 QString box_name(const QWidget& widget) {
@@ -54,6 +60,23 @@ QString caption(const QAbstractButton& button) {
     return QString(button.text()).remove(u'&').remove(u'\u2026').trimmed();
 }
 
+// The heading of the panel a widget lies in, or nothing.
+QString heading_of(const QWidget& panel) {
+    for (const QLabel* label : panel.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->property("role").toString() == QLatin1String("heading")) {
+            return label->text();
+        }
+    }
+    return {};
+}
+
+// A radio button says its group: several groups have an "Unchanged" or a "Same rank".
+QString radio_name(const QRadioButton& button) {
+    const QWidget* panel = button.parentWidget();
+    const QString heading = panel != nullptr ? heading_of(*panel) : QString();
+    return heading.isEmpty() ? caption(button) : heading + QStringLiteral(": ") + caption(button);
+}
+
 void name(QWidget& widget, const QString& text) {
     if (widget.accessibleName().isEmpty() && !text.isEmpty()) {
         widget.setAccessibleName(text);
@@ -65,7 +88,7 @@ void name(QWidget& widget, const QString& text) {
 
 void name_menu_entries(QMenuBar& bar) {
     bar.setAccessibleName(QStringLiteral("Menu"));
-    bar.setAccessibleDescription(QStringLiteral("About and Reset options"));
+    bar.setAccessibleDescription(QStringLiteral("About, Reset options and Test run"));
     for (QAction* action : bar.actions()) {
         for (const Entry_tip& entry : entry_tips) {
             if (QString(action->text()).remove(u'&') == QLatin1String(entry.text) &&
@@ -80,11 +103,16 @@ void name_menu_entries(QMenuBar& bar) {
 
 void name_controls(QWidget& root) {
     for (QWidget* widget : root.findChildren<QWidget*>()) {
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            // A box's own clear button has an icon only.
-            const bool clears = caption(*button).isEmpty() &&
-                                qobject_cast<QLineEdit*>(button->parentWidget()) != nullptr;
-            name(*button, clears ? QStringLiteral("Clear") : caption(*button));
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            name(*radio, radio_name(*radio));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            // A box's own clear button has an icon only; it says which box it clears.
+            auto* box = qobject_cast<QLineEdit*>(button->parentWidget());
+            const bool clears = caption(*button).isEmpty() && box != nullptr;
+            name(*button, clears ? QStringLiteral("Clear ") + box_name(*box) : caption(*button));
+        } else if (widget->metaObject() == &QFrame::staticMetaObject) {
+            // A panel is a group named by its heading (others are named in the layout).
+            name(*widget, heading_of(*widget));
         } else if (auto* choice = qobject_cast<QComboBox*>(widget)) {
             name(*choice, box_name(*choice));
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {

@@ -1,5 +1,6 @@
 #include "app/action_rules.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@ void Action_rules::enable_file_actions(bool enabled) {
 void Action_rules::after_dialog() {
     handles_.randomize_button->setEnabled(can_randomize());
     enable_file_actions(has_image() && has_folder());
+    handles_.test_run_action->setEnabled(has_folder());
 }
 
 void Action_rules::after_output_change() {

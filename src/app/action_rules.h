@@ -13,7 +13,8 @@ class Action_rules {
     bool is_randomized_test() const { return is_randomized_test_; }
 
     // After a path dialog closes: import and export enabled when both path boxes hold text,
-    // Randomize when it can run (above); else disabled. Caption and test mode stay.
+    // Randomize when it can run (above); else disabled; the menu's test run with a folder.
+    // Caption and test mode stay.
     void after_dialog();
     // Another output chosen: Randomize follows it, except in test mode, where it runs the test
     // job whatever the output.

@@ -1,14 +1,19 @@
-// The progress of chdman's work on a CHD image, in a dialog whose Cancel stops the job.
+// The progress of chdman's work on a CHD image, in a child window whose Cancel stops the job.
 #pragma once
 
 #include <QList>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QString>
+#include <functional>
 
 #include "image/image_progress.h"
 
+class Child_window;
+class QLabel;
+class QProgressBar;
 class QWidget;
+
+inline constexpr char chd_progress_name[] = "chdProgressDialog";
 
 // One of chdman's stages, and its share of the whole job's bar (relative to the others).
 struct Chd_stage {
@@ -26,9 +31,9 @@ inline const Chd_stages writing_stages{{QStringLiteral("Extracting"), 4},
 
 class Chd_progress_dialog {
   public:
-    // stages: what the job will run, in order; one bar shows them all.
-    Chd_progress_dialog(QWidget& parent, Chd_stages stages)
-        : parent_(parent), stages_(std::move(stages)) {}
+    // stages: what the job will run, in order; one bar shows them all. The window goes into gui,
+    // over an overlay, like the other boxes; Cancel, Escape and its close button stop the job.
+    Chd_progress_dialog(QWidget& gui, Chd_stages stages) : gui_(gui), stages_(std::move(stages)) {}
     ~Chd_progress_dialog();
     Chd_progress_dialog(const Chd_progress_dialog&) = delete;
     Chd_progress_dialog& operator=(const Chd_progress_dialog&) = delete;
@@ -45,12 +50,20 @@ class Chd_progress_dialog {
     // in the list leaves the bar where it was.
     int overall(const QString& stage, double percent);
 
-    QWidget& parent_;
+    QWidget& gui_;
     Chd_stages stages_;
     int last_stage_ = 0;
     int last_value_ = 0;
-    QPointer<QProgressDialog> dialog_;
+    bool cancelled_ = false;
+    QPointer<Child_window> window_;
+    QPointer<QLabel> label_;
+    QPointer<QProgressBar> bar_;
+    std::function<void()> close_;
 };
+
+// The window's text and its bar's value in tenths of a percent.
+QString progress_text(const Child_window& window);
+int progress_value(const Child_window& window);
 
 // The dialog's line for a stage: "chdman: Compressing (step 2 of 3)".
 QString progress_label(const QString& stage, int step, int steps);

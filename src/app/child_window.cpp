@@ -16,7 +16,8 @@ constexpr char frame_style[] =
 Child_window::Child_window(QWidget& parent) : QFrame(&parent) {
     setObjectName("childWindow");
     setStyleSheet(frame_style);
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the keyboard while nothing in it does, but is no Tab stop: it shows no focus.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* title_bar = new QWidget(this);
     title_bar->setObjectName("childWindowTitleBar");

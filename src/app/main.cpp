@@ -12,13 +12,15 @@
 #include "app/main_window.h"
 #include "app/path_arguments.h"
 #include "app/probes.h"
+#include "app/screen_fit.h"
 #include "app/startup.h"
 #include "app/startup_failure_box.h"
 #include "app/texture_loader.h"
 
 int main(int argc, char* argv[]) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    QApplication application(argc, argv);
+    const Fitted_application application(argc, argv,
+                                         QSize(Main_window::width_px, Main_window::height_px));
     // Qt has taken its own options out by now.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     std::vector<std::string> words;
@@ -45,6 +47,9 @@ int main(int argc, char* argv[]) {
     window->set_paths(paths.image, paths.folder);
     install_probes(*window);
     stage_scene(*window);
+    if (application.refitted_scale()) {
+        centre_on_screen(*window);  // drawn smaller, so that all of it is in sight
+    }
     window->show();
     return QApplication::exec();
 }

@@ -4,11 +4,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <exception>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <stdexcept>
 
 #include "app/action_rules.h"
@@ -58,6 +57,25 @@ QStringList output_lines(const Job_output& output, const std::string& image,
     return lines;
 }
 
+// Where the test job wrote its files: the folder of the first, else DIR_test.
+std::filesystem::path test_folder_of(const Job_result& result, const std::string& folder) {
+    return result.files.empty() ? std::filesystem::path(folder + "_test")
+                                : result.files.front().path.parent_path();
+}
+
+// What a randomize job wrote, for "Show in folder": the test folder, the new image or the
+// patch, else the image itself.
+QString written_by(const Job_result& result, bool is_test, const std::string& image,
+                   const std::string& folder) {
+    if (is_test) {
+        return path_text(std::filesystem::absolute(test_folder_of(result, folder)));
+    }
+    if (!result.output.path.empty()) {
+        return path_text(std::filesystem::absolute(result.output.path));
+    }
+    return QString::fromStdString(image);
+}
+
 // The success line, then where the test files, the new image or the patch went, the option log
 // and the spoiler.
 QString randomize_report(const Job_result& result, bool is_test, const std::string& image,
@@ -65,10 +83,8 @@ QString randomize_report(const Job_result& result, bool is_test, const std::stri
     QStringList lines{QString::fromLatin1(randomize_success_message)};
     lines.append(output_lines(result.output, image, result.disc_id));
     if (is_test) {
-        const std::filesystem::path test_folder = result.files.empty()
-                                                      ? std::filesystem::path(folder + "_test")
-                                                      : result.files.front().path.parent_path();
-        lines.append(QString::fromLatin1(test_folder_line).arg(path_text(test_folder)));
+        lines.append(
+            QString::fromLatin1(test_folder_line).arg(path_text(test_folder_of(result, folder))));
     }
     lines.append(QString::fromLatin1(option_log_line)
                      .arg(path_text(std::filesystem::absolute(settings.log_file))));
@@ -117,49 +133,56 @@ QString success_text(const char* success, const Job_result& result) {
     return text;
 }
 
-// A name the player did not choose is taken without asking only when it is free or holds the
-// output's own earlier file: another file there (another tool's patch, say) is replaced only on
-// a Yes.
-bool may_write(QWidget& gui, const Output_row& row, const std::filesystem::path& path) {
-    const QString shown = path_text(path);
-    if (!QFileInfo(shown).isFile() || (row.replaces_freely && row.replaces_freely(path))) {
-        return true;
+// Runs go(force) at once, or after a Yes to question (with force true): nothing on a No.
+void unless_refused(QWidget& gui, const QString& question, const std::function<void(bool)>& go) {
+    if (question.isEmpty()) {
+        go(false);
+        return;
     }
-    return QMessageBox::question(&gui, QString::fromLatin1(replace_file_title),
-                                 QString::fromLatin1(replace_foreign_file_question)
-                                     .arg(path_text(std::filesystem::absolute(path))),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    show_question_box(gui, QString::fromLatin1(replace_file_title), question, [go](bool yes) {
+        if (yes) {
+            go(true);
+        }
+    });
 }
 
-// Whether the new image under chosen may be written (nothing when not), and whether it may
-// replace names that are taken. The dialog asked before it let a taken name through, and the
-// new image under it goes with its other files; under a free name, other files of it that
-// are there already (tracks of an earlier image, say) are replaced only on a Yes.
-std::optional<bool> new_image_force(QWidget& gui, const QString& pick, const QString& chosen) {
+// A name the player did not choose (a patch beside the pick) is taken without asking only when
+// it is free or holds the output's own earlier file: another file there (another tool's patch,
+// say) is replaced only on a Yes.
+QString replace_question(const Output_row& row, const std::filesystem::path& path) {
+    const QString shown = path_text(path);
+    if (!QFileInfo(shown).isFile() || (row.replaces_freely && row.replaces_freely(path))) {
+        return {};
+    }
+    return QString::fromLatin1(replace_foreign_file_question)
+        .arg(path_text(std::filesystem::absolute(path)));
+}
+
+// A new image under chosen replaces names that are taken only after a Yes. The dialog asked
+// before it let a taken name through, and the new image under it goes with its other files;
+// under a free name, other files of it that are there already (tracks of an earlier image,
+// say) are asked about here.
+QString new_image_question(const QString& pick, const QString& chosen) {
     if (QFileInfo::exists(chosen)) {
-        return true;
+        return {};
     }
     const QStringList taken = taken_companion_files(pick, chosen);
     if (taken.isEmpty()) {
-        return false;
+        return {};
     }
-    const auto answer =
-        QMessageBox::question(&gui, QString::fromLatin1(replace_file_title),
-                              QString::fromLatin1(replace_taken_files_question)
-                                  .arg(u'"' + taken.join(QStringLiteral("\", \"")) + u'"'),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer == QMessageBox::Yes ? std::optional<bool>(true) : std::nullopt;
+    return QString::fromLatin1(replace_taken_files_question)
+        .arg(u'"' + taken.join(QStringLiteral("\", \"")) + u'"');
 }
 
-// Import and export let only runtime errors into the box.
+// Import and export let only runtime errors into the box; written is what the job wrote.
 template <class Job>
 void run_transfer(QWidget& gui, Job job, const char* success, Hint_wording hints,
-                  QWidget* return_focus) {
+                  QWidget* return_focus, const std::string& written) {
     try {
         const Job_result result = job();
         tell_notice(gui, result.notice, return_focus);
-        show_message_box(gui, Box_kind::info, success_text(success, result), return_focus);
+        show_message_box(gui, Box_kind::info, success_text(success, result), return_focus,
+                         QString::fromStdString(written));
     } catch (const std::runtime_error& error) {
         show_failure(gui, error, hints, return_focus);
     } catch (const std::exception& error) {
@@ -180,21 +203,29 @@ void Main_actions::randomize() {
     const std::string image = text_of(handles_.krv_bin_edit_box);
     if (!row.player_names_it) {
         const std::filesystem::path path = row.default_path(path_from_utf8(image));
-        if (may_write(gui_, row, path)) {
-            run_randomize(focus, false, Job_output{&row, path, true});
-        }
+        unless_refused(gui_, replace_question(row, path), [this, focus, output = &row, path](bool) {
+            run_randomize(focus, false, Job_output{output, path, true});
+        });
         return;
     }
     const QString pick = QString::fromStdString(image);
     show_save_file_window(
         gui_, QString::fromLatin1(save_new_image_title), suggested_new_image(pick),
-        [this, focus, pick, &row](const QString& path) {
-            if (const auto force = new_image_force(gui_, pick, path)) {
-                run_randomize(
-                    focus, false,
-                    Job_output{&row, std::filesystem::path(path.toStdU16String()), *force});
-            }
+        [this, focus, pick, output = &row](const QString& path) {
+            // A name the dialog let through after its question goes with its other files.
+            const bool confirmed = QFileInfo::exists(path);
+            unless_refused(gui_, new_image_question(pick, path),
+                           [this, focus, path, confirmed, output](bool force) {
+                               run_randomize(
+                                   focus, false,
+                                   Job_output{output, std::filesystem::path(path.toStdU16String()),
+                                              force || confirmed});
+                           });
         });
+}
+
+void Main_actions::test_run() {
+    run_randomize(focus_in_window(gui_), true, Job_output{});
 }
 
 void Main_actions::run_randomize(QWidget* return_focus, bool is_test, const Job_output& output) {
@@ -213,7 +244,8 @@ void Main_actions::run_randomize(QWidget* return_focus, bool is_test, const Job_
         settings_box_.show_job(result);
         tell_notice(gui_, result.notice, focus);
         show_message_box(gui_, Box_kind::info,
-                         randomize_report(result, is_test, image, folder, settings), focus);
+                         randomize_report(result, is_test, image, folder, settings), focus,
+                         written_by(result, is_test, image, folder));
     } catch (const std::exception& error) {
         show_failure(gui_, error, is_test ? Hint_wording::import : Hint_wording::randomize, focus);
     }
@@ -229,7 +261,7 @@ void Main_actions::import_files() {
             Chd_progress_dialog progress(gui_, writing_stages);
             return import_job(image, folder, progress.hook());
         },
-        import_success_message, Hint_wording::import, focus);
+        import_success_message, Hint_wording::import, focus, image);
 }
 
 void Main_actions::export_files() {
@@ -242,5 +274,5 @@ void Main_actions::export_files() {
             Chd_progress_dialog progress(gui_, export_stages);
             return export_job(image, folder, progress.hook());
         },
-        export_success_message, Hint_wording::none, focus);
+        export_success_message, Hint_wording::none, focus, folder);
 }

@@ -20,10 +20,10 @@ inline constexpr char spoiler_line[] = "The spoiler is \"%1\".";
 inline constexpr char patch_use_line[] =
     "Emulators apply the patch when it lies beside the image with the same name (%1 beside %2).";
 inline constexpr char save_new_image_title[] = "Save the new image";
-// Asked before a file the player did not name is replaced: by a patch, a file no earlier run
-// wrote (another tool's patch, say; %1 its path); by a new image under a free name, its other
-// files that are there already (a cue sheet's tracks; %1 their names).
-inline constexpr char replace_file_title[] = "Replace the file?";
+// Asked (in a replace_file_title box) before a file the player did not name is replaced: by a
+// patch, a file no earlier run wrote (another tool's patch, say; %1 its path); by a new image
+// under a free name, its other files that are there already (a cue sheet's tracks; %1 their
+// names).
 inline constexpr char replace_foreign_file_question[] =
     "\"%1\" is there already and is not a patch of KRV Randomizer. Replace it with the new patch?";
 inline constexpr char replace_taken_files_question[] =
@@ -51,6 +51,8 @@ class Main_actions {
     // the new image or the patch, the option log and the spoiler when one was written. After the
     // job's boxes, the keyboard is back where it was when the job started.
     void randomize();
+    // The test job, as Randomize runs it in test mode: the menu's "Test run (no image written)".
+    void test_run();
     // Import and export show a std::runtime_error in an "Error" box; anything else ends the
     // program through the guard.
     void import_files();

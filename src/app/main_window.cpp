@@ -13,12 +13,17 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "app/about_window.h"
 #include "app/accessible_names.h"
+#include "app/accessible_roles.h"
 #include "app/guard.h"
 #include "app/key_filter.h"
 #include "app/layout_loader.h"
@@ -26,9 +31,11 @@
 #include "app/output_choice.h"
 #include "app/panel_tool_tips.h"
 #include "app/path_text.h"
+#include "app/radio_tab_stops.h"
 #include "app/settings_box.h"
 #include "app/tool_tips.h"
 #include "app/window_icon.h"
+#include "app/window_look.h"
 #include "app/window_palette.h"
 #include "app/window_stack.h"
 #include "jobs/set_options.h"
@@ -37,6 +44,7 @@ namespace {
 constexpr char window_title[] = "KRV Randomizer";
 constexpr char about_item[] = "About";
 constexpr char reset_options_item[] = "actionResetOptions";
+constexpr char test_run_item[] = "actionTestRun";
 
 // The box's own path when it exists, else its folder when that exists, else the last folder.
 QString dialog_start(const QString& current, const QString& last_folder) {
@@ -58,6 +66,9 @@ bool is_about(const QAction& action) {
 Main_window::Main_window(const std::string& layout_entry, Texture_loader& textures,
                          Job_settings settings)
     : textures_(textures), rules_(handles_) {
+    // Before any widget is made: the layouts are drawn for this look alone.
+    use_window_look();
+    install_accessible_roles();
     set_up_frame();
     gui_ = new QWidget(this);
     gui_->setObjectName("gui");
@@ -71,12 +82,7 @@ Main_window::Main_window(const std::string& layout_entry, Texture_loader& textur
     handles_ = find_handles(*form, layout_entry);
     fill_output_choice(*handles_.output_combo_box);
     make_multiplier_editable(*handles_.multiplier_edit_box, *handles_.multiplier_spin_button);
-    if (dynamic_cast<Tool_tip_style*>(QApplication::style()) == nullptr) {
-        // Over the style in force, which may be the one QT_STYLE_OVERRIDE chose.
-        QApplication::setStyle(new Tool_tip_style(QApplication::style()->name()));
-    }
     setStyleSheet(QString::fromLatin1(tool_tip_style_sheet));
-    use_window_palette_for_tool_tips();
     attach_tool_tips(*form, layout_entry);
     attach_panel_tool_tips(*form);
     settings_box_ = new Settings_box(*form, layout_entry, *gui_, handles_);
@@ -87,7 +93,15 @@ Main_window::Main_window(const std::string& layout_entry, Texture_loader& textur
     connect_menu();
     remembered_options_ =
         new Remembered_options(handles_, *settings_box_->spoiler_check_box(), *this);
+    std::vector<std::vector<QRadioButton*>> groups;
+    for (const Option_widgets& widgets : handles_.options) {
+        auto& group = groups.emplace_back();
+        std::copy_if(widgets.buttons.begin(), widgets.buttons.end(), std::back_inserter(group),
+                     [](const QRadioButton* button) { return button != nullptr; });
+    }
+    keep_tab_on_checked_buttons(groups, *this);
     name_controls(*form);
+    rules_.after_dialog();
     set_paths(remembered_.image(), remembered_.folder());
     handles_.krv_bin_edit_box->setFocus(Qt::OtherFocusReason);
 }
@@ -105,9 +119,6 @@ void Main_window::set_up_frame() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(width_px, height_px);
-    // On the application too: a layout's style sheet draws from the application's palette, and
-    // the dialogs, tool tips and progress windows are windows of their own.
-    QApplication::setPalette(window_palette());
     setPalette(window_palette());
     setAutoFillBackground(true);
     setAcceptDrops(true);
@@ -216,6 +227,8 @@ void Main_window::connect_menu() {
             open_about();
         } else if (action->objectName() == QLatin1String(reset_options_item)) {
             reset_options();
+        } else if (action->objectName() == QLatin1String(test_run_item) && action->isEnabled()) {
+            actions_->test_run();
         }
     });
     // A top-level "About" menu without items opens the window as it drops down.

@@ -34,8 +34,8 @@ constexpr std::array tips{
     Tip{"Button1", "Copy the five data files out of the image into the DATAFILE folder"},
     Tip{"Button2", "Write the five data files of the DATAFILE folder back into the image"},
     Tip{"Button4",
-        "Randomize into the output chosen beside (Enter); hold Left Ctrl to Test into the "
-        "DATAFILE_test folder instead"},
+        "Randomize into the output chosen beside (Enter); hold Left Ctrl, or choose Test run in "
+        "the menu, to Test into the DATAFILE_test folder instead"},
     Tip{"outputComboBox",
         "Where Randomize writes: into the image itself (keep a clean copy), into a new image, or "
         "into a patch that emulators apply; the last two leave the image as it is"},

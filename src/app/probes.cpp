@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <chrono>
 #include <iostream>
@@ -34,6 +35,18 @@ void install_probes(QWidget& window) {
             std::cout << "first-frame-epoch-ns "
                       << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << '\n'
                       << std::flush;
+            QCoreApplication::quit();
+        });
+    }
+    if (qEnvironmentVariableIsSet(geometry_variable)) {
+        new First_frame_hook(window, [&window] {
+            const auto line = [](const char* name, const QRect& rect) {
+                std::cout << name << ' ' << rect.x() << ' ' << rect.y() << ' ' << rect.width()
+                          << ' ' << rect.height() << '\n';
+            };
+            line("window-frame", window.frameGeometry());
+            line("screen-available", window.screen()->availableGeometry());
+            std::cout << "device-pixel-ratio " << window.devicePixelRatioF() << '\n' << std::flush;
             QCoreApplication::quit();
         });
     }

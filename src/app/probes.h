@@ -8,6 +8,9 @@ class QWidget;
 
 // Prints "first-frame-epoch-ns " and the wall clock in nanoseconds, then quits.
 inline constexpr char first_frame_variable[] = "KRV_FIRST_FRAME_EXIT";
+// Prints "window-frame X Y W H", "screen-available X Y W H" (both in the window's own pixels)
+// and "device-pixel-ratio R" after the first frame, then quits.
+inline constexpr char geometry_variable[] = "KRV_GEOMETRY_EXIT";
 // Saves a picture of the whole window to the named file and quits; status 1 when the file
 // cannot be written.
 inline constexpr char screenshot_variable[] = "KRV_SCREENSHOT";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -38,6 +39,7 @@ struct Widget_handles {
     QPushButton* image_dialog_button = nullptr;
     QPushButton* folder_dialog_button = nullptr;
     QMenuBar* menu_bar = nullptr;
+    QAction* test_run_action = nullptr;  // the menu's "Test run (no image written)"
     QLineEdit* seed_edit_box = nullptr;
     QLabel* seed_label = nullptr;
     // Where Randomize writes: the image, a new image or a patch.

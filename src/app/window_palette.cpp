@@ -1,7 +1,5 @@
 #include "app/window_palette.h"
 
-#include <QToolTip>
-
 #include "app/tool_tips.h"
 
 namespace {
@@ -50,8 +48,4 @@ QPalette window_palette() {
         palette.setColor(QPalette::Disabled, colours.role, colours.disabled);
     }
     return palette;
-}
-
-void use_window_palette_for_tool_tips() {
-    QToolTip::setPalette(window_palette());
 }

@@ -7,6 +7,3 @@
 // Every colour role in every colour group set: dark text on light grounds (at least 4.5:1),
 // disabled text at least 3:1.
 QPalette window_palette();
-
-// Gives the palette to the application's tool tips, which are windows of their own.
-void use_window_palette_for_tool_tips();

@@ -1,21 +1,27 @@
 #include "app/window_stack.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "app/accessible_roles.h"
 #include "app/child_window.h"
 #include "app/overlay.h"
 #include "image/image_forms.h"
@@ -35,6 +41,10 @@ QStringList disc_image_filters() {
 constexpr int file_dialog_width = 640;
 constexpr int file_dialog_height = 440;
 constexpr char file_dialog_name[] = "fileDialogWindow";
+// Qt's own tool buttons and lists show no focus of their own under every style.
+constexpr char file_dialog_focus_marks[] =
+    "QToolButton:focus { border: 2px solid rgb(28, 66, 76); border-radius: 3px; }"
+    "QAbstractItemView:focus { border: 2px solid rgb(28, 66, 76); }";
 constexpr char message_box_name[] = "messageBox";
 constexpr char message_property[] = "message";
 constexpr char kind_property[] = "kind";
@@ -92,12 +102,100 @@ QString with_break_opportunities(const QString& text) {
     return shown;
 }
 
+// Copies from a box's text as it was given: without the break opportunities it is shown with.
+class Clean_copy : public QObject {
+  public:
+    explicit Clean_copy(QLabel& label) : QObject(&label), label_(label) {
+        label.installEventFilter(this);
+        label.setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* copy = new QAction(QStringLiteral("Copy"), &label);
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetShortcut);
+        auto* select_all = new QAction(QStringLiteral("Select all"), &label);
+        select_all->setShortcut(QKeySequence::SelectAll);
+        select_all->setShortcutContext(Qt::WidgetShortcut);
+        label.addAction(copy);
+        label.addAction(select_all);
+        connect(copy, &QAction::triggered, this, [this] { copy_to(QClipboard::Clipboard); });
+        connect(select_all, &QAction::triggered, this,
+                [this] { label_.setSelection(0, static_cast<int>(label_.text().size())); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            copy_to(QClipboard::Clipboard);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            // After the label has put its own selection there.
+            QTimer::singleShot(0, this, [this] {
+                if (label_.hasSelectedText()) {
+                    copy_to(QClipboard::Selection);
+                }
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void copy_to(QClipboard::Mode mode) {
+        const QString shown = label_.hasSelectedText() ? label_.selectedText() : label_.text();
+        QGuiApplication::clipboard()->setText(QString(shown).remove(QChar(break_opportunity)),
+                                              mode);
+    }
+
+    QLabel& label_;
+};
+
 int widest_line(const QLabel& label, const QString& text) {
     int widest = 0;
     for (const QString& line : text.split(u'\n')) {
         widest = std::max(widest, label.fontMetrics().horizontalAdvance(line));
     }
     return widest + 2;  // rounding of the advances
+}
+
+// The box's icon and its text beside it, as wide as the text needs up to gui's width, the text
+// selectable and copied as given.
+void add_box_text(Child_window& box, QWidget& gui, QStyle::StandardPixmap icon_kind,
+                  const QString& text, const char* icon_name, const char* text_name) {
+    auto* body = new QWidget(&box.content());
+    auto* body_layout = new QHBoxLayout(body);
+    body_layout->setContentsMargins(message_text_margin, message_text_margin, message_text_margin,
+                                    4);
+    auto* icon = new QLabel(body);
+    icon->setObjectName(QString::fromLatin1(icon_name));
+    icon->setPixmap(
+        box.style()->standardIcon(icon_kind).pixmap(message_icon_size, message_icon_size));
+    icon->setAlignment(Qt::AlignTop);
+    auto* label = new QLabel(with_break_opportunities(text), body);
+    label->setObjectName(QString::fromLatin1(text_name));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::ClickFocus);  // the buttons keep the keyboard; a click selects
+    new Clean_copy(*label);
+    const int room = gui.width() - 2 * message_outer_margin - 2 * message_text_margin -
+                     message_icon_size - body_layout->spacing() - 2;
+    label->setFixedWidth(std::clamp(widest_line(*label, text), message_min_text_width,
+                                    std::max(room, message_min_text_width)));
+    body_layout->addWidget(icon, 0, Qt::AlignTop);
+    body_layout->addWidget(label, 1);
+    box.content_layout().addWidget(body);
+    box.content_layout().setContentsMargins(0, 0, 0, 8);
+    box.setAccessibleDescription(text);
+}
+
+// The row of buttons under a box's text, centred.
+QHBoxLayout& add_box_buttons(Child_window& box) {
+    auto* buttons = new QWidget(&box.content());
+    auto* layout = new QHBoxLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box.content_layout().addWidget(buttons, 0, Qt::AlignHCenter);
+    return *layout;
 }
 
 // The smallest step that no shown box uses, so every stacked box stays in sight.
@@ -138,7 +236,7 @@ QWidget* focus_in_window(QWidget& gui) {
     return focus != nullptr && gui.window()->isAncestorOf(focus) ? focus : nullptr;
 }
 
-std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window) {
+std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window, Focused_use use) {
     const QPointer<QWidget> focus_before = focus_in_window(gui);
     auto* overlay = new Overlay(gui);
     auto disabled =
@@ -149,7 +247,7 @@ std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window)
     window.raise();
     window.setFocus();
     auto close = [window = QPointer<Child_window>(&window), overlay = QPointer<Overlay>(overlay),
-                  disabled, focus_before] {
+                  disabled, focus_before, use] {
         remove(window);
         remove(overlay);
         for (const QPointer<QWidget>& widget : *disabled) {
@@ -158,10 +256,16 @@ std::function<void()> open_window_with_focus(QWidget& gui, Child_window& window)
             }
         }
         disabled->clear();
-        give_focus_back(focus_before);
+        if (use == Focused_use::dialog) {
+            give_focus_back(focus_before);
+        } else if (focus_before && focus_before->isVisible() && focus_before->isEnabled()) {
+            focus_before->setFocus(Qt::OtherFocusReason);
+        }
     };
-    QObject::connect(overlay, &Overlay::clicked, &window, close);
-    QObject::connect(&window, &Child_window::close_requested, &window, close);
+    if (use == Focused_use::dialog) {
+        QObject::connect(overlay, &Overlay::clicked, &window, close);
+        QObject::connect(&window, &Child_window::close_requested, &window, close);
+    }
     return close;
 }
 
@@ -171,13 +275,47 @@ struct File_dialog {
     QFileDialog* dialog;
 };
 
+// A save dialog whose question before a taken name is a box of ours over it, like every other
+// box, rather than a window of the system's.
+class Save_dialog : public QFileDialog {
+  public:
+    Save_dialog(QWidget& parent, QWidget& gui) : QFileDialog(&parent), gui_(gui) {
+        setOption(QFileDialog::DontConfirmOverwrite);
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        const QFileInfo file(chosen.value(0));
+        if (confirmed_ == chosen.value(0) || chosen.isEmpty() || !file.exists() || file.isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        show_question_box(gui_, QString::fromLatin1(replace_file_title),
+                          QString::fromLatin1(replace_chosen_file_question)
+                              .arg(QDir::toNativeSeparators(file.absoluteFilePath())),
+                          [dialog = QPointer<Save_dialog>(this), path = chosen.value(0)](bool yes) {
+                              if (dialog && yes) {
+                                  dialog->confirmed_ = path;
+                                  dialog->accept();
+                              }
+                          });
+    }
+
+  private:
+    QWidget& gui_;
+    QString confirmed_;  // the taken name the player said Yes to
+};
+
 // A file dialog of ours titled title, inside a new child window of gui, not shown yet.
-File_dialog make_file_dialog(QWidget& gui, const QString& title, const QString& confirm_text) {
+File_dialog make_file_dialog(QWidget& gui, const QString& title, const QString& confirm_text,
+                             bool saves = false) {
     auto* window = new Child_window(gui);
     window->setObjectName(file_dialog_name);
     window->set_title(title);
-    auto* dialog = new QFileDialog(&window->content());
+    QFileDialog* dialog =
+        saves ? new Save_dialog(window->content(), gui) : new QFileDialog(&window->content());
     dialog->setWindowFlags(Qt::Widget);
+    dialog->setStyleSheet(QString::fromLatin1(file_dialog_focus_marks));
     dialog->setWindowTitle(title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setLabelText(QFileDialog::Accept, confirm_text);
@@ -238,7 +376,7 @@ Child_window& show_load_file_window(QWidget& gui, const QString& title, QLineEdi
 
 Child_window& show_save_file_window(QWidget& gui, const QString& title, const QString& suggested,
                                     std::function<void(const QString&)> on_chosen) {
-    const File_dialog made = make_file_dialog(gui, title, QStringLiteral("Save"));
+    const File_dialog made = make_file_dialog(gui, title, QStringLiteral("Save"), true);
     QFileDialog* dialog = made.dialog;
     Child_window* window = made.window;
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -268,8 +406,13 @@ Child_window& show_save_file_window(QWidget& gui, const QString& title, const QS
     return *window;
 }
 
+QString folder_to_show(const QString& written) {
+    const QFileInfo info(written);
+    return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
 Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
-                               QWidget* return_focus) {
+                               QWidget* return_focus, const QString& written) {
     const bool is_error = kind == Box_kind::error;
     if (return_focus == nullptr) {
         return_focus = focus_in_window(gui);
@@ -282,39 +425,28 @@ Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
     box->setObjectName(message_box_name);
     box->setProperty(message_property, text);
     box->setProperty(kind_property, is_error ? "error" : "info");
+    box->setProperty(alert_property, true);
     box->set_title(is_error ? QStringLiteral("Error") : QStringLiteral("Info"));
     box->set_return_focus(return_focus);
 
-    auto* body = new QWidget(&box->content());
-    auto* body_layout = new QHBoxLayout(body);
-    body_layout->setContentsMargins(message_text_margin, message_text_margin, message_text_margin,
-                                    4);
-    auto* icon = new QLabel(body);
-    icon->setObjectName("messageBoxIcon");
-    icon->setPixmap(box->style()
-                        ->standardIcon(is_error ? QStyle::SP_MessageBoxCritical
-                                                : QStyle::SP_MessageBoxInformation)
-                        .pixmap(message_icon_size, message_icon_size));
-    icon->setAlignment(Qt::AlignTop);
-    auto* label = new QLabel(with_break_opportunities(text), body);
-    label->setObjectName("messageBoxText");
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    const int room = gui.width() - 2 * message_outer_margin - 2 * message_text_margin -
-                     message_icon_size - body_layout->spacing() - 2;
-    label->setFixedWidth(std::clamp(widest_line(*label, text), message_min_text_width,
-                                    std::max(room, message_min_text_width)));
-    body_layout->addWidget(icon, 0, Qt::AlignTop);
-    body_layout->addWidget(label, 1);
-
-    auto* okay = new QPushButton(QStringLiteral("Okay"), &box->content());
+    add_box_text(*box, gui,
+                 is_error ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxInformation, text,
+                 "messageBoxIcon", "messageBoxText");
+    QHBoxLayout& buttons = add_box_buttons(*box);
+    auto* okay = new QPushButton(QStringLiteral("Okay"));
     okay->setObjectName(okay_name);
     okay->setAccessibleName(QStringLiteral("Okay"));
     okay->setAccessibleDescription(QStringLiteral("Close this message"));
-    box->setAccessibleDescription(text);
-    box->content_layout().addWidget(body);
-    box->content_layout().addWidget(okay, 0, Qt::AlignHCenter);
-    box->content_layout().setContentsMargins(0, 0, 0, 8);
+    buttons.addWidget(okay);
+    if (!written.isEmpty()) {
+        auto* show = new QPushButton(QStringLiteral("Show in folder"));
+        show->setObjectName(show_in_folder_name);
+        show->setAccessibleDescription(QStringLiteral("Open the folder of ") + written);
+        buttons.addWidget(show);
+        QObject::connect(show, &QPushButton::clicked, box, [folder = folder_to_show(written)] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        });
+    }
 
     // The next box still shown takes the keyboard, and after the last one the keyboard goes
     // back, whichever order they are closed in. It moves before the box hides, so that hiding
@@ -344,6 +476,52 @@ Child_window& show_message_box(QWidget& gui, Box_kind kind, const QString& text,
     box->show();
     box->raise();
     okay->setFocus(Qt::OtherFocusReason);
+    return *box;
+}
+
+Child_window& show_question_box(QWidget& gui, const QString& title, const QString& text,
+                                std::function<void(bool)> answer) {
+    auto* box = new Child_window(gui);
+    box->setObjectName(question_box_name);
+    box->setProperty(message_property, text);
+    box->setProperty(alert_property, true);
+    box->set_title(title);
+
+    add_box_text(*box, gui, QStyle::SP_MessageBoxQuestion, text, "questionBoxIcon",
+                 "questionBoxText");
+    QHBoxLayout& buttons = add_box_buttons(*box);
+    auto* yes = new QPushButton(QStringLiteral("Yes"));
+    auto* no = new QPushButton(QStringLiteral("No"));
+    yes->setObjectName(question_yes_name);
+    no->setObjectName(question_no_name);
+    for (QPushButton* button : {yes, no}) {
+        button->setAutoDefault(true);  // Enter presses the button that has the keyboard
+        buttons.addWidget(button);
+    }
+
+    const auto close = open_window_with_focus(gui, *box);
+    // The answer once the box has gone and the keyboard is back, so that what it starts
+    // (a job and its boxes) finds the window as it was.
+    auto answered = std::make_shared<bool>(false);
+    const auto give = [close, answered, answer, gui = QPointer<QWidget>(&gui)](bool yes_given) {
+        if (*answered) {
+            return;
+        }
+        *answered = true;
+        close();
+        if (gui) {
+            QTimer::singleShot(0, gui, [answer, yes_given] { answer(yes_given); });
+        }
+    };
+    QObject::connect(yes, &QPushButton::clicked, box, [give] { give(true); });
+    QObject::connect(no, &QPushButton::clicked, box, [give] { give(false); });
+    // Escape, the close button and a click beside the box (on its overlay, the newest) are a No.
+    QObject::connect(box, &Child_window::close_requested, box, [give] { give(false); });
+    const auto overlays = gui.findChildren<Overlay*>(Qt::FindDirectChildrenOnly);
+    QObject::connect(overlays.last(), &Overlay::clicked, box, [give] { give(false); });
+    box->adjustSize();
+    box->set_offset(QPoint());
+    no->setFocus(Qt::OtherFocusReason);
     return *box;
 }
 

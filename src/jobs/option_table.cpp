@@ -22,9 +22,9 @@ constexpr Option_choice model_choices[] = {
      "Model Randomize: Chaos_Model"},
 };
 
-// "no" on the command line stands for no move button checked, which adds no move randomizer.
+// "no" adds no move randomizer; the window shows it as a button of its own.
 constexpr Option_choice move_choices[] = {
-    {"no", nullptr, nullptr, nullptr},
+    {"no", "movesNoRadioButton", "Don't randomize the techs of encounter vexlings", nullptr},
     {"any", "RadioButton3", "A rookie can have mega techs.", "Move Randomize: No_Restriction"},
     {"rank", "RadioButton4", "A rookie can only have rookie techs",
      "Move Randomize: Move_Restriction"},

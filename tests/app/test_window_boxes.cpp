@@ -1,5 +1,7 @@
 // Message boxes, the darkened overlay, the path dialogs and the About window.
 #include <unistd.h>
+#include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -184,6 +186,108 @@ class Window_boxes_test : public QObject {
         QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
         QVERIFY(!h.export_button->isEnabled());
         QCOMPARE(h.enemyset_bin_edit_box->text(), window.temp.path());
+    }
+
+    // A question box over an overlay: Yes is the only yes; No, Escape, Enter on No (which has
+    // the keyboard), the close button and a click beside it all say no. The answer comes once,
+    // when the box has gone and the keyboard is back where it was.
+    void question_box_answers_once_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << "yes" << true;
+        QTest::newRow("Enter on Yes") << "enter on yes" << true;
+        QTest::newRow("No") << "no" << false;
+        QTest::newRow("Enter") << "enter" << false;
+        QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("close button") << "close" << false;
+        QTest::newRow("click outside") << "outside" << false;
+    }
+    void question_box_answers_once() {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        Window window;
+        QLineEdit* before = window->handles().seed_edit_box;
+        before->setFocus(Qt::OtherFocusReason);
+        QList<bool> answers;
+        bool gone_first = false;
+        Child_window& box =
+            show_question_box(window->gui(), "Replace the file?", "Is it so?", [&](bool answer) {
+                answers << answer;
+                gone_first =
+                    shown_windows(window->gui()).isEmpty() && QApplication::focusWidget() == before;
+            });
+        QCOMPARE(box.title(), QString("Replace the file?"));
+        QVERIFY(window->gui().findChild<Overlay*>() != nullptr);
+        QVERIFY(!before->isEnabled());  // behind the overlay, out of the keyboard's reach
+        auto* yes_button = box.findChild<QPushButton*>("questionBoxYes");
+        auto* no_button = box.findChild<QPushButton*>("questionBoxNo");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(no_button));
+        if (how == "yes") {
+            click(yes_button);
+        } else if (how == "enter on yes") {
+            QTest::keyClick(no_button, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(yes_button));
+            QTest::keyClick(yes_button, Qt::Key_Return);
+        } else if (how == "no") {
+            click(no_button);
+        } else if (how == "enter") {
+            QTest::keyClick(keyboard_target(window), Qt::Key_Return);
+        } else if (how == "escape") {
+            QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
+        } else if (how == "close") {
+            click(box.findChild<QToolButton*>("childWindowCloseButton"));
+        } else {
+            click_window_at(window, window->handles().menu_bar);
+        }
+        settle();
+        settle();
+        QCOMPARE(answers, QList<bool>{yes});
+        QVERIFY(gone_first);
+        QVERIFY(window->gui().findChild<Overlay*>() == nullptr);
+        QVERIFY(before->isEnabled());
+    }
+
+    // A box's text is selected with the mouse or the keyboard and copied as it was given, with
+    // nothing of how it is broken into lines; with nothing selected Ctrl+C takes all of it.
+    void a_box_text_copies_as_given() {
+        Window window;
+        const QString text =
+            "Cannot open the file: /home/player/Games/PlayStation/Korvane Collection/Korvane "
+            "(USA) (Rev 1)/Disc images/raw/korvane-track-01-mode2-2352-bytes-per-sector.bin";
+        Child_window& box = show_message_box(window->gui(), Box_kind::error, text);
+        auto* label = box.findChild<QLabel*>("messageBoxText");
+        QVERIFY(label != nullptr);
+        QVERIFY(label->text() != text);  // shown with break opportunities after the separators
+        QClipboard& clipboard = *QGuiApplication::clipboard();
+        clipboard.clear();
+        // The Okay button keeps the keyboard until the text is clicked.
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(box.findChild<QPushButton*>("messageBoxOkay")));
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(label));
+        QTest::keySequence(label, QKeySequence::Copy);
+        QCOMPARE(clipboard.text(), text);
+        // A part selected with the keyboard: from the start, word by word.
+        clipboard.clear();
+        QTest::keyClick(label, Qt::Key_Home);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(label, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+        }
+        QVERIFY(label->hasSelectedText());
+        QTest::keySequence(label, QKeySequence::Copy);
+        QVERIFY(text.startsWith(clipboard.text()) && !clipboard.text().isEmpty());
+        QVERIFY(clipboard.text().size() < text.size());
+        // The context menu's entries do the same.
+        QStringList entries;
+        for (QAction* action : label->actions()) {
+            entries << action->text();
+        }
+        QCOMPARE(entries, QStringList({"Copy", "Select all"}));
+        clipboard.clear();
+        label->actions().at(1)->trigger();
+        label->actions().at(0)->trigger();
+        QCOMPARE(clipboard.text(), text);
+        QCOMPARE(message_box_text(box), text);
     }
 
     void folder_dialog_writes_the_folder() {

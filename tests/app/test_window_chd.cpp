@@ -1,16 +1,16 @@
-// Disc images in the window: the file dialog's filters, and a CHD job whose progress dialog's
+// Disc images in the window: the file dialog's filters, and a CHD job whose progress window's
 // Cancel stops it with the image untouched.
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
 
+#include "app/chd_progress_dialog.h"
 #include "app_test_support.h"
 
 using namespace app_test;
@@ -21,17 +21,21 @@ const QString sample_tool = tool_path("krv-sample");
 }  // namespace
 
 namespace {
-// What the progress dialog holds when it first appears.
+// What the progress window holds when it first appears, and that it is a child window of the
+// main window like the other boxes, not a window of its own.
 struct First_frame : QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* dialog = qobject_cast<QProgressDialog*>(watched);
-        if (!shown && dialog != nullptr && event->type() == QEvent::Show) {
+        auto* window = qobject_cast<Child_window*>(watched);
+        if (!shown && window != nullptr && window->objectName() == chd_progress_name &&
+            event->type() == QEvent::Show) {
             shown = true;
-            label = dialog->labelText();
-            value = dialog->value();
+            label = progress_text(*window);
+            value = progress_value(*window);
+            inside_main_window = !window->isWindow() && window->window()->inherits("Main_window");
         }
         return false;
     }
+    bool inside_main_window = false;
     bool shown = false;
     QString label;
     int value = -1;
@@ -54,7 +58,7 @@ class Window_chd_test : public QObject {
         settle();
     }
 
-    void cancel_in_the_progress_dialog_leaves_the_chd_untouched() {
+    void cancel_in_the_progress_window_leaves_the_chd_untouched() {
         const QString chdman = QStandardPaths::findExecutable("chdman");
         if (chdman.isEmpty() || !QFile::exists(sample_tool)) {
             QSKIP("chdman or krv-sample missing");
@@ -79,8 +83,8 @@ class Window_chd_test : public QObject {
         QCOMPARE(last_box_text(window), QString("The file has been exported Successfully"));
         const QByteArray original = file_bytes(chd);
 
-        // Once compressing has begun, a click on the dialog's Cancel button. Meanwhile the
-        // dialog's first frame and every later one show a stage and one bar for the whole job.
+        // Once compressing has begun, a click on the window's Cancel button. Meanwhile the
+        // window's first frame and every later one show a stage and one bar for the whole job.
         bool clicked = false;
         First_frame first;
         qApp->installEventFilter(&first);
@@ -88,19 +92,23 @@ class Window_chd_test : public QObject {
         QList<int> values;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = window->findChild<QProgressDialog*>("chdProgressDialog");
-            if (clicked || !dialog || !dialog->isVisible()) {
+            // The export's window may linger hidden until the loop deletes it.
+            Child_window* progress = nullptr;
+            for (Child_window* shown : shown_windows(window->gui())) {
+                progress = shown->objectName() == chd_progress_name ? shown : progress;
+            }
+            if (clicked || progress == nullptr) {
                 return;
             }
-            if (labels.isEmpty() || labels.last() != dialog->labelText() ||
-                values.last() != dialog->value()) {
-                labels << dialog->labelText();
-                values << dialog->value();
+            if (labels.isEmpty() || labels.last() != progress_text(*progress) ||
+                values.last() != progress_value(*progress)) {
+                labels << progress_text(*progress);
+                values << progress_value(*progress);
             }
-            if (!dialog->labelText().contains("Compressing")) {
+            if (!progress_text(*progress).contains("Compressing")) {
                 return;
             }
-            auto* cancel = dialog->findChild<QPushButton*>();
+            auto* cancel = progress->findChild<QPushButton*>("chdProgressCancel");
             if (cancel) {
                 clicked = true;
                 QTest::mouseClick(cancel, Qt::LeftButton);
@@ -110,9 +118,10 @@ class Window_chd_test : public QObject {
         click(h.randomize_button);
         poll.stop();
         settle();
-        QVERIFY(clicked);
+        QVERIFY2(clicked, qPrintable(labels.join(" | ") + " / " + last_box_text(window)));
         qApp->removeEventFilter(&first);
-        QVERIFY2(first.shown, "no progress dialog");
+        QVERIFY2(first.shown, "no progress window");
+        QVERIFY(first.inside_main_window);
         QVERIFY2(first.label.startsWith("chdman: Extracting (step 1 of 3)"),
                  qPrintable(first.label));
         QVERIFY(first.value >= 0);
@@ -131,7 +140,10 @@ class Window_chd_test : public QObject {
         QCOMPARE(QDir(temp.filePath("images"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({"disc.chd"}));
-        QVERIFY(window->findChild<QProgressDialog*>("chdProgressDialog") == nullptr);
+        settle();
+        QVERIFY(window->gui().findChild<Child_window*>(chd_progress_name) == nullptr);
+        // The keyboard is in the box that tells of the Cancel.
+        QVERIFY(shown_windows(window->gui()).last()->isAncestorOf(QApplication::focusWidget()));
     }
 };
 

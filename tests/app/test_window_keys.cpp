@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QtTest>
 
 #include "app/action_rules.h"
 #include "app/key_filter.h"
+#include "app/option_reader.h"
 #include "app/overlay.h"
 #include "app_test_support.h"
 #include "image/undo_journal.h"
@@ -326,6 +328,65 @@ class Window_keys_test : public QObject {
         QVERIFY(QApplication::focusWidget() != h.menu_bar);
         QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
+    }
+
+    // Tab and Shift+Tab into a radio group land on its checked button, whichever that is, so
+    // that Space there leaves the option as it was; the arrows still move the choice.
+    void tab_lands_on_the_checked_option_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("choice");
+        for (const char* entry : {"randomizer.txt", "randomizer1.txt", "randomizer2.txt"}) {
+            QTest::addRow("%s models last", entry) << entry << "models" << int(Model_choice::chaos);
+            QTest::addRow("%s moves first", entry)
+                << entry << "moves" << int(Move_choice::unchecked);
+            QTest::addRow("%s innate middle", entry)
+                << entry << "innate" << int(Innate_choice::rank);
+            QTest::addRow("%s safety off", entry) << entry << "safety" << int(Safety_choice::off);
+        }
+    }
+    void tab_lands_on_the_checked_option() {
+        QFETCH(QString, entry);
+        QFETCH(QString, field);
+        QFETCH(int, choice);
+        Window window(entry.toStdString());
+        const Widget_handles& h = window->handles();
+        QRadioButton* chosen = choice_button(h, field.toStdString(), std::size_t(choice));
+        // On its mark: a click beside a short caption misses the button.
+        QTest::mouseClick(chosen, Qt::LeftButton, {}, QPoint(8, chosen->height() / 2));
+        QVERIFY(chosen->isChecked());
+        const Option_set before = read_options(h);
+        const QList<QRadioButton*> group = chosen->parentWidget()->findChildren<QRadioButton*>();
+        const auto in_group = [&group] {
+            return group.contains(qobject_cast<QRadioButton*>(QApplication::focusWidget()));
+        };
+        // From the image box round the window, and back again, the group is entered once.
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            h.krv_bin_edit_box->setFocus(Qt::OtherFocusReason);
+            int entered = 0;
+            for (int step = 0;
+                 step < 60 && (step == 0 || QApplication::focusWidget() != h.krv_bin_edit_box);
+                 ++step) {
+                const bool was_in = in_group();
+                QTest::keyClick(keyboard_target(window), key);
+                if (in_group() && !was_in) {
+                    ++entered;
+                    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chosen));
+                }
+            }
+            QCOMPARE(entered, 1);
+        }
+        chosen->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chosen, Qt::Key_Space);
+        QVERIFY(chosen->isChecked());
+        QCOMPARE(read_options(h), before);
+        // An arrow moves the choice, and Tab then comes back to the new one.
+        QTest::keyClick(chosen, group.indexOf(chosen) == 0 ? Qt::Key_Down : Qt::Key_Up);
+        auto* moved = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+        QVERIFY(moved != nullptr && moved != chosen && moved->isChecked());
+        QTest::keyClick(moved, Qt::Key_Tab);
+        QTest::keyClick(keyboard_target(window), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(moved));
     }
 
     void multiplier_switch() {

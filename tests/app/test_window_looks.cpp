@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QToolTip>
@@ -22,6 +24,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "app/settings_box.h"
 #include "app/tool_tips.h"
@@ -235,24 +239,109 @@ QPalette high_contrast_palette() {
     return palette;
 }
 
-// The application as a platform theme and QT_STYLE_OVERRIDE leave it, until the test ends.
-struct Theme {
-    Theme(const QString& style, const QPalette& palette)
-        : saved_palette(QApplication::palette()), saved_style(base_style_name()) {
+// The application as a desktop leaves it (its style, palette and font, as a platform theme,
+// QT_STYLE_OVERRIDE or a font setting set them), until the test ends.
+struct Desktop {
+    Desktop(const QString& style, const std::optional<QPalette>& palette,
+            const std::optional<QFont>& font)
+        : saved_palette(QApplication::palette()),
+          saved_font(QApplication::font()),
+          saved_style(QApplication::style()->name()) {
         QApplication::setStyle(QStyleFactory::create(style));
-        QApplication::setPalette(palette);
+        if (palette) {
+            QApplication::setPalette(*palette);
+        }
+        if (font) {
+            QApplication::setFont(*font);
+            // Platform themes also give menus, buttons and tips fonts of their own.
+            for (const char* widget_class : {"QMenuBar", "QPushButton", "QRadioButton", "QLabel",
+                                             "QTipLabel", "QMessageBox", "QHeaderView"}) {
+                QApplication::setFont(*font, widget_class);
+            }
+        }
     }
-    ~Theme() {
+    ~Desktop() {
         QApplication::setStyle(saved_style);
         QApplication::setPalette(saved_palette);
-    }
-    static QString base_style_name() {
-        auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
-        return proxy != nullptr ? proxy->baseStyle()->name() : QApplication::style()->name();
+        QApplication::setFont(saved_font);
     }
     QPalette saved_palette;
+    QFont saved_font;
     QString saved_style;
 };
+
+// The window keeps Fusion under its tool-tip delay, whatever style the desktop set.
+bool has_own_style() {
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    return proxy != nullptr && proxy->baseStyle()->name().toLower() == "fusion";
+}
+
+// The room a box has for its text: inside its frame, padding and text margins.
+int text_room(const QLineEdit& box) {
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    const QRect contents = box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box);
+    const QMargins margins = box.textMargins();
+    return contents.width() - margins.left() - margins.right() - 4;  // Qt's own 2 px each side
+}
+
+// Every text below root shown whole: labels (wrapped ones at their width), buttons, choices,
+// the menu bar, and the hint of each empty box.
+void check_texts_whole(QWidget& root, QStringList& faults) {
+    QList<QWidget*> widgets = root.findChildren<QWidget*>();
+    widgets.prepend(&root);
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        const QString who = widget->objectName() + " (" + widget->metaObject()->className() + ")";
+        const QSize size = widget->size();
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull()) {
+                continue;
+            }
+            const bool fits = label->wordWrap()
+                                  ? label->heightForWidth(size.width()) <= size.height()
+                                  : label->sizeHint().width() <= size.width() &&
+                                        label->sizeHint().height() <= size.height();
+            if (!fits) {
+                faults << who + " cuts \"" + label->text().left(40) + "\"";
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget);
+                   (button != nullptr && !button->text().isEmpty()) ||
+                   qobject_cast<QComboBox*>(widget) != nullptr ||
+                   qobject_cast<QMenuBar*>(widget) != nullptr) {
+            const QSize needed = widget->sizeHint();
+            if (needed.width() > size.width() || needed.height() > size.height()) {
+                faults << QString("%1 needs %2x%3, has %4x%5")
+                              .arg(who)
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(size.width())
+                              .arg(size.height());
+            }
+        } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+            if (box->text().isEmpty() && !box->placeholderText().isEmpty() &&
+                box->fontMetrics().horizontalAdvance(box->placeholderText()) > text_room(*box)) {
+                faults << who + " cuts its hint";
+            }
+        }
+    }
+}
+
+// Whether a checked radio button is drawn unlike an unchecked one.
+bool checked_radio_shows(Window& window, QRadioButton& checked, QRadioButton& unchecked) {
+    QStyleOptionButton option;
+    option.initFrom(&checked);
+    const QRect mark =
+        checked.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &checked);
+    auto picture = [&](QRadioButton& button) {
+        return window->grab(QRect(button.mapTo(window.window.get(), mark.topLeft()), mark.size()))
+            .toImage();
+    };
+    return changed_pixels(picture(checked), picture(unchecked)) > 0;
+}
 
 // The tool tip on screen, or null.
 QWidget* shown_tool_tip() {
@@ -265,15 +354,15 @@ QWidget* shown_tool_tip() {
 }
 
 // Tab order by reading order: panels column by column, each from top to bottom. Tab enters a
-// radio group once, at its first button; the multiplier's field joins in once the multiplier
-// is switched on.
+// radio group once, at its checked button (here the layout's own); the multiplier's field joins
+// in once the multiplier is switched on.
 const QStringList paths{"EditBox1", "Button5", "EditBox2", "Button6"};
-const QString model = "RadioButton6";
-const QString creatures = "RadioButton2";
+const QString model = "RadioButton8";
+const QString creatures = "RadioButton1";
 const QString techniques = "RadioButton3";
 const QString innate = "RadioButton10";
 const QString evolutions = "RadioButton13";
-const QString safety = "safetyNoRadioButton";
+const QString safety = "vanillaYesRadioButton";
 const QStringList extras{"domainMusicCheckBox", "techAnimationCheckBox", "uncatchableCheckBox",
                          "multiplierCheckBox"};
 const QString output = "outputComboBox";
@@ -292,6 +381,60 @@ const std::map<QString, QStringList> reading_order{
                             QStringList{creatures, techniques, innate, model, safety, evolutions} +
                             extras + QStringList{spoiler, "seedEditBox"} + settings_code},
 };
+// The window under the desktop in force: its own style, whole and readable texts in the
+// window, a message box, the file dialog, About and a tool tip, and a checked option marked.
+void check_window_look(const std::string& entry) {
+    Window window(entry);
+    QVERIFY(has_own_style());
+    const Widget_handles& h = window->handles();
+    QVERIFY(checked_radio_shows(window, *choice_button(h, "models", 2),
+                                *choice_button(h, "models", 1)));
+    QStringList faults;
+    check_texts_whole(*window, faults);
+    window->set_paths(window.temp.filePath("image.bin"), window.temp.path());
+    h.seed_edit_box->setText("4242");
+    h.multiplier_check_box->setChecked(true);
+    h.multiplier_check_box->setChecked(false);  // the field shows "1", disabled
+    h.export_button->setEnabled(false);
+    window->settings_box().code_edit_box()->setText(
+        QString::fromStdString(option_code(Option_set{}, 4242)));
+    window->setFocus();
+    check_text_contrast(*window, window->gui(), faults);
+
+    Child_window& box = show_message_box(window->gui(), Box_kind::error, "Cannot open it");
+    check_text_contrast(*window, box, faults);
+    check_texts_whole(box, faults);
+    box.request_close();
+    settle();
+
+    click(h.image_dialog_button);
+    auto* dialog = window->gui().findChild<QFileDialog*>();
+    QVERIFY(dialog != nullptr);
+    settle();
+    check_text_contrast(*window, *dialog, faults);
+    check_texts_whole(*dialog, faults);
+    QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
+    settle();
+
+    window->open_about();
+    settle();  // the layout in it shows once the loop has run
+    auto* about = window->gui().findChild<Child_window*>("aboutWindow");
+    QVERIFY(about != nullptr);
+    QVERIFY(about->findChild<QLabel*>("bodyLabel")->isVisible());
+    check_text_contrast(*window, *about, faults);
+    check_texts_whole(*about, faults);
+    about->request_close();
+    settle();
+
+    QToolTip::showText(h.randomize_button->mapToGlobal(QPoint(4, 4)), "A tip to read",
+                       h.randomize_button);
+    QWidget* tip = shown_tool_tip();
+    QVERIFY(tip != nullptr);
+    check_text_contrast(*tip, *tip, faults);
+    check_texts_whole(*tip, faults);
+    QToolTip::hideText();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+}
 }  // namespace
 
 class Window_looks_test : public QObject {
@@ -374,6 +517,46 @@ class Window_looks_test : public QObject {
             QVERIFY2(changed_pixels(plain, focused) >= button->width() + button->height(),
                      qPrintable(button->objectName()));
         }
+    }
+
+    // Every Tab stop in the file dialogs shows that it has the keyboard.
+    void every_tab_stop_of_the_file_dialogs_shows_its_focus_data() {
+        QTest::addColumn<bool>("choose_file");
+        QTest::newRow("image") << true;
+        QTest::newRow("folder") << false;
+    }
+    void every_tab_stop_of_the_file_dialogs_shows_its_focus() {
+        QFETCH(bool, choose_file);
+        Window window;
+        QVERIFY(QDir(window.temp.path()).mkdir("sub"));
+        window->set_paths(window.temp.filePath("image.bin"), window.temp.path());
+        const Widget_handles& h = window->handles();
+        click(choose_file ? h.image_dialog_button : h.folder_dialog_button);
+        settle();
+        auto* dialog_window = window->gui().findChild<Child_window*>("fileDialogWindow");
+        QVERIFY(dialog_window != nullptr);
+        QWidget* start = QApplication::focusWidget();
+        QVERIFY(start != nullptr && dialog_window->isAncestorOf(start));
+        QStringList blind;
+        QList<QWidget*> visited;
+        for (int step = 0; step < 30; ++step) {
+            QWidget* focused = QApplication::focusWidget();
+            if (visited.contains(focused)) {
+                break;
+            }
+            visited << focused;
+            QVERIFY2(dialog_window->isAncestorOf(focused), qPrintable(focused->objectName()));
+            const QImage with = picture_of(window, *focused);
+            focused->clearFocus();
+            const QImage without = picture_of(window, *focused);
+            focused->setFocus(Qt::TabFocusReason);
+            if (changed_pixels(with, without) < focused->width() + focused->height()) {
+                blind << focused->objectName() + " (" + focused->metaObject()->className() + ")";
+            }
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QVERIFY(visited.size() >= 4);
+        QVERIFY2(blind.isEmpty(), qPrintable(blind.join(", ")));
     }
 
     void disabled_widgets_stay_readable_data() { add_layout_rows(); }
@@ -463,93 +646,93 @@ class Window_looks_test : public QObject {
         QVERIFY(label->height() >= lines.size() * label->fontMetrics().lineSpacing());
     }
 
-    // Under every style and a light, dark or high-contrast palette of the platform, the window's
-    // texts, a message box's, the file dialog's and the tool tips keep 4.5:1 (disabled 3:1).
-    void text_stays_readable_in_every_theme_data() {
+    // Under every installed style, the platform's palette or a light, dark or high-contrast one,
+    // and the platform's font or a 10 or 12 pt desktop font, the window keeps its own look: the
+    // texts of the window, a message box, the file dialog, About and a tool tip stay whole and
+    // keep 4.5:1 (disabled 3:1), and a checked option looks checked.
+    void texts_stay_whole_and_readable_at_every_desktop_setting_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("theme");
+        QTest::addColumn<int>("points");  // 0: the platform's font
         const char* const entries[] = {"randomizer.txt", "randomizer1.txt", "randomizer2.txt"};
+        // Each palette with the platform's font, each font size with the platform's palette.
+        const std::pair<const char*, int> settings[] = {{"platform", 0},  {"light", 0},
+                                                        {"dark", 0},      {"high contrast", 0},
+                                                        {"platform", 10}, {"platform", 12}};
         for (const QString& style : QStyleFactory::keys()) {
-            for (const char* theme : {"light", "dark", "high contrast"}) {
+            for (const auto& [theme, points] : settings) {
                 for (const char* entry : entries) {
-                    QTest::addRow("%s %s %s", qPrintable(style), theme, entry)
-                        << entry << style << theme;
+                    QTest::addRow("%s %s %dpt %s", qPrintable(style), theme, points, entry)
+                        << entry << style << theme << points;
                 }
             }
         }
     }
-    void text_stays_readable_in_every_theme() {
+    void texts_stay_whole_and_readable_at_every_desktop_setting() {
         QFETCH(QString, entry);
         QFETCH(QString, style);
         QFETCH(QString, theme);
+        QFETCH(int, points);
         const std::unique_ptr<QStyle> plain(QStyleFactory::create(style));
-        const QPalette palette = theme == "dark"    ? dark_palette()
-                                 : theme == "light" ? plain->standardPalette()
-                                                    : high_contrast_palette();
-        const Theme applied(style, palette);
-        Window window(entry.toStdString());
-        // The style chosen stays in force under the window's own tool-tip delay.
-        auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
-        QVERIFY(proxy != nullptr);
-        QCOMPARE(proxy->baseStyle()->name().toLower(), style.toLower());
-        const Widget_handles& h = window->handles();
-        window->set_paths(window.temp.filePath("image.bin"), window.temp.path());
-        h.seed_edit_box->setText("4242");
-        h.multiplier_check_box->setChecked(true);
-        h.multiplier_check_box->setChecked(false);  // the field shows "1", disabled
-        h.export_button->setEnabled(false);
-        window->settings_box().code_edit_box()->setText(
-            QString::fromStdString(option_code(Option_set{}, 4242)));
-        window->setFocus();
-        QStringList faults;
-        check_text_contrast(*window, window->gui(), faults);
-
-        Child_window& box = show_message_box(window->gui(), Box_kind::error, "Cannot open it");
-        check_text_contrast(*window, box, faults);
-        box.request_close();
-        settle();
-
-        click(h.image_dialog_button);
-        auto* dialog = window->gui().findChild<QFileDialog*>();
-        QVERIFY(dialog != nullptr);
-        settle();
-        check_text_contrast(*window, *dialog, faults);
-        QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
-        settle();
-
-        QToolTip::showText(h.randomize_button->mapToGlobal(QPoint(4, 4)), "A tip to read",
-                           h.randomize_button);
-        QWidget* tip = shown_tool_tip();
-        QVERIFY(tip != nullptr);
-        check_text_contrast(*tip, *tip, faults);
-        QToolTip::hideText();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+        std::optional<QPalette> palette;
+        if (theme == "dark") {
+            palette = dark_palette();
+        } else if (theme == "light") {
+            palette = plain->standardPalette();
+        } else if (theme == "high contrast") {
+            palette = high_contrast_palette();
+        }
+        std::optional<QFont> font;
+        if (points > 0) {
+            font = QFont(QApplication::font().family(), points);
+        }
+        const Desktop desktop(style, palette, font);
+        check_window_look(entry.toStdString());
     }
 
-    // The seed line is at least 9 pt; the code box shows a whole code; the file dialog is wide
-    // enough for its columns and its filter.
+    // The same under the platform theme the test runs with (tests/app/desktop_themes.py runs
+    // it under the GTK and KDE themes with their fonts at 10 and 12 pt), each style on top.
+    void texts_stay_whole_and_readable_under_the_platform_theme_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("style");
+        for (const QString& style : QStyleFactory::keys()) {
+            for (const char* entry : {"randomizer.txt", "randomizer1.txt", "randomizer2.txt"}) {
+                QTest::addRow("%s %s", qPrintable(style), entry) << entry << style;
+            }
+        }
+    }
+    void texts_stay_whole_and_readable_under_the_platform_theme() {
+        QFETCH(QString, entry);
+        QFETCH(QString, style);
+        // The theme did give its font: the desktop setting is in force, not Qt's default.
+        if (const QByteArray points = qgetenv("KRV_EXPECTED_DESKTOP_POINTS"); !points.isEmpty()) {
+            QCOMPARE(QApplication::font().pointSize(), points.toInt());
+        }
+        const Desktop desktop(style, std::nullopt, std::nullopt);
+        check_window_look(entry.toStdString());
+    }
+
+    // The seed line is at least 9 pt (12 px); the code box shows a whole code; the file dialog is
+    // wide enough for its columns and its filter.
     void seed_line_code_box_and_file_dialog_fit_data() { add_layout_rows(); }
     void seed_line_code_box_and_file_dialog_fit() {
         QFETCH(QString, entry);
         Window window(entry.toStdString());
         const Widget_handles& h = window->handles();
-        QVERIFY(h.seed_label->font().pointSizeF() >= 9.0);
+        // 9 pt at 96 dpi, in pixels whatever the desktop's dpi.
+        QVERIFY(h.seed_label->font().pixelSize() >= 12);
         Option_set options;
         options.multiplier_enabled = true;
         options.multiplier = 2147483647;
         const QString code = QString::fromStdString(option_code(options, 4294967295u));
         QLineEdit* code_box = window->settings_box().code_edit_box();
         code_box->setText(code);
-        // A box too narrow scrolls its text to keep the cursor in sight.
-        code_box->setCursorPosition(0);
-        const int start = code_box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-        code_box->setCursorPosition(static_cast<int>(code.size()));
-        const int end = code_box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
         const int advance = code_box->fontMetrics().horizontalAdvance(code);
         QVERIFY2(
-            end - start >= advance - 1,
-            qPrintable(QString("code box shows %1 of %2 pixels").arg(end - start).arg(advance)));
+            advance <= text_room(*code_box),
+            qPrintable(
+                QString("code box shows %1 of %2 pixels").arg(text_room(*code_box)).arg(advance)));
         // After a job the label holds seed and checksum, each whole, the box the code.
         Job_result result;
         result.seed = 4294967295u;

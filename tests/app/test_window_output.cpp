@@ -8,9 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <map>
 
@@ -84,23 +82,31 @@ QByteArray job_output_bytes(const QString& pick, const QString& folder, Job_outp
     return file_bytes(QString::fromStdString(written.string()));
 }
 
-// Answers the question a modal box asks (Qt's own before the save dialog replaces a file, ours
-// before a patch replaces another file), once it shows, while this lives.
-struct Answer {
-    explicit Answer(QMessageBox::StandardButton answer) {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this, answer] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked = true;
-                timer.stop();
-                click(box->button(answer));
-            }
-        });
-        timer.start();
+// The question box shown in the window (before the save dialog replaces a file, or a patch
+// another file), or null.
+Child_window* question_box(Window& window) {
+    for (Child_window* shown : shown_windows(window->gui())) {
+        if (shown->objectName() == question_box_name) {
+            return shown;
+        }
     }
-    QTimer timer;
-    bool asked = false;
-};
+    return nullptr;
+}
+
+// Answers the question box, which is there once the events before it are done: a box inside
+// the main window like every other, with the replace title, not a window of its own.
+void answer_question(Window& window, bool yes) {
+    settle();
+    Child_window* box = question_box(window);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->title(), QString(replace_file_title));
+    QVERIFY(!box->isWindow() && has_focused_window(window->gui()));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(box->findChild<QPushButton*>(question_no_name)));
+    click(box->findChild<QPushButton*>(yes ? question_yes_name : question_no_name));
+    settle();
+    QVERIFY(question_box(window) == nullptr);
+}
 
 QString reset_and_read(Window& window) {
     QAction* reset = window->findChild<QAction*>("actionResetOptions");
@@ -292,10 +298,8 @@ class Window_output_test : public QObject {
         type_seed_and_press_enter(window);
         QFileDialog* dialog = save_dialog(window);
         QVERIFY(dialog != nullptr);
-        const Answer answer(replace ? QMessageBox::Yes : QMessageBox::No);
         QTest::keyClick(name_box(*dialog), Qt::Key_Return);
-        QTRY_VERIFY(answer.asked);
-        settle();
+        answer_question(window, replace);
         const QString made = temp.filePath("game (randomized).cue");
         if (replace) {
             QTRY_VERIFY(!last_box_text(window).isEmpty());
@@ -308,8 +312,8 @@ class Window_output_test : public QObject {
         }
     }
 
-    // A name that exists is confirmed by the dialog's own question: Yes replaces the file, No
-    // leaves the dialog open and the file alone, and Cancel then runs nothing.
+    // A name that exists is confirmed by a question box over the dialog: Yes replaces the file,
+    // No leaves the dialog open and the file alone, and Cancel then runs nothing.
     void an_existing_name_is_confirmed_in_the_dialog_data() {
         QTest::addColumn<bool>("replace");
         QTest::newRow("replace") << true;
@@ -333,9 +337,8 @@ class Window_output_test : public QObject {
         type_seed_and_press_enter(window);
         QFileDialog* dialog = save_dialog(window);
         QVERIFY(dialog != nullptr);
-        const Answer answer(replace ? QMessageBox::Yes : QMessageBox::No);
         QTest::keyClick(name_box(*dialog), Qt::Key_Return);
-        QTRY_VERIFY(answer.asked);
+        answer_question(window, replace);
         if (replace) {
             QTRY_VERIFY(!last_box_text(window).isEmpty());
             QCOMPARE(last_box_text(window).split('\n').value(1), "New image: " + taken);
@@ -345,8 +348,6 @@ class Window_output_test : public QObject {
         }
         settle();
         QVERIFY(save_dialog(window) != nullptr && save_dialog(window)->isVisible());
-        // The platform gives the window back its activation once the question has gone.
-        QApplication::setActiveWindow(window.window.get());
         QVERIFY(name_box(*save_dialog(window))->hasFocus());
         QTest::keyClick(keyboard_target(window), Qt::Key_Escape);
         settle();
@@ -370,10 +371,9 @@ class Window_output_test : public QObject {
         click(shown_windows(window->gui()).last()->findChild<QPushButton*>("messageBoxOkay"));
         settle();
         window->handles().seed_edit_box->setText("4343");
-        const Answer answer(QMessageBox::No);
         window->run_randomize_action();
         QTRY_COMPARE(shown_windows(window->gui()).size(), 1);
-        QVERIFY(!answer.asked);
+        QVERIFY(question_box(window) == nullptr);
         QCOMPARE(last_box_text(window).split('\n').value(1), "Patch: " + patch);
         QVERIFY(file_bytes(patch).startsWith("PPF30"));
         QVERIFY(file_bytes(patch) != first);
@@ -403,10 +403,8 @@ class Window_output_test : public QObject {
         }
         window->set_paths(image, QString());
         choose_with_keys(window, patch_output);
-        const Answer answer(replace ? QMessageBox::Yes : QMessageBox::No);
         type_seed_and_press_enter(window);
-        QTRY_VERIFY(answer.asked);
-        settle();
+        answer_question(window, replace);
         if (replace) {
             QTRY_VERIFY(!last_box_text(window).isEmpty());
             QCOMPARE(last_box_text(window).split('\n').value(1), "Patch: " + patch);

@@ -1,16 +1,23 @@
 // Export, randomize and test through the window on a sample image give the same bytes as the
 // command line with the same seed and options.
+#include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRadioButton>
+#include <QUrl>
 #include <QtTest>
 
+#include "app/output_choice.h"
+#include "app/settings_box.h"
 #include "app/widget_handles.h"
+#include "app/window_stack.h"
 #include "app_test_support.h"
 #include "image/undo_journal.h"
 
@@ -34,6 +41,18 @@ void apply_dialog_rule(Window& window) {
     click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
     settle();
 }
+
+// Takes the file URLs the window asks the desktop to open, in place of a file manager.
+class Opened_folders : public QObject {
+    Q_OBJECT
+  public:
+    Opened_folders() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~Opened_folders() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 }  // namespace
 
@@ -161,6 +180,126 @@ class Window_randomize_test : public QObject {
         click(h.import_button);
         QCOMPARE(last_box_text(window), QString("The file has been imported Successfully"));
         QVERIFY(file_bytes(window_image) == untouched);
+    }
+
+    // "Test run (no image written)" in the menu runs the test job without Left Ctrl: it needs
+    // the folder only, and gives the files the command line's test job gives.
+    void the_menu_runs_the_test_job() {
+        if (!QFile::exists(sample_tool) || !QFile::exists(cli_tool)) {
+            QSKIP("krv-sample or krvrand not built");
+        }
+        Window window;
+        const QDir temp(window.temp.path());
+        const QString image = temp.filePath("window.bin");
+        const QString data = temp.filePath("data");
+        QCOMPARE(run_program(sample_tool, {image}), 0);
+        QVERIFY(temp.mkdir("data"));
+        QCOMPARE(run_program(cli_tool, {"export", "--image", image, "--data", data}), 0);
+        const Widget_handles& h = window->handles();
+        QMenuBar& bar = *h.menu_bar;
+        QAction& entry = *h.test_run_action;
+        const auto choose_entry = [&] {
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(&entry).center());
+        };
+        QVERIFY(!entry.isEnabled());
+        choose_entry();
+        QVERIFY(shown_windows(window->gui()).isEmpty());
+
+        h.enemyset_bin_edit_box->setText(data);
+        QVERIFY(entry.isEnabled());
+        QVERIFY(!h.randomize_button->isEnabled());  // no image: only the test job can run
+        h.seed_edit_box->setText("77");
+        choose_entry();
+        QCOMPARE(
+            last_box_text(window).split('\n').mid(0, 2),
+            QStringList({"Randomizing has been done Successfully",
+                         "The files are in \"" + data + "_test\"; the image was not changed."}));
+        const QString cli_data = temp.filePath("cli");
+        QVERIFY(QDir().rename(data + "_test", cli_data + "_ours"));
+        QVERIFY(temp.mkdir("cli"));
+        QCOMPARE(run_program(cli_tool, {"export", "--image", image, "--data", cli_data}), 0);
+        // The options as the job's settings code gives them, with its seed.
+        const QString code = window->settings_box().code_edit_box()->text();
+        QVERIFY(code.startsWith("KRV1-"));
+        QCOMPARE(run_program(cli_tool, {"test", "--data", cli_data, "--settings", code, "--log",
+                                        temp.filePath("cli.log")}),
+                 0);
+        int compared = 0;
+        for (const QString& name : data_files) {
+            const QString ours = cli_data + "_ours/" + name;
+            QCOMPARE(QFile::exists(ours), QFile::exists(cli_data + "_test/" + name));
+            if (QFile::exists(ours)) {
+                QVERIFY2(file_bytes(ours) == file_bytes(cli_data + "_test/" + name),
+                         qPrintable(name));
+                ++compared;
+            }
+        }
+        QVERIFY(compared >= 2);  // the encounters and the creatures at least
+        QCOMPARE(h.randomize_button->text(), QString("Randomize"));
+        QVERIFY(!window->rules().is_randomized_test());
+    }
+
+    // Each job's Info box has "Show in folder" for what the job wrote: export the DATAFILE
+    // folder, import and randomize in place the image's folder, the test job its test folder,
+    // a patch the folder beside the image where it lies.
+    void each_job_box_shows_its_folder_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("folder");  // below the test's own folder
+        QTest::newRow("export") << "export"
+                                << "data";
+        QTest::newRow("import") << "import"
+                                << "images";
+        QTest::newRow("randomize in place") << "randomize"
+                                            << "images";
+        QTest::newRow("test") << "test"
+                              << "data_test";
+        QTest::newRow("patch") << "patch"
+                               << "images";
+    }
+    void each_job_box_shows_its_folder() {
+        QFETCH(QString, job);
+        QFETCH(QString, folder);
+        if (!QFile::exists(sample_tool) || !QFile::exists(cli_tool)) {
+            QSKIP("krv-sample or krvrand not built");
+        }
+        Window window;
+        const QDir temp(window.temp.path());
+        QVERIFY(temp.mkdir("images") && temp.mkdir("data"));
+        const QString image = temp.filePath("images/game.bin");
+        QCOMPARE(run_program(sample_tool, {image}), 0);
+        QCOMPARE(
+            run_program(cli_tool, {"export", "--image", image, "--data", temp.filePath("data")}),
+            0);
+        const Widget_handles& h = window->handles();
+        h.krv_bin_edit_box->setText(image);
+        h.enemyset_bin_edit_box->setText(temp.filePath("data"));
+        if (job == "export") {
+            click(h.export_button);
+        } else if (job == "import") {
+            click(h.import_button);
+        } else if (job == "test") {
+            h.test_run_action->trigger();
+        } else {
+            if (job == "patch") {
+                choose_output(*h.output_combo_box, patch_output);
+            }
+            click(h.randomize_button);
+        }
+        settle();
+        const auto boxes = shown_windows(window->gui());
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(message_box_kind(*boxes.last()), Box_kind::info);
+        auto* show = boxes.last()->findChild<QPushButton*>("messageBoxShowInFolder");
+        QVERIFY(show != nullptr);
+        QCOMPARE(show->text(), QString("Show in folder"));
+        if (job == "patch") {
+            QVERIFY(show->accessibleDescription().endsWith(temp.filePath("images/game.ppf")));
+        }
+        const Opened_folders opened;
+        click(show);
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(temp.filePath(folder))});
+        // The box stays: the player may still read or copy it.
+        QCOMPARE(shown_windows(window->gui()).size(), 1);
     }
 
     // An interrupted job's journal is played back before the window's next job, with an Info

@@ -133,7 +133,8 @@ class Window_settings_test : public QObject {
             QVERIFY(shown_windows(window->gui()).isEmpty());
             QCOMPARE(box.code_edit_box()->text(), QString::fromStdString(code));
             QVERIFY(!any_checked(h, "models"));
-            QVERIFY(!any_checked(h, "moves"));
+            // No move randomizer has a button of its own: "Unchanged".
+            QVERIFY(choice_button(h, "moves", std::size_t(Move_choice::unchecked))->isChecked());
             QVERIFY(!any_checked(h, "innate"));
             QVERIFY(choice_button(h, "safety", std::size_t(Safety_choice::off))->isChecked());
             QCOMPARE(h.multiplier_edit_box->text(), QString("2147483647"));

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QtTest>
+#include <map>
 #include <sstream>
 
 #include "app/layout_choice.h"
@@ -108,8 +109,8 @@ class Window_startup_test : public QObject {
                 ++option_widgets;
             }
         }
-        // 17 radio buttons, 4 check boxes, the spin button and the seed box.
-        QCOMPARE(option_widgets, 23);
+        // 18 radio buttons, 4 check boxes, the spin button and the seed box.
+        QCOMPARE(option_widgets, 24);
         QCOMPARE(h.options[option_row("multiplier_enabled").index].widget,
                  static_cast<QWidget*>(h.multiplier_check_box));
         QCOMPARE(h.options[option_row("multiplier").index].widget,
@@ -310,6 +311,71 @@ class Window_startup_test : public QObject {
         const QImage box(dir.filePath("box.png"));
         QVERIFY(!box.isNull());
         QVERIFY(box.width() < 775);  // the box, not a main window
+    }
+
+    // At any scale the whole window is on a screen it can fit: shown smaller when the screen's
+    // area is too small at that scale, at the scale given otherwise.
+    void the_window_fits_the_screen_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<bool>("fits_as_given");
+        QTest::newRow("1280 x 900 at 2") << 1280 << 900 << "2" << false;
+        QTest::newRow("1024 x 600 at 1.25") << 1024 << 600 << "1.25" << false;
+        QTest::newRow("1280 x 900 at 1") << 1280 << 900 << "1" << true;
+        QTest::newRow("3840 x 2160 at 2") << 3840 << 2160 << "2" << true;
+    }
+    void the_window_fits_the_screen() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, scale);
+        QFETCH(bool, fits_as_given);
+        QTemporaryDir dir;
+        QFile screen(dir.filePath("screen.json"));
+        QVERIFY(screen.open(QIODevice::WriteOnly));
+        screen.write(QString(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, )"
+                             R"("height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                         .arg(width)
+                         .arg(height)
+                         .toUtf8());
+        screen.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName());
+        environment.insert("QT_SCALE_FACTOR", scale);
+        environment.insert("XDG_CONFIG_HOME", dir.path());
+        environment.insert("KRV_GEOMETRY_EXIT", "1");
+        process.setProcessEnvironment(environment);
+        process.start(tool_path("krv-randomizer"), {});
+        QVERIFY(process.waitForFinished(-1));
+        QCOMPARE(process.exitCode(), 0);
+        std::map<QString, QList<double>> seen;
+        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+            QStringList words = line.split(' ', Qt::SkipEmptyParts);
+            if (!words.isEmpty()) {
+                const QString key = words.takeFirst();
+                for (const QString& word : words) {
+                    seen[key].append(word.toDouble());
+                }
+            }
+        }
+        QCOMPARE(seen["window-frame"].size(), 4);
+        QCOMPARE(seen["screen-available"].size(), 4);
+        const auto rect = [](const QList<double>& v) { return QRectF(v[0], v[1], v[2], v[3]); };
+        const QRectF frame = rect(seen["window-frame"]);
+        const QRectF available = rect(seen["screen-available"]);
+        QVERIFY2(available.contains(frame), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())
+                                                           .arg(available.width())
+                                                           .arg(available.height())));
+        // The layout is never cut: the window keeps its size in its own pixels.
+        QVERIFY(frame.width() >= 775 && frame.height() >= 530);
+        const double ratio = seen["device-pixel-ratio"].value(0);
+        QCOMPARE(qFuzzyCompare(ratio, scale.toDouble()), fits_as_given);
+        QVERIFY(frame.right() * ratio <= width && frame.bottom() * ratio <= height);
     }
 
     void pictures_come_from_the_pack() {
