@@ -356,9 +356,13 @@ describe("keyboard only", () => {
       }
       assert.fail(`never got the focus: ${matches}`);
     };
-    await focusOn(() => document.activeElement.id === "image-files");
-    const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
-      page.keyboard.press("Space")]);
+    // The chooser is awaited before the focus moves: Chromium gets the order to catch it on the
+    // debugging channel but the keys on the input channel, so a key pressed at once may open
+    // the chooser before the order arrives. The focus loop's answers come after the order.
+    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), (async () => {
+      await focusOn(() => document.activeElement.id === "image-files");
+      await page.keyboard.press("Space");
+    })()]);
     await chooser.setFiles([path.join(folder, "A.bin")]);
     await focusOn(() => document.activeElement.id === "seed");
     await page.keyboard.type("11");
