@@ -8,7 +8,7 @@ import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync
   truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, beforeEach, describe, test } from "node:test";
 
 import { axeViolations, bin, openPage, repo, startBrowser, startServer } from "./support.mjs";
 
@@ -62,10 +62,21 @@ function nativeRun(folder, pick, code, output) {
   return { folder: copy, lines, file: (name) => readFileSync(path.join(copy, name)) };
 }
 
+// Chromium drops a frame's eleventh download within a second without a word (Blink's burst
+// limit), and a test clicks far faster than a player: so a page here starts at most ten
+// downloads, whatever the pace, and a test that needs more opens a fresh page.
+const downloadsPerPage = 10;
+const downloadsStarted = new WeakMap();
+
 // The page's downloads by file name.
 async function downloads(page) {
   const files = {};
-  for (const link of await page.locator("#downloads a").all()) {
+  const links = await page.locator("#downloads a").all();
+  const started = (downloadsStarted.get(page) || 0) + links.length;
+  assert.ok(started <= downloadsPerPage, `${started} downloads from one page, more than ` +
+    `Chromium lets a page start in a second (${downloadsPerPage}): open a fresh page`);
+  downloadsStarted.set(page, started);
+  for (const link of links) {
     const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
     files[download.suggestedFilename()] = readFileSync(await download.path());
   }
@@ -156,10 +167,11 @@ describe("same bytes as krvrand, new image and patch", () => {
     ["cue sheet, both tracks in one file", "cueOneFile", ["--innate", "rank", "--seed", "8"]],
   );
 
-  // One page for every job: loading it is the slow part.
+  // A fresh page for each case: a case downloads up to eight files, two cases more than a page
+  // may start at once (see downloads()).
   let page;
-  before(async () => { page = await openPage(browser.context, server.url); });
-  after(async () => { await page?.close(); });
+  beforeEach(async () => { page = await openPage(browser.context, server.url); });
+  afterEach(async () => { await page?.close(); });
 
   // The page's result lines, log and spoiler are krvrand's.
   async function assertSameLines(native, got) {
@@ -330,9 +342,13 @@ describe("keyboard only", () => {
       }
       assert.fail(`never got the focus: ${matches}`);
     };
-    await focusOn(() => document.activeElement.id === "image-files");
-    const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
-      page.keyboard.press("Space")]);
+    // The chooser is awaited before the focus moves: Chromium gets the order to catch it on the
+    // debugging channel but the keys on the input channel, so a key pressed at once may open
+    // the chooser before the order arrives. The focus loop's answers come after the order.
+    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), (async () => {
+      await focusOn(() => document.activeElement.id === "image-files");
+      await page.keyboard.press("Space");
+    })()]);
     await chooser.setFiles([path.join(folder, "A.bin")]);
     await focusOn(() => document.activeElement.id === "seed");
     await page.keyboard.type("11");
