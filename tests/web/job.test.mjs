@@ -252,10 +252,7 @@ describe("same bytes as krvrand, new image and patch", () => {
 });
 
 describe("bad input", () => {
-  // Each file is made in its own folder; the expected message is krvrand's on the same file,
-  // except for the CHD, which a page cannot hand to chdman.
-  const chdMessage = (name) => `The file: "${name}" is a CHD image; install chdman (Debian ` +
-    `package mame-tools), or convert it with: chdman extractcd -i "${name}" -o image.cue`;
+  // Each file is made in its own folder; the expected message is krvrand's on the same file.
   const cases = [
     ["a wrong file", "notes.txt", () => Buffer.from("not a disc\n")],
     ["a truncated image", "short.bin", (folder) => {
@@ -275,7 +272,7 @@ describe("bad input", () => {
       for (const track of ["S (Track 1).bin", "S (Track 2).bin"]) rmSync(path.join(folder, track));
       return null;
     }],
-    ["a CHD", "game.chd", () => Buffer.concat([Buffer.from("MComprHD"), Buffer.alloc(120)]), chdMessage],
+    ["a damaged CHD", "game.chd", () => Buffer.concat([Buffer.from("MComprHD"), Buffer.alloc(120)])],
   ];
   test("krvrand's message, nothing to download, and the page works for the next try", async () => {
     const page = await openPage(browser.context, server.url);
