@@ -1,4 +1,4 @@
-// The worker: runs the core (krv-core.wasm) away from the page, so that a job may read the
+// The worker: runs the core (krv-core.js, its wasm inside) away from the page, so that a job may read the
 // player's files synchronously, a slice at a time.
 "use strict";
 
@@ -210,8 +210,22 @@ self.onmessage = ({ data }) => {
   self.postMessage({ ...answer, id: data.id, type: "answer" });
 };
 
+// What could reach the network from here. The site's policy already refuses every connection
+// to the worker; once the core is loaded, nothing of them is left to try.
+const networkNames = ["fetch", "XMLHttpRequest", "WebSocket", "EventSource", "importScripts"];
+
+function removeNetwork() {
+  for (const name of networkNames) {
+    for (let owner = self; owner; owner = Object.getPrototypeOf(owner)) {
+      if (Object.prototype.hasOwnProperty.call(owner, name)) delete owner[name];
+    }
+    if (typeof self[name] !== "undefined") throw new Error(`${name} stays in the worker`);
+  }
+}
+
 createKrvCore().then((module) => {
   core = module;
+  removeNetwork();
   self.postMessage({ type: "ready", ...ask("krv_option_rows") });
 }, (error) => {
   self.postMessage({ type: "failed", message: "The randomizer could not start: " + error });

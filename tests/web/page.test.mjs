@@ -1,9 +1,11 @@
 // The page in Debian's chromium: its controls by their names, the settings code through them,
 // accessibility, keyboard-only use, no request after load, and loading again offline.
 import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { axeViolations, openPage, startBrowser, startServer } from "./support.mjs";
+import { axeViolations, openPage, site, startBrowser, startServer } from "./support.mjs";
 
 let server;
 let browser;
@@ -158,7 +160,73 @@ describe("accessibility", () => {
   });
 });
 
+// Waits until the server has logged a request of node's own, so that every request made
+// before it is in server.requests.
+async function serverCaughtUp() {
+  const marker = `/index.html?caught-up-${Math.random()}`;
+  await fetch(new URL(marker, server.url));
+  while (!server.requests.includes(marker)) await new Promise((resolve) => setImmediate(resolve));
+  return marker;
+}
+
 describe("private and offline", () => {
+  test("every file comes with the page's policy as a header, the service worker's may fetch", async () => {
+    const page = readFileSync(path.join(site, "index.html"), "utf8");
+    const meta = /http-equiv="Content-Security-Policy"\s+content="([^"]*)"/.exec(page)[1];
+    assert.match(meta, /connect-src 'none'/);
+    const files = readdirSync(site).filter((name) => name !== "_headers");
+    for (const name of ["", ...files]) {
+      const response = await fetch(new URL(name, server.url));
+      assert.equal(response.status, 200, name);
+      const policy = response.headers.get("content-security-policy");
+      assert.equal(policy, name === "service-worker.js" ?
+        meta.replace("connect-src 'none'", "connect-src 'self'") : meta, name);
+    }
+  });
+
+  test("a request from the worker fails and reaches no server", async () => {
+    const page = await openPage(browser.context, server.url);
+    const [worker] = page.workers();
+    const before = (await serverCaughtUp(), server.requests.length);
+    const tries = await worker.evaluate(async () => {
+      const outcome = async (send) => {
+        try {
+          await send();
+          return "sent";
+        } catch (error) {
+          return error.name;
+        }
+      };
+      const url = "/index.html?from-the-worker";
+      return {
+        fetch: await outcome(() => fetch(url)),
+        XMLHttpRequest: await outcome(() => {
+          const request = new XMLHttpRequest();
+          request.open("GET", url, false);
+          request.send();
+        }),
+        WebSocket: await outcome(() => new WebSocket("ws://127.0.0.1:9/")),
+        EventSource: await outcome(() => new EventSource(url)),
+        importScripts: await outcome(() => importScripts(url)),
+        // A worker of its own from a Blob, which would have a fetch of its own, may not start.
+        nested: await outcome(() => new Promise((resolve, reject) => {
+          const source = `fetch(${JSON.stringify(new URL(url, self.location).href)})` +
+            ".then(() => postMessage('sent'), (e) => postMessage(e.name))";
+          const nested = new Worker(URL.createObjectURL(new Blob([source])));
+          nested.onmessage = ({ data }) => (data === "sent" ? resolve() : reject(new TypeError(data)));
+          nested.onerror = () => reject(new DOMException("not started", "SecurityError"));
+        })),
+      };
+    });
+    assert.deepEqual(tries, { fetch: "ReferenceError", XMLHttpRequest: "ReferenceError",
+      WebSocket: "ReferenceError", EventSource: "ReferenceError", importScripts: "ReferenceError",
+      nested: "SecurityError" });
+    const marker = await serverCaughtUp();
+    assert.deepEqual(server.requests.slice(before), [marker]);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test("after load the page makes no request, and it loads again offline", async () => {
     const page = await openPage(browser.context, server.url);
     await page.evaluate(() => navigator.serviceWorker.ready);
