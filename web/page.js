@@ -473,6 +473,12 @@ async function start() {
   fillHints();
   setUpDrop();
   byId("apply-code").addEventListener("click", applyCode);
+  // Enter in the code box applies the code, as Apply does; it never starts a job.
+  byId("settings-code").addEventListener("keydown", (event) => {
+    if (event.key !== "Enter" || event.isComposing) return;
+    event.preventDefault();
+    applyCode();
+  });
   byId("copy-code").addEventListener("click", copyCode);
   byId("options").addEventListener("submit", randomize);
   byId("spoiler-search").addEventListener("input", filterSpoiler);

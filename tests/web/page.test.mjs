@@ -101,6 +101,28 @@ describe("settings code", () => {
     await page.close();
   });
 
+  test("Enter in the code box applies the code and starts no job", async () => {
+    const page = await openPage(browser.context, server.url);
+    await seedBox(page).fill("808");
+    await page.getByRole("radio", { name: "Chaos (beetles, chests too)" }).check();
+    await page.getByRole("button", { name: "Copy" }).click();
+    await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
+    const code = await codeBox(page).inputValue();
+    // Other options on screen; the pasted code wins.
+    await seedBox(page).fill("1");
+    await page.getByRole("radio", { name: "Unchanged" }).first().check();
+    await codeBox(page).fill(code.toLowerCase());
+    await codeBox(page).press("Enter");
+    await page.waitForFunction(() => document.getElementById("status").textContent ===
+      "Options and seed set from the settings code." || document.getElementById("error").textContent);
+    assert.equal(await page.locator("#error").textContent(), "");
+    assert.equal(await codeBox(page).inputValue(), code);
+    assert.equal(await seedBox(page).inputValue(), "808");
+    assert.ok(await page.getByRole("radio", { name: "Chaos (beetles, chests too)" }).isChecked());
+    assert.ok(await page.locator("#results").isHidden());
+    await page.close();
+  });
+
   const refusals = [
     ["a bad code", "KRV1-XXXXXX", (page) => page.getByRole("button", { name: "Apply" }).click(),
       "Not a valid settings code: KRV1-XXXXXX"],
