@@ -15,7 +15,7 @@ add_executable(krv-core ${web_sources})
 krv_one_unit(krv-core)
 target_link_libraries(krv-core PRIVATE krv_jobs)
 set(web_exports _krv_free,_krv_option_rows,_krv_parse_seed,_krv_settings_code)
-string(APPEND web_exports ,_krv_read_settings_code,_krv_randomize)
+string(APPEND web_exports ,_krv_read_settings_code,_krv_check_pick,_krv_randomize)
 # A module for the worker (importScripts) and for node (require). The wasm is inside the
 # script, so that the worker loads it as a script and needs no connection. Memory is capped:
 # the worker holds the data files and a block cache, never the image.

@@ -284,6 +284,7 @@ async function applyCode() {
 // ---- files ----
 
 let chosenFiles = [];
+let pickChecks = 0; // the latest check's number: an answer to an older one is passed over
 
 function chooseFiles(files) {
   chosenFiles = Array.from(files);
@@ -294,6 +295,27 @@ function chooseFiles(files) {
     return item;
   }));
   clearError();
+  checkPick();
+}
+
+// Says what the chosen files hold, or what is wrong with them, beside the picker: before
+// Randomize, which may be far below on a phone. The section's data-pick is "checking", then
+// "found" or "refused".
+async function checkPick() {
+  const number = ++pickChecks;
+  const section = byId("image-section");
+  section.dataset.pick = "checking";
+  byId("pick-found").textContent = "";
+  byId("pick-error").textContent = "";
+  await core.ready;
+  const answer = await core.call({ type: "check", files: chosenFiles });
+  if (number !== pickChecks) return;
+  if (answer.error) {
+    byId("pick-error").textContent = answer.error;
+  } else {
+    byId("pick-found").textContent = answer.found;
+  }
+  section.dataset.pick = answer.error ? "refused" : "found";
 }
 
 function clearError() {

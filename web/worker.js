@@ -192,7 +192,19 @@ function ask(name, ...args) {
   return answer;
 }
 
+// What the chosen files hold, as the job will find it.
+function checkPick({ files }) {
+  if (!files.length) return { error: "Choose the image's files first." };
+  mountFiles(files);
+  try {
+    return ask("krv_check_pick", files.map((file) => file.name).join("\n"));
+  } finally {
+    unmountFiles();
+  }
+}
+
 const handlers = {
+  check: checkPick,
   seed: ({ text }) => ask("krv_parse_seed", text),
   code: ({ values }) => ask("krv_settings_code", values.join(",")),
   "read-code": ({ text }) => ask("krv_read_settings_code", text),

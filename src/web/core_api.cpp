@@ -80,6 +80,17 @@ uint64_t address_of(const uint8_t* bytes) {
     return uint64_t{reinterpret_cast<uintptr_t>(bytes)};
 }
 
+// The chosen files' names, "\n" between them.
+std::vector<std::string> name_list(std::string_view names) {
+    std::vector<std::string> list;
+    for (std::string_view rest = names; !rest.empty();) {
+        const auto end = rest.find('\n');
+        list.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return list;
+}
+
 Json_text& values_member(Json_text& json, const Option_set& options) {
     json.key("values").begin_array();
     for (const uint64_t value : values_from_options(options)) {
@@ -143,6 +154,26 @@ EMSCRIPTEN_KEEPALIVE char* krv_read_settings_code(const char* text) {
     }
 }
 
+// What the chosen files ("\n" between names, in the working directory as for a job) hold:
+// {"pick", "dataFile", "found": what the page tells the player} or the message a job would give.
+EMSCRIPTEN_KEEPALIVE char* krv_check_pick(const char* names) {
+    try {
+        const Page_pick pick = check_pick(name_list(names));
+        return answer(Json_text()
+                          .begin_object()
+                          .key("pick")
+                          .value(pick.source.picked)
+                          .key("dataFile")
+                          .value(path_to_utf8(path_from_utf8(pick.source.data_path).filename()))
+                          .key("found")
+                          .value(pick.found)
+                          .end_object()
+                          .text());
+    } catch (const std::exception& error) {
+        return error_answer(error);
+    }
+}
+
 // The randomize job on the chosen files ("\n" between names), which the worker has put in the
 // working directory, with the page's option values, whether to write the spoiler and the
 // output's word: {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null
@@ -162,23 +193,17 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             throw std::invalid_argument("no output of the page is called " + std::string(output));
         }
         const Option_set options = options_from_values(parse_row_values(values));
-        std::vector<std::string> list;
-        for (std::string_view rest = names; !rest.empty();) {
-            const auto end = rest.find('\n');
-            list.emplace_back(rest.substr(0, end));
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        }
-        const Image_source source = resolve_image_source(pick_among(list));
-        const auto disc = source.form->read(source, Js_disc_file::open(source.data_path));
+        const Page_pick pick = check_pick(name_list(names));
+        const Image_source& source = pick.source;
         const Page_job job =
-            page_randomize(source, *disc, options, spoiler != 0, "/tmp/krv-job", "/config");
+            page_randomize(source, *pick.disc, options, spoiler != 0, "/tmp/krv-job", "/config");
 
         Json_text json;
         json.begin_object()
             .key("pick")
             .value(source.picked)
             .key("dataFile")
-            .value(std::filesystem::path(source.data_path).filename().string())
+            .value(path_to_utf8(path_from_utf8(source.data_path).filename()))
             .key("seed")
             .value(uint64_t{job.result.seed})
             .key("settingsCode")

@@ -29,21 +29,33 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
+// A cue sheet's FILE names given a folder part, as sheets made on another machine have them.
+const withFolders = (...folders) => (folder) => {
+  const cue = path.join(folder, "S.cue");
+  let at = 0;
+  writeFileSync(cue, readFileSync(cue, "utf8").replace(/FILE "([^"]*)"/g,
+    (_, name) => `FILE "${folders[at++ % folders.length]}${name}"`));
+};
+
 // krv-sample's output name and arguments for each form, the data track it writes and the sector
-// stride of that track.
+// stride of that track, and what is changed after it.
 const forms = {
   raw: ["A.bin", [], "A.bin", 2352],
   subchannel: ["A.bin", ["--sector-size", "2448"], "A.bin", 2448],
   ccd: ["A.img", ["--ccd"], "A.img", 2352],
   cueTwoFiles: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352],
   cueOneFile: ["S.bin", ["--multitrack"], "S.bin", 2352],
+  cueFoldersUp: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352, withFolders("../", "discs/")],
+  cueWindowsPaths: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352,
+    withFolders("C:\\Games\\", "discs\\")],
 };
 
 // A fresh folder holding a sample image of the given form.
 function sampleSet(name, form) {
   const folder = mkdtempSync(path.join(work, "set-"));
-  const [stem, args] = forms[form];
+  const [stem, args, , , mend] = forms[form];
   execFileSync(sample, [path.join(folder, stem), ...args]);
+  if (mend) mend(folder);
   return folder;
 }
 
@@ -139,6 +151,9 @@ function applyPpf(track, records, stride) {
   return out;
 }
 
+// A FILE name without its folder part, written with either separator.
+const lastPart = (name) => name.split(/[\\/]/).pop();
+
 // The FILE names of a cue sheet.
 const cueFiles = (text) =>
   [...text.matchAll(/^\s*FILE\s+("[^"]*"|\S+)/gim)].map((m) => m[1].replace(/^"|"$/g, ""));
@@ -165,6 +180,9 @@ describe("same bytes as krvrand, new image and patch", () => {
     ["2448-byte sectors", "subchannel", ["--models", "chaos", "--domain-music", "--seed", "99"]],
     ["CloneCD set", "ccd", ["--moves", "rank", "--tech-effects", "--seed", "12345"]],
     ["cue sheet, both tracks in one file", "cueOneFile", ["--innate", "rank", "--seed", "8"]],
+    // Found among the chosen files by their last name part.
+    ["cue sheet naming ../ and discs/", "cueFoldersUp", ["--models", "type", "--seed", "31"]],
+    ["cue sheet naming C:\\Games\\ and discs\\", "cueWindowsPaths", ["--seed", "32"]],
   );
 
   // A fresh page for each case: a case downloads up to eight files, two cases more than a page
@@ -209,7 +227,7 @@ describe("same bytes as krvrand, new image and patch", () => {
       }
       // The new data track: for a sheet, the new file in the place of the pick's data track.
       const dataIndex = pick.endsWith(".cue") ?
-        cueFiles(readFileSync(path.join(folder, pick), "utf8")).indexOf(dataName) : -1;
+        cueFiles(readFileSync(path.join(folder, pick), "utf8")).map(lastPart).indexOf(dataName) : -1;
       const pageData = dataIndex >= 0 ? image[cueFiles(image[newName(pick)].toString())[dataIndex]] :
         image[newName(dataName)];
       assert.ok(pageData, `no new data track among ${made}`);
@@ -267,11 +285,12 @@ describe("bad input", () => {
     }],
     ["an archive", "game.zip", () => Buffer.concat([Buffer.from("PK\x03\x04", "latin1"), Buffer.alloc(100)])],
     ["a 7z archive", "game.7z", () => Buffer.concat([Buffer.from("7z\xBC\xAF\x27\x1C", "latin1"), Buffer.alloc(100)])],
+    // The page names the file to choose with the sheet.
     ["a cue sheet without its tracks", "S.cue", (folder) => {
       execFileSync(sample, [path.join(folder, "S.bin"), "--split-tracks"]);
       for (const track of ["S (Track 1).bin", "S (Track 2).bin"]) rmSync(path.join(folder, track));
       return null;
-    }],
+    }, () => 'The cue sheet names "S (Track 1).bin"; choose it together with the .cue.'],
     ["a damaged CHD", "game.chd", () => Buffer.concat([Buffer.from("MComprHD"), Buffer.alloc(120)])],
   ];
   test("krvrand's message, nothing to download, and the page works for the next try", async () => {
@@ -293,7 +312,9 @@ describe("bad input", () => {
         const label = `${what}, ${output}`;
 
         await runInPage(page, [path.join(folder, name)], code, output);
-        assert.equal(await page.getByRole("alert").textContent(), message, label);
+        // Said beside the picker when chosen, and beside Randomize after it.
+        assert.equal(await page.locator("#error[role=alert]").textContent(), message, label);
+        assert.equal(await page.locator("#pick-error[role=alert]").textContent(), message, label);
         assert.equal(await page.locator("#downloads a").count(), 0, label);
         assert.ok(await page.locator("#results").isHidden(), label);
         assert.ok(await page.getByRole("button", { name: "Randomize" }).isEnabled(), label);
@@ -310,7 +331,8 @@ describe("bad input", () => {
     await page.getByLabel("Settings code", { exact: true }).fill(bad);
     await page.getByRole("button", { name: "Apply" }).click();
     await page.waitForFunction(() => document.getElementById("error").textContent !== "");
-    assert.equal(await page.getByRole("alert").textContent(), `Not a valid settings code: ${bad}`);
+    assert.equal(await page.locator("#error[role=alert]").textContent(),
+      `Not a valid settings code: ${bad}`);
     assert.equal(await page.locator("#downloads a").count(), 0);
     assert.ok(await page.locator("#results").isHidden());
     // Then good jobs on the same page, a patch and a new image.
@@ -325,6 +347,84 @@ describe("bad input", () => {
       if (output === "ppf") assert.deepEqual(await axeViolations(page), []);
     }
     await page.close();
+  });
+});
+
+describe("checked on pick", () => {
+  // Waits for the check of the files just chosen: the picker's section says it is done.
+  const pickChecked = (page) => page.waitForFunction(() =>
+    ["found", "refused"].includes(document.getElementById("image-section").dataset.pick));
+  async function choose(page, files) {
+    await page.getByLabel("Disc image files").setInputFiles(files);
+    await pickChecked(page);
+    return { found: await page.locator("#pick-found").textContent(),
+      error: await page.locator("#pick-error").textContent() };
+  }
+
+  test("the page says what it found, beside the picker, in any order of the files", async () => {
+    const page = await openPage(browser.context, server.url);
+    const cases = [
+      ["raw", "Raw image with 2352-byte sectors: data track A.bin"],
+      ["subchannel", "Raw image with 2448-byte sectors: data track A.bin"],
+      ["ccd", "CloneCD image: data track A.img"],
+      ["cueTwoFiles", "Cue sheet with 2 tracks: data track S (Track 1).bin"],
+      ["cueOneFile", "Cue sheet with 2 tracks: data track S.bin"],
+      ["cueWindowsPaths", "Cue sheet with 2 tracks: data track S (Track 1).bin"],
+    ];
+    for (const [form, found] of cases) {
+      const folder = sampleSet(form, form);
+      const files = readdirNames(folder).map((name) => path.join(folder, name));
+      for (const order of [files, files.slice().reverse()]) {
+        assert.deepEqual(await choose(page, order), { found, error: "" }, `${form}: ${order}`);
+      }
+    }
+    // Nothing is said twice: the job's own line stays empty until a job.
+    assert.equal(await page.locator("#error").textContent(), "");
+    assert.deepEqual(await axeViolations(page), []);
+    await page.close();
+  });
+
+  test("wrong files get their message at once, before Randomize", async () => {
+    const page = await openPage(browser.context, server.url);
+    const notes = path.join(mkdtempSync(path.join(work, "notes-")), "notes.txt");
+    writeFileSync(notes, "not a disc\n");
+    const native = spawnSync(krvrand, ["randomize", "--image", notes, "--ppf", notes + ".ppf"],
+      { encoding: "utf8" });
+    const split = sampleSet("missing", "cueTwoFiles");
+    const folders = sampleSet("missing in a folder", "cueFoldersUp");
+    const cases = [
+      ["a wrong file", [notes], native.stderr.trim().replace(notes, "notes.txt")],
+      ["a cue sheet without its audio track", [path.join(split, "S.cue"), path.join(split, "S (Track 1).bin")],
+        'The cue sheet names "S (Track 2).bin"; choose it together with the .cue.'],
+      ["a cue sheet without its data track", [path.join(folders, "S (Track 2).bin"), path.join(folders, "S.cue")],
+        'The cue sheet names "../S (Track 1).bin"; choose it together with the .cue.'],
+    ];
+    for (const [what, files, message] of cases) {
+      assert.deepEqual(await choose(page, files), { found: "", error: message }, what);
+      // Randomize says the same.
+      await page.getByRole("button", { name: "Randomize" }).click();
+      await waitForJob(page);
+      assert.equal(await page.locator("#error").textContent(), message, what);
+    }
+    await page.close();
+  });
+
+  test("among several .bin files the one with the game is the data track, whatever the order", async () => {
+    const folder = sampleSet("tracks alone", "cueTwoFiles");
+    rmSync(path.join(folder, "S.cue"));
+    const tracks = ["S (Track 2).bin", "S (Track 1).bin"].map((name) => path.join(folder, name));
+    const code = settingsCode(["--creatures", "any", "--seed", "77"]);
+    const native = nativeRun(folder, "S (Track 1).bin", code, ["--ppf", "job.ppf"]);
+    for (const order of [tracks, tracks.slice().reverse()]) {
+      const page = await openPage(browser.context, server.url);
+      assert.deepEqual(await choose(page, order),
+        { found: "Raw image with 2352-byte sectors: data track S (Track 1).bin", error: "" });
+      await runInPage(page, [], code, "ppf");
+      assert.equal(await page.locator("#error").textContent(), "");
+      const patch = await downloads(page);
+      assert.ok(patch["S (Track 1).ppf"].equals(native.file("job.ppf")), "the patch differs from krvrand's");
+      await page.close();
+    }
   });
 });
 
@@ -396,7 +496,7 @@ describe("a file changed after it was chosen", () => {
     await page.getByLabel("Disc image files").setInputFiles([image]);
     writeFileSync(image, readFileSync(image));  // the same bytes, written anew
     await runInPage(page, [], code);
-    assert.equal(await page.getByRole("alert").textContent(), "Cannot open the file: A.bin");
+    assert.equal(await page.locator("#error[role=alert]").textContent(), "Cannot open the file: A.bin");
     assert.equal(await page.locator("#downloads a").count(), 0);
 
     await runInPage(page, [image], code);
