@@ -428,6 +428,39 @@ describe("checked on pick", () => {
   });
 });
 
+describe("a new image picked again", () => {
+  test("the downloads of a two-track cue set are a whole image: picked again, the same data track", async () => {
+    const folder = sampleSet("two tracks", "cueTwoFiles");
+    const code = settingsCode(["--models", "chaos", "--seed", "64"]);
+    let page = await openPage(browser.context, server.url);
+    await runInPage(page, readdirNames(folder).map((name) => path.join(folder, name)), code, "image");
+    assert.equal(await page.locator("#error").textContent(), "");
+    const saved = mkdtempSync(path.join(work, "downloaded-"));
+    for (const [name, bytes] of Object.entries(await downloads(page))) {
+      if (!name.startsWith("krv_randomizer")) writeFileSync(path.join(saved, name), bytes);
+    }
+    await page.close();
+    // Every file the new sheet names is among the downloads, in the one folder.
+    const sheet = readFileSync(path.join(saved, "S (randomized).cue"), "utf8");
+    assert.deepEqual(cueFiles(sheet).sort(), readdirNames(saved).filter((n) => !n.endsWith(".cue")));
+    const info = execFileSync(krvrand, ["info", "--image", "S (randomized).cue"],
+      { cwd: saved, encoding: "utf8" });
+    const dataTrack = /^Format: cue sheet -> (.*)$/m.exec(info)[1];
+    assert.equal(dataTrack, "S (randomized) (Track 01).bin");
+
+    // Chosen as a fresh image, the page finds that data track, and a job on it is krvrand's.
+    page = await openPage(browser.context, server.url);
+    const again = settingsCode(["--seed", "65"]);
+    await runInPage(page, readdirNames(saved).map((name) => path.join(saved, name)), again, "ppf");
+    assert.equal(await page.locator("#pick-found").textContent(),
+      `Cue sheet with 2 tracks: data track ${dataTrack}`);
+    assert.equal(await page.locator("#error").textContent(), "");
+    const native = nativeRun(saved, "S (randomized).cue", again, ["--ppf", "job.ppf"]);
+    assert.ok((await downloads(page))["S (randomized).ppf"].equals(native.file("job.ppf")));
+    await page.close();
+  });
+});
+
 describe("keyboard only", () => {
   test("choose the files, randomize and download the image and the patch with the keyboard alone", async () => {
     const folder = sampleSet("keys", "raw");
