@@ -31,7 +31,7 @@ set_property(TARGET krv-core APPEND PROPERTY LINK_DEPENDS ${web_config})
 # The page's static files, the layout's texts for its labels (as a script: the page fetches
 # nothing), and the service worker, which keeps every file of this build under a name that
 # changes with them.
-set(web_static style.css page.js worker.js new-image.js)
+set(web_static style.css page.js worker.js new-image.js manifest.webmanifest)
 set(site_outputs)
 foreach(name ${web_static})
   add_custom_command(OUTPUT ${KRV_SITE_DIR}/${name}
@@ -47,7 +47,31 @@ add_custom_command(OUTPUT ${KRV_SITE_DIR}/layout-texts.js
           ${CMAKE_SOURCE_DIR}/assets/pack/randomizer.txt > ${KRV_SITE_DIR}/layout-texts.js
   DEPENDS ${CMAKE_SOURCE_DIR}/scripts/layout-texts.py ${CMAKE_SOURCE_DIR}/assets/pack/randomizer.txt)
 list(APPEND site_outputs ${KRV_SITE_DIR}/layout-texts.js)
-set(cached_files index.html ${web_static} layout-texts.js krv-core.js)
+# The icons of the installed page and the favicon, from the program's icon by krv-icon, built
+# here as for the desktop and run by node (NODERAWFS: the build's own files; the wasm inside
+# the script). Node is named here: the toolchain's emulator line passes options today's node
+# refuses.
+add_executable(krv-icon ${CMAKE_SOURCE_DIR}/tools/krv-icon/main.cpp)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/stb-include)
+file(CREATE_LINK /usr/include/stb ${CMAKE_BINARY_DIR}/stb-include/stb SYMBOLIC)
+target_include_directories(krv-icon SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/stb-include)
+target_link_options(krv-icon PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sSINGLE_FILE=1
+                    -sALLOW_MEMORY_GROWTH=1)
+find_program(KRV_NODE NAMES node nodejs REQUIRED)
+set(icon_source ${CMAKE_SOURCE_DIR}/assets/pack/icon.png)
+set(site_icons)
+foreach(icon icon-192.png:192 icon-512.png:512 favicon.ico:32)
+  string(REPLACE ":" ";" icon ${icon})
+  list(GET icon 0 name)
+  list(GET icon 1 size)
+  add_custom_command(OUTPUT ${KRV_SITE_DIR}/${name}
+    COMMAND ${KRV_NODE} $<TARGET_FILE:krv-icon> ${icon_source} ${size} ${KRV_SITE_DIR}/${name}
+    DEPENDS krv-icon ${icon_source}
+    COMMENT "Making the site's ${name}")
+  list(APPEND site_outputs ${KRV_SITE_DIR}/${name})
+  list(APPEND site_icons ${name})
+endforeach()
+set(cached_files index.html ${web_static} layout-texts.js krv-core.js ${site_icons})
 add_custom_command(OUTPUT ${KRV_SITE_DIR}/service-worker.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${KRV_SITE_DIR} "-DFILES=${cached_files}"
           -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js
@@ -57,7 +81,8 @@ add_custom_command(OUTPUT ${KRV_SITE_DIR}/service-worker.js
   VERBATIM)
 # The headers a static host sends with each file (Netlify's and Cloudflare Pages' _headers),
 # which scripts/serve-web.sh sends too.
-set(served_files index.html ${web_static} layout-texts.js krv-core.js service-worker.js)
+set(served_files index.html ${web_static} layout-texts.js krv-core.js ${site_icons}
+    service-worker.js)
 add_custom_command(OUTPUT ${KRV_SITE_DIR}/_headers
   COMMAND ${CMAKE_COMMAND} -DOUT=${KRV_SITE_DIR}/_headers "-DFILES=${served_files}"
           "-DPAGE_POLICY=${KRV_PAGE_POLICY}" "-DSERVICE_WORKER_POLICY=${KRV_SERVICE_WORKER_POLICY}"

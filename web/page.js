@@ -516,6 +516,7 @@ async function start() {
     buildOutputs(answer.outputs);
     describeImageForms(answer.imageForms);
     document.title = `KRV Randomizer ${answer.version}`;
+    byId("version").textContent = `Version ${answer.version}`;
     byId("randomize").disabled = false;
     showStatus("Ready.");
     // Milliseconds from the start of the navigation, for the benchmark.

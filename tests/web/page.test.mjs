@@ -5,7 +5,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { axeViolations, openPage, site, startBrowser, startServer } from "./support.mjs";
+import { axeViolations, openPage, repo, site, startBrowser, startServer } from "./support.mjs";
 
 let server;
 let browser;
@@ -64,6 +64,38 @@ describe("controls", () => {
     assert.ok(await page.getByLabel("Multiplier", { exact: true }).isDisabled());
     await page.getByLabel("Exp / Bits  ×").check();
     assert.ok(await page.getByLabel("Multiplier", { exact: true }).isEnabled());
+    await page.close();
+  });
+});
+
+describe("installable", () => {
+  test("Chromium's installability check passes: manifest, icons, theme colour, favicon; the version shown", async () => {
+    const page = await openPage(browser.context, server.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await browser.context.newCDPSession(page);
+    assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+    const { errors, data } = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(errors, []);
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.name, "KRV Randomizer");
+    assert.equal(manifest.theme_color,
+      await page.locator("meta[name=theme-color]").first().getAttribute("content"));
+    // Each icon is the size it says, a PNG made from the program's icon.
+    const pngSize = (bytes) => [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ["192x192", "512x512"]);
+    for (const icon of manifest.icons) {
+      const bytes = readFileSync(path.join(site, icon.src));
+      assert.equal(pngSize(bytes).join("x"), icon.sizes, icon.src);
+    }
+    // The favicon: an icon file holding a 32-pixel PNG, where browsers look for it.
+    const favicon = Buffer.from(await (await fetch(new URL("favicon.ico", server.url))).arrayBuffer());
+    assert.deepEqual([...favicon.subarray(0, 6)], [0, 0, 1, 0, 1, 0]);
+    assert.deepEqual(pngSize(favicon.subarray(favicon.readUInt32LE(18))), [32, 32]);
+    await cdp.detach();
+
+    const version = /project\(krv_randomizer VERSION ([0-9.]+)/.exec(
+      readFileSync(path.join(repo, "CMakeLists.txt"), "utf8"))[1];
+    assert.equal(await page.locator("#version").textContent(), `Version ${version}`);
     await page.close();
   });
 });
