@@ -178,13 +178,9 @@ function buildOptions(answer) {
       if (hint) byId("seed-hint").textContent = hint;
     }
   }
-  // A row that another turns on (the multiplier's check box) enables its input.
   for (const row of rows) {
     if (row.enables === null) continue;
-    const source = rowInputs.get(row.enables).input;
-    const target = rowInputs.get(row.index).input;
-    const follow = () => { target.disabled = !source.checked; };
-    source.addEventListener("change", follow);
+    rowInputs.get(row.enables).input.addEventListener("change", followEnables);
   }
   setValues(rows.map((row) => row.default));
 }
@@ -225,6 +221,11 @@ function setValues(values) {
       entry.input.value = value === 0 ? "" : String(value - 1);
     }
   }
+  followEnables();
+}
+
+// A row that another turns on (the multiplier's check box) takes input only while it is on.
+function followEnables() {
   for (const row of rows) {
     if (row.enables === null) continue;
     rowInputs.get(row.index).input.disabled = !rowInputs.get(row.enables).input.checked;
@@ -273,12 +274,121 @@ async function applyCode() {
   const answer = await core.call({ type: "read-code", text: byId("settings-code").value });
   if (answer.error) {
     showError(answer.error);
-    return;
+    return false;
   }
   setValues(answer.values);
   byId("settings-code").value = answer.code;
   lastJobCode = "";
+  remember();
   showStatus("Options and seed set from the settings code.");
+  return true;
+}
+
+// ---- the link that carries the game ----
+
+// "#KRV1-…" opens the page with that code applied, in any form the code box takes.
+async function applyLinkCode() {
+  const text = decodeURIComponent(location.hash.slice(1)).trim();
+  if (!text) return false;
+  byId("settings-code").value = text;
+  return applyCode();
+}
+
+function linkOf(code) {
+  const url = new URL(location.href);
+  url.hash = code;
+  return url.href;
+}
+
+async function copyLink() {
+  try {
+    const code = lastJobCode || await codeOfOptions();
+    const link = linkOf(code);
+    byId("settings-code").value = code;
+    history.replaceState(null, "", link);
+    try {
+      await navigator.clipboard.writeText(link);
+      showStatus("Link to this game copied.");
+    } catch {
+      showStatus(`Link to this game (in the address bar too): ${link}`);
+    }
+  } catch (error) {
+    showError(error.message);
+  }
+}
+
+// ---- the last choices, kept in this browser ----
+
+// The options, the seed box, Write spoiler and the output as the controls hold them, by the
+// rows' field names; nothing of the image.
+const storageKey = "krv-randomizer-choices";
+
+function choicesOnScreen() {
+  const options = {};
+  for (const row of rows) {
+    const entry = rowInputs.get(row.index);
+    if (entry.kind === "choice") {
+      const checked = entry.radios.find((r) => r.checked);
+      options[row.field] = checked ? Number(checked.value) : null;
+    } else if (entry.kind === "flag") {
+      options[row.field] = entry.input.checked;
+    } else {
+      options[row.field] = entry.input.value;
+    }
+  }
+  return { options, spoiler: byId("write-spoiler").checked,
+    output: document.querySelector("input[name=output]:checked").value };
+}
+
+function showChoices({ options, spoiler, output }) {
+  for (const row of rows) {
+    const entry = rowInputs.get(row.index);
+    const value = options[row.field];
+    if (value === undefined) continue;
+    if (entry.kind === "choice") {
+      for (const radio of entry.radios) radio.checked = Number(radio.value) === value;
+    } else if (entry.kind === "flag") {
+      entry.input.checked = value === true;
+    } else {
+      entry.input.value = String(value);
+    }
+  }
+  byId("write-spoiler").checked = spoiler === true;
+  const radio = document.querySelector(`input[name=output][value="${CSS.escape(String(output))}"]`);
+  if (radio) radio.checked = true;
+  followEnables();
+}
+
+function remember() {
+  try {
+    localStorage.setItem(storageKey, JSON.stringify(choicesOnScreen()));
+  } catch {
+    // A browser that keeps nothing still runs every job.
+  }
+}
+
+function rememberedChoices() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(storageKey));
+    return kept && typeof kept.options === "object" ? kept : null;
+  } catch {
+    return null;
+  }
+}
+
+function resetOptions() {
+  setValues(rows.map((row) => row.default));
+  byId("write-spoiler").checked = false;
+  document.querySelector("input[name=output]").checked = true;
+  byId("settings-code").value = "";
+  lastJobCode = "";
+  try {
+    localStorage.removeItem(storageKey);
+  } catch {
+    // Nothing was kept.
+  }
+  if (location.hash) history.replaceState(null, "", linkOf(""));
+  showStatus("Options as the page first showed them.");
 }
 
 // ---- files ----
@@ -502,23 +612,34 @@ async function start() {
     applyCode();
   });
   byId("copy-code").addEventListener("click", copyCode);
+  byId("copy-link").addEventListener("click", copyLink);
+  byId("reset-options").addEventListener("click", resetOptions);
+  addEventListener("hashchange", applyLinkCode);
   byId("options").addEventListener("submit", randomize);
   byId("spoiler-search").addEventListener("input", filterSpoiler);
-  // Any change of an option or the seed makes the last job's code stale.
-  byId("options").addEventListener("input", (event) => {
-    if (byId("option-panels").contains(event.target) || event.target.id === "seed") {
-      lastJobCode = "";
-    }
-  });
+  // Any change of an option or the seed makes the last job's code stale; every choice is kept.
+  for (const kind of ["input", "change"]) {
+    byId("options").addEventListener(kind, (event) => {
+      if (event.target.id === "settings-code") return;
+      if (byId("option-panels").contains(event.target) || event.target.id === "seed") {
+        lastJobCode = "";
+      }
+      remember();
+    });
+  }
   try {
     const answer = await core.ready;
     buildOptions(answer);
     buildOutputs(answer.outputs);
     describeImageForms(answer.imageForms);
+    const kept = rememberedChoices();
+    if (kept) showChoices(kept);
     document.title = `KRV Randomizer ${answer.version}`;
     byId("version").textContent = `Version ${answer.version}`;
     byId("randomize").disabled = false;
     showStatus("Ready.");
+    // A game the link carries goes over the last choices.
+    await applyLinkCode();
     // Milliseconds from the start of the navigation, for the benchmark.
     document.documentElement.dataset.readyMs = performance.now().toFixed(0);
     document.documentElement.dataset.ready = "true";

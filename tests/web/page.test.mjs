@@ -109,7 +109,7 @@ describe("settings code", () => {
     await page.getByLabel("Exp / Bits  ×").check();
     await page.getByLabel("Multiplier", { exact: true }).fill("7");
     await seedBox(page).fill("31337");
-    await page.getByRole("button", { name: "Copy" }).click();
+    await page.getByRole("button", { name: "Copy", exact: true }).click();
     await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
     const code = await codeBox(page).inputValue();
     assert.match(code, /^KRV1-/);
@@ -137,7 +137,7 @@ describe("settings code", () => {
     const page = await openPage(browser.context, server.url);
     await seedBox(page).fill("808");
     await page.getByRole("radio", { name: "Chaos (beetles, chests too)" }).check();
-    await page.getByRole("button", { name: "Copy" }).click();
+    await page.getByRole("button", { name: "Copy", exact: true }).click();
     await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
     const code = await codeBox(page).inputValue();
     // Other options on screen; the pasted code wins.
@@ -158,7 +158,7 @@ describe("settings code", () => {
   const refusals = [
     ["a bad code", "KRV1-XXXXXX", (page) => page.getByRole("button", { name: "Apply" }).click(),
       "Not a valid settings code: KRV1-XXXXXX"],
-    ["Copy without a seed", "", (page) => page.getByRole("button", { name: "Copy" }).click(),
+    ["Copy without a seed", "", (page) => page.getByRole("button", { name: "Copy", exact: true }).click(),
       "The seed must be a whole number from 0 to 4294967295"],
   ];
   for (const [what, text, act, message] of refusals) {
@@ -173,6 +173,84 @@ describe("settings code", () => {
       await page.close();
     });
   }
+});
+
+describe("the link and the last choices", () => {
+  test("#CODE opens the page with the code applied, and Copy link gives that link", async () => {
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"],
+      { origin: new URL(server.url).origin });
+    const page = await openPage(browser.context, server.url);
+    await page.getByRole("radio", { name: "Chaos (boss moves too)" }).check();
+    await page.getByLabel("Domain music").check();
+    await seedBox(page).fill("4242");
+    await page.getByRole("button", { name: "Copy link" }).click();
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Link"));
+    const code = await codeBox(page).inputValue();
+    assert.match(code, /^KRV1-/);
+    assert.equal(page.url(), `${server.url}#${code}`);
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), page.url());
+    await page.close();
+
+    // Opened from the link, in any form a code is typed, with nothing kept: the same game.
+    for (const hash of [code, code.toLowerCase().replaceAll("-", "")]) {
+      const opened = await openPage(browser.context, `${server.url}#${hash}`);
+      assert.equal(await codeBox(opened).inputValue(), code);
+      assert.equal(await seedBox(opened).inputValue(), "4242");
+      assert.ok(await opened.getByRole("radio", { name: "Chaos (boss moves too)" }).isChecked());
+      assert.ok(await opened.getByLabel("Domain music").isChecked());
+      await opened.close();
+    }
+    // A link with a bad code says so and changes nothing.
+    const bad = await openPage(browser.context, `${server.url}#KRV1-XXXXXX`);
+    assert.equal(await bad.locator("#error").textContent(), "Not a valid settings code: KRV1-XXXXXX");
+    assert.ok(await bad.getByRole("radio", { name: "Any creature model" }).isChecked());
+    // A link followed on the open page applies its code too.
+    await bad.evaluate((c) => { location.hash = c; }, code);
+    await bad.waitForFunction(() => document.getElementById("seed").value === "4242");
+    assert.equal(await bad.locator("#error").textContent(), "");
+    await bad.close();
+  });
+
+  test("the last options, output, seed and Write spoiler are kept, nothing of the image; Reset options", async () => {
+    const page = await openPage(browser.context, server.url);
+    await page.getByRole("radio", { name: "Same type (Vaccine, Virus, Data)" }).check();
+    await page.getByRole("radio", { name: "Alternative set" }).check();
+    await page.getByLabel("Exp / Bits").check();
+    await page.getByLabel("Multiplier", { exact: true }).fill("7");
+    await seedBox(page).fill("123");
+    await page.getByLabel("Write spoiler").check();
+    await page.getByRole("radio", { name: "Patch for emulators (.ppf)" }).check();
+    await page.getByLabel("Disc image files").setInputFiles(
+      { name: "my-own-disc.bin", mimeType: "application/octet-stream", buffer: Buffer.alloc(4096) });
+    const kept = await page.evaluate(() => JSON.stringify({ ...localStorage }));
+    assert.ok(!kept.includes("my-own-disc"), kept);
+    await page.close();
+
+    const again = await openPage(browser.context, server.url, { keepChoices: true });
+    assert.ok(await again.getByRole("radio", { name: "Same type (Vaccine, Virus, Data)" }).isChecked());
+    assert.ok(await again.getByRole("radio", { name: "Alternative set" }).isChecked());
+    assert.equal(await again.getByLabel("Multiplier", { exact: true }).inputValue(), "7");
+    assert.ok(await again.getByLabel("Multiplier", { exact: true }).isEnabled());
+    assert.equal(await seedBox(again).inputValue(), "123");
+    assert.ok(await again.getByLabel("Write spoiler").isChecked());
+    assert.ok(await again.getByRole("radio", { name: "Patch for emulators (.ppf)" }).isChecked());
+    assert.equal(await again.locator("#chosen-files li").count(), 0);
+
+    await again.getByRole("button", { name: "Reset options" }).click();
+    const firstShown = async (shown) => {
+      assert.ok(await shown.getByRole("radio", { name: "Any creature model" }).isChecked());
+      assert.ok(await shown.getByRole("radio", { name: "Vanilla set" }).isChecked());
+      assert.ok(await shown.getByLabel("Multiplier", { exact: true }).isDisabled());
+      assert.equal(await seedBox(shown).inputValue(), "");
+      assert.ok(!await shown.getByLabel("Write spoiler").isChecked());
+      assert.ok(await shown.getByRole("radio", { name: "New image" }).isChecked());
+    };
+    await firstShown(again);
+    await again.close();
+    const afterReset = await openPage(browser.context, server.url, { keepChoices: true });
+    await firstShown(afterReset);
+    await afterReset.close();
+  });
 });
 
 describe("accessibility", () => {
@@ -287,7 +365,7 @@ describe("private and offline", () => {
     const requests = [];
     browser.context.on("request", (request) => requests.push(request.url()));
     await seedBox(page).fill("5");
-    await page.getByRole("button", { name: "Copy" }).click();
+    await page.getByRole("button", { name: "Copy", exact: true }).click();
     await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
     await codeBox(page).fill("KRV1-XXXXXX");
     await page.getByRole("button", { name: "Apply" }).click();

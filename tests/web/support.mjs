@@ -100,9 +100,11 @@ export async function startBrowser() {
   };
 }
 
-// Opens the page and waits until it says it is ready.
-export async function openPage(context, url) {
+// Opens the page and waits until it says it is ready. The page starts from the choices it
+// first shows, whatever an earlier page kept in the browser, unless keepChoices.
+export async function openPage(context, url, { keepChoices = false } = {}) {
   const page = await context.newPage();
+  if (!keepChoices) await page.addInitScript(() => localStorage.clear());
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   await page.goto(url);
