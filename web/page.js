@@ -54,24 +54,41 @@ function describe(input, id, text) {
   return hint;
 }
 
-function checkControl(type, name, id, labelText, hintText) {
+// A check box or radio button with its label and hint. Its accessible name says its group
+// ("Map models: Unchanged"): several groups have an "Unchanged" or a "Same rank".
+function checkControl(type, name, id, labelText, hintText, group, spoken = labelText) {
   const box = document.createElement("div");
   box.className = "check";
   const input = document.createElement("input");
   input.type = type;
   input.id = id;
   if (name) input.name = name;
+  if (group) input.setAttribute("aria-label", `${group}: ${spoken}`);
   const label = document.createElement("label");
   label.htmlFor = id;
   label.textContent = labelText;
   box.append(input, label);
   const hint = describe(input, id + "-hint", hintText);
   if (hint) box.append(hint);
-  return { box, input };
+  return { box, input, label };
 }
 
+// The window's caption of a widget, its spaces as one.
 function labelOf(widget, fallback) {
-  return (widget && texts[widget] && texts[widget].text) || fallback;
+  const text = widget && texts[widget] && texts[widget].text;
+  return text ? text.replace(/\s+/g, " ").trim() : fallback;
+}
+
+// What a screen reader says where the window's caption is a sign ("Exp / Bits ×"); the
+// window names the multiplier's box so too.
+const spokenNames = {
+  multiplierCheckBox: "Multiply Exp/Bits",
+  multiplierSpinButton: "Exp/Bits multiplier",
+};
+const spokenName = (widget, fallback) => spokenNames[widget] || fallback;
+
+function headingOf(widget) {
+  return widget && texts[widget] && texts[widget].heading;
 }
 
 // A radio group: one fieldset with the panel's heading, a button per choice that has one.
@@ -80,8 +97,7 @@ function choicePanel(row) {
   fieldset.id = "option-" + row.field;
   const first = row.choices.find((c) => c.widget);
   const legend = document.createElement("legend");
-  legend.textContent = (first && texts[first.widget] && texts[first.widget].heading) ||
-    labelOf(row.heading, row.title || row.field);
+  legend.textContent = headingOf(first && first.widget) || labelOf(row.heading, row.title || row.field);
   fieldset.append(legend);
   if (row.headingToolTip) {
     const hint = describe(fieldset, fieldset.id + "-hint", row.headingToolTip);
@@ -91,7 +107,7 @@ function choicePanel(row) {
   row.choices.forEach((choice, value) => {
     if (!choice.widget) return;
     const { box, input } = checkControl("radio", row.field, `${row.field}-${choice.word || value}`,
-      labelOf(choice.widget, choice.word), choice.toolTip);
+      labelOf(choice.widget, choice.word), choice.toolTip, legend.textContent);
     input.value = String(value);
     radios.push(input);
     fieldset.append(box);
@@ -100,38 +116,34 @@ function choicePanel(row) {
   return fieldset;
 }
 
-function flagControl(row) {
-  const { box, input } = checkControl("checkbox", null, "option-" + row.field,
-    labelOf(row.widget, row.title || row.field), row.toolTip);
-  rowInputs.set(row.index, { kind: row.kind, input, row });
-  return box;
+function flagControl(row, group) {
+  const label = labelOf(row.widget, row.title || row.field);
+  const control = checkControl("checkbox", null, "option-" + row.field, label, row.toolTip, group,
+    spokenName(row.widget, label));
+  rowInputs.set(row.index, { kind: row.kind, input: control.input, row });
+  return control;
 }
 
-function wholeControl(row) {
-  const box = document.createElement("div");
-  box.className = "whole";
+// A whole number, beside the check box that turns it on, as in the window ("Exp / Bits × 2").
+function wholeControl(row, group) {
   const input = document.createElement("input");
   input.type = "number";
   input.id = "option-" + row.field;
   input.min = "0";
   input.max = String(row.valueCount - 1);
   input.step = "1";
-  const label = document.createElement("label");
-  label.htmlFor = input.id;
-  label.textContent = row.title || row.field;
-  box.append(label, input);
-  const hint = describe(input, input.id + "-hint", row.help);
-  if (hint) box.append(hint);
+  input.setAttribute("aria-label", `${group}: ${spokenName(row.widget, row.title || row.field)}`);
   rowInputs.set(row.index, { kind: row.kind, input, row });
-  return box;
+  return input;
 }
 
 // The outputs the core offers the page, the first chosen; each radio's value is the output's word.
 function buildOutputs(outputs) {
   const fieldset = byId("output-choice");
+  const group = fieldset.querySelector("legend").textContent;
   outputs.forEach((output, i) => {
     const { box, input } = checkControl("radio", "output", "output-" + output.word, output.text,
-      output.help);
+      output.help, group);
     input.value = output.word;
     input.checked = i === 0;
     fieldset.append(box);
@@ -158,6 +170,8 @@ function buildOptions(answer) {
   rows = answer.rows;
   const panels = byId("option-panels");
   let extras = null;
+  let group = "";
+  const flags = new Map(); // row index -> its check box's control
   for (const row of rows) {
     if (row.kind === "choice") {
       panels.append(choicePanel(row));
@@ -166,12 +180,25 @@ function buildOptions(answer) {
         extras = document.createElement("fieldset");
         extras.id = "option-extras";
         const legend = document.createElement("legend");
-        legend.textContent = (row.widget && texts[row.widget] && texts[row.widget].heading) ||
-          "Extras";
+        group = headingOf(row.widget) || "Extras";
+        legend.textContent = group;
         extras.append(legend);
         panels.append(extras);
       }
-      extras.append(row.kind === "flag" ? flagControl(row) : wholeControl(row));
+      if (row.kind === "flag") {
+        const control = flagControl(row, group);
+        flags.set(row.index, control);
+        extras.append(control.box);
+      } else {
+        const input = wholeControl(row, group);
+        const owner = flags.get(row.enables);
+        if (owner) {
+          owner.label.after(input);
+          owner.box.classList.add("with-value");
+        } else {
+          extras.append(input);
+        }
+      }
     } else if (row.kind === "seed") {
       rowInputs.set(row.index, { kind: row.kind, input: byId("seed"), row });
       const hint = row.widget && texts[row.widget] && texts[row.widget].placeholder;
@@ -529,14 +556,20 @@ function filterSpoiler() {
   byId("spoiler-count").textContent = `${shown} of ${all.length} changes shown`;
 }
 
+// While a job runs, Randomize stays where the focus is (a disabled button would drop it to the
+// page) and takes no second press.
+let jobRunning = false;
+
 async function randomize(event) {
   event.preventDefault();
+  if (jobRunning) return;
   clearResults();
   const button = byId("randomize");
   const started = performance.now();
+  jobRunning = true;
+  button.setAttribute("aria-disabled", "true");
   try {
     const values = await readValues();
-    button.disabled = true;
     showStatus("Randomizing…");
     const answer = await core.call({
       type: "randomize",
@@ -544,14 +577,18 @@ async function randomize(event) {
       values,
       spoiler: byId("write-spoiler").checked,
       output: document.querySelector("input[name=output]:checked").value,
-    });
+    }, [], showProgress);
     if (answer.error) {
       showError(answer.error);
+      byId("error").scrollIntoView({ block: "nearest" });
       return;
     }
     showResult(answer);
     const elapsed = performance.now() - started;
     showStatus(`Done in ${(elapsed / 1000).toFixed(2)} s.`);
+    // The result is what the player looks for next, also on a phone far below the options.
+    byId("results").scrollIntoView({ block: "start" });
+    byId("results-heading").focus({ preventScroll: true });
     // For the benchmark and the tests: the job's time from the press of Randomize to the result
     // shown, what the worker held of memory and of the player's files, and how much of the
     // files it read.
@@ -561,8 +598,18 @@ async function randomize(event) {
   } catch (error) {
     showError(error.message);
   } finally {
-    button.disabled = false;
+    jobRunning = false;
+    button.removeAttribute("aria-disabled");
+    byId("progress").hidden = true;
   }
+}
+
+// The worker's progress through a new image it reads whole (a CHD's tracks).
+function showProgress({ done, total }) {
+  const bar = byId("progress");
+  bar.max = total;
+  bar.value = done;
+  bar.hidden = false;
 }
 
 function showResult(answer) {
@@ -638,6 +685,8 @@ async function start() {
     byId("version").textContent = `Version ${answer.version}`;
     byId("randomize").disabled = false;
     showStatus("Ready.");
+    // On a narrow screen the options fold away at first, so that Randomize is near the picker.
+    if (matchMedia("(max-width: 40rem)").matches) byId("options-details").open = false;
     // A game the link carries goes over the last choices.
     await applyLinkCode();
     // Milliseconds from the start of the navigation, for the benchmark.

@@ -461,6 +461,67 @@ describe("a new image picked again", () => {
   });
 });
 
+describe("on a phone and in either colour scheme", () => {
+  const phone = { width: 390, height: 844 };
+  const inView = (page, selector) => page.locator(selector).evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= innerHeight;
+  });
+
+  test("the options fold away, Randomize is near the picker, the result is shown and focused", async () => {
+    const folder = sampleSet("phone", "raw");
+    const page = await openPage(browser.context, server.url, { viewport: phone });
+    assert.equal(await page.locator("#options-details").evaluate((details) => details.open), false);
+    const randomizeAt = await page.getByRole("button", { name: "Randomize" })
+      .evaluate((button) => button.getBoundingClientRect().top);
+    assert.ok(randomizeAt < 2 * phone.height, `Randomize ${randomizeAt} px down`);
+    // The folded options open, and a job runs with them.
+    await page.locator("#options-details > summary").click();
+    await page.getByRole("radio", { name: "Map models: Chaos (beetles, chests too)" }).check();
+    await page.getByLabel("Disc image files").setInputFiles([path.join(folder, "A.bin")]);
+    await page.getByRole("button", { name: "Randomize" }).click();
+    await waitForJob(page);
+    assert.equal(await page.locator("#error").textContent(), "");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "results-heading");
+    assert.ok(await inView(page, "#results-heading"));
+    // A job that fails keeps the focus on Randomize and shows its message.
+    const notes = path.join(folder, "notes.txt");
+    writeFileSync(notes, "not a disc\n");
+    await page.getByLabel("Disc image files").setInputFiles([notes]);
+    await page.getByRole("button", { name: "Randomize" }).focus();
+    await page.keyboard.press("Enter");
+    await waitForJob(page);
+    assert.equal(await page.locator("#error").textContent(), 'The file: "notes.txt" is not Korvane Image File!!');
+    assert.equal(await page.evaluate(() => document.activeElement.id), "randomize");
+    assert.ok(await inView(page, "#error"));
+    await page.close();
+  });
+
+  test("axe-core finds nothing in the light and the dark scheme, with a result, a spoiler and messages", async () => {
+    const folder = sampleSet("schemes", "raw");
+    const page = await openPage(browser.context, server.url);
+    await runInPage(page, [path.join(folder, "A.bin")], settingsCode(["--seed", "9"]), "ppf");
+    assert.equal(await page.locator("#error").textContent(), "");
+    await page.getByLabel("Search the spoiler").fill("ENEMYSET");
+    await page.getByLabel("Settings code", { exact: true }).fill("KRV1-XXXXXX");
+    await page.getByRole("button", { name: "Apply" }).click();
+    await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+    // Relative luminance of the page's background, as WCAG counts it.
+    const luminance = () => page.evaluate(() => {
+      const [r, g, b] = getComputedStyle(document.documentElement).backgroundColor.match(/\d+/g)
+        .map((c) => Number(c) / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    });
+    for (const colorScheme of ["light", "dark"]) {
+      await page.emulateMedia({ colorScheme });
+      assert.deepEqual(await axeViolations(page), [], colorScheme);
+      const background = await luminance();
+      assert.ok(colorScheme === "dark" ? background < 0.05 : background > 0.5, `${colorScheme}: ${background}`);
+    }
+    await page.close();
+  });
+});
+
 describe("keyboard only", () => {
   test("choose the files, randomize and download the image and the patch with the keyboard alone", async () => {
     const folder = sampleSet("keys", "raw");

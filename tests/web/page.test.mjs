@@ -5,7 +5,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { axeViolations, openPage, repo, site, startBrowser, startServer } from "./support.mjs";
+import { axeViolations, loadCore, openPage, repo, site, startBrowser, startServer } from "./support.mjs";
 
 let server;
 let browser;
@@ -21,12 +21,23 @@ after(async () => {
 const seedBox = (page) => page.getByLabel("Seed", { exact: true });
 const codeBox = (page) => page.getByLabel("Settings code", { exact: true });
 
+const multiplierBox = (page) => page.getByRole("spinbutton", { name: "Extras: Exp/Bits multiplier" });
+const multiplierCheck = (page) => page.getByRole("checkbox", { name: "Extras: Multiply Exp/Bits" });
+
+// The controls of the page as Chromium names them for assistive technology: [role, name].
+async function namedControls(page) {
+  const tree = await page.locator("body").ariaSnapshot();
+  const roles = "radio|checkbox|spinbutton|textbox|button|combobox|searchbox";
+  return [...tree.matchAll(new RegExp(`^\\s*- '?(${roles})(?: "((?:[^"\\\\]|\\\\.)*)")?`, "gm"))]
+    .map((m) => [m[1], m[2] || ""]);
+}
+
 describe("controls", () => {
   test("every control the player needs is there under its name", async () => {
     const page = await openPage(browser.context, server.url);
-    for (const [role, name] of [["button", "Apply"], ["button", "Copy"], ["button", "Randomize"],
-      ["radio", "New image"], ["radio", "Patch for emulators (.ppf)"],
-      ["checkbox", "Write spoiler"]]) {
+    for (const [role, name] of [["button", "Apply"], ["button", "Copy"], ["button", "Copy link"],
+      ["button", "Reset options"], ["button", "Randomize"], ["radio", "Output: New image"],
+      ["radio", "Output: Patch for emulators (.ppf)"], ["checkbox", "Write spoiler"]]) {
       assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, name);
     }
     assert.equal(await page.getByLabel("Disc image files").getAttribute("type"), "file");
@@ -41,29 +52,78 @@ describe("controls", () => {
     const page = await openPage(browser.context, server.url);
     const groups = await page.$$eval("#option-panels fieldset", (sets) => sets.map((set) => ({
       legend: set.querySelector("legend").textContent,
-      radios: [...set.querySelectorAll("input")].map((input) => ({
-        label: input.labels[0].textContent,
+      inputs: [...set.querySelectorAll("input")].map((input) => ({
+        label: input.labels.length ? input.labels[0].textContent : null,
         checked: input.checked,
         hint: input.getAttribute("aria-describedby") &&
           document.getElementById(input.getAttribute("aria-describedby")).textContent,
       })),
     })));
     const models = groups.find((group) => group.legend === "Map models");
-    assert.deepEqual(models.radios.map((r) => [r.label, r.checked]), [
+    assert.deepEqual(models.inputs.map((r) => [r.label, r.checked]), [
       ["Unchanged", false], ["Any creature model", true],
       ["Same type (Vaccine, Virus, Data)", false], ["Chaos (beetles, chests too)", false]]);
-    assert.equal(models.radios[3].hint,
+    assert.equal(models.inputs[3].hint,
       "Randomize models within all possible options (vexbeetles, chests...)");
     const safety = groups.find((group) => group.legend === "Story safety");
-    assert.deepEqual(safety.radios.map((r) => [r.label, r.checked]),
+    assert.deepEqual(safety.inputs.map((r) => [r.label, r.checked]),
       [["Vanilla set", true], ["Alternative set", false], ["Off", false]]);
     const extras = groups.find((group) => group.legend === "Extras");
-    assert.deepEqual(extras.radios.map((r) => r.label), ["Include uncatchable creatures",
-      "Exp / Bits  ×", "Multiplier", "Technique visual effects", "Domain music"]);
+    // The number has no caption of its own: it follows "Exp / Bits ×", as in the window.
+    assert.deepEqual(extras.inputs.map((r) => r.label), ["Include uncatchable creatures",
+      "Exp / Bits ×", null, "Technique visual effects", "Domain music"]);
+    assert.equal(extras.inputs[1].hint, "Multiply the Exp/Bits of the original encounter?");
     // The multiplier's box is off, so its number is not editable.
-    assert.ok(await page.getByLabel("Multiplier", { exact: true }).isDisabled());
-    await page.getByLabel("Exp / Bits  ×").check();
-    assert.ok(await page.getByLabel("Multiplier", { exact: true }).isEnabled());
+    assert.ok(await multiplierBox(page).isDisabled());
+    await multiplierCheck(page).check();
+    assert.ok(await multiplierBox(page).isEnabled());
+    await page.close();
+  });
+
+  test("every option's name says its group, no two controls share a name, no usage line shows", async () => {
+    const page = await openPage(browser.context, server.url);
+    const controls = await namedControls(page);
+    const names = controls.map(([, name]) => name);
+    assert.deepEqual(names.filter((name, i) => names.indexOf(name) !== i), [], "names given twice");
+    assert.ok(!names.includes(""), `a control without a name: ${JSON.stringify(controls)}`);
+    // Each option and output by its group's heading and its own caption.
+    const options = await page.$$eval("#option-panels input, #output-choice input", (inputs) =>
+      inputs.map((input) => [input.closest("fieldset").querySelector("legend").textContent,
+        input.labels.length ? input.labels[0].textContent : null, input.type]));
+    // The multiplier's caption is a sign a reader would say as "times".
+    const spoken = { "Exp / Bits ×": "Multiply Exp/Bits" };
+    for (const [group, label, type] of options) {
+      if (label === null) continue;
+      const name = `${group}: ${spoken[label] || label}`;
+      const role = type === "radio" ? "radio" : "checkbox";
+      assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, name);
+    }
+    for (const name of ["Map models: Unchanged", "Encounter techniques: Unchanged",
+      "Innate techniques: Same rank", "Story safety: Off", "Extras: Domain music",
+      "Extras: Multiply Exp/Bits", "Extras: Exp/Bits multiplier", "Output: New image"]) {
+      assert.ok(names.includes(name), `${name} among ${names}`);
+    }
+    // The page speaks the window's words, never the command line's usage lines.
+    const { rows } = (await loadCore()).ask("krv_option_rows");
+    const text = await page.locator("body").innerText();
+    for (const row of rows) {
+      if (row.help) assert.ok(!text.includes(row.help), `the usage line of ${row.field}: ${row.help}`);
+    }
+    await page.close();
+  });
+
+  test("a disabled field looks disabled", async () => {
+    const page = await openPage(browser.context, server.url);
+    const look = () => multiplierBox(page).evaluate((box) => {
+      const style = getComputedStyle(box);
+      return { background: style.backgroundColor, border: style.borderTopStyle, text: style.color };
+    });
+    const off = await look();
+    await multiplierCheck(page).check();
+    const on = await look();
+    assert.notEqual(off.background, on.background);
+    assert.notEqual(off.text, on.text);
+    assert.deepEqual([off.border, on.border], ["dashed", "solid"]);
     await page.close();
   });
 });
@@ -106,8 +166,8 @@ describe("settings code", () => {
     await page.getByRole("radio", { name: "Chaos (beetles, chests too)" }).check();
     await page.getByRole("radio", { name: "Alternative set" }).check();
     await page.getByLabel("Domain music").check();
-    await page.getByLabel("Exp / Bits  ×").check();
-    await page.getByLabel("Multiplier", { exact: true }).fill("7");
+    await multiplierCheck(page).check();
+    await multiplierBox(page).fill("7");
     await seedBox(page).fill("31337");
     await page.getByRole("button", { name: "Copy", exact: true }).click();
     await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
@@ -118,7 +178,7 @@ describe("settings code", () => {
     await page.getByRole("radio", { name: "Unchanged" }).first().check();
     await page.getByRole("radio", { name: "Off" }).check();
     await page.getByLabel("Domain music").uncheck();
-    await page.getByLabel("Exp / Bits  ×").uncheck();
+    await multiplierCheck(page).uncheck();
     await seedBox(page).fill("");
     await codeBox(page).fill(code.toLowerCase().replaceAll("-", ""));
     await page.getByRole("button", { name: "Apply" }).click();
@@ -128,8 +188,8 @@ describe("settings code", () => {
     assert.ok(await page.getByRole("radio", { name: "Chaos (beetles, chests too)" }).isChecked());
     assert.ok(await page.getByRole("radio", { name: "Alternative set" }).isChecked());
     assert.ok(await page.getByLabel("Domain music").isChecked());
-    assert.equal(await page.getByLabel("Multiplier", { exact: true }).inputValue(), "7");
-    assert.ok(await page.getByLabel("Multiplier", { exact: true }).isEnabled());
+    assert.equal(await multiplierBox(page).inputValue(), "7");
+    assert.ok(await multiplierBox(page).isEnabled());
     await page.close();
   });
 
@@ -215,8 +275,8 @@ describe("the link and the last choices", () => {
     const page = await openPage(browser.context, server.url);
     await page.getByRole("radio", { name: "Same type (Vaccine, Virus, Data)" }).check();
     await page.getByRole("radio", { name: "Alternative set" }).check();
-    await page.getByLabel("Exp / Bits").check();
-    await page.getByLabel("Multiplier", { exact: true }).fill("7");
+    await multiplierCheck(page).check();
+    await multiplierBox(page).fill("7");
     await seedBox(page).fill("123");
     await page.getByLabel("Write spoiler").check();
     await page.getByRole("radio", { name: "Patch for emulators (.ppf)" }).check();
@@ -229,8 +289,8 @@ describe("the link and the last choices", () => {
     const again = await openPage(browser.context, server.url, { keepChoices: true });
     assert.ok(await again.getByRole("radio", { name: "Same type (Vaccine, Virus, Data)" }).isChecked());
     assert.ok(await again.getByRole("radio", { name: "Alternative set" }).isChecked());
-    assert.equal(await again.getByLabel("Multiplier", { exact: true }).inputValue(), "7");
-    assert.ok(await again.getByLabel("Multiplier", { exact: true }).isEnabled());
+    assert.equal(await multiplierBox(again).inputValue(), "7");
+    assert.ok(await multiplierBox(again).isEnabled());
     assert.equal(await seedBox(again).inputValue(), "123");
     assert.ok(await again.getByLabel("Write spoiler").isChecked());
     assert.ok(await again.getByRole("radio", { name: "Patch for emulators (.ppf)" }).isChecked());
@@ -240,7 +300,7 @@ describe("the link and the last choices", () => {
     const firstShown = async (shown) => {
       assert.ok(await shown.getByRole("radio", { name: "Any creature model" }).isChecked());
       assert.ok(await shown.getByRole("radio", { name: "Vanilla set" }).isChecked());
-      assert.ok(await shown.getByLabel("Multiplier", { exact: true }).isDisabled());
+      assert.ok(await multiplierBox(shown).isDisabled());
       assert.equal(await seedBox(shown).inputValue(), "");
       assert.ok(!await shown.getByLabel("Write spoiler").isChecked());
       assert.ok(await shown.getByRole("radio", { name: "New image" }).isChecked());

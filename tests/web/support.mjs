@@ -100,10 +100,12 @@ export async function startBrowser() {
   };
 }
 
-// Opens the page and waits until it says it is ready. The page starts from the choices it
-// first shows, whatever an earlier page kept in the browser, unless keepChoices.
-export async function openPage(context, url, { keepChoices = false } = {}) {
+// Opens the page (at the viewport's size, {width, height}, when given) and waits until it says
+// it is ready. The page starts from the choices it first shows, whatever an earlier page kept
+// in the browser, unless keepChoices.
+export async function openPage(context, url, { keepChoices = false, viewport = null } = {}) {
   const page = await context.newPage();
+  if (viewport) await page.setViewportSize(viewport);
   if (!keepChoices) await page.addInitScript(() => localStorage.clear());
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
