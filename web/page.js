@@ -503,17 +503,22 @@ function clearResults() {
   byId("spoiler").hidden = true;
 }
 
-// "== FILE: … ==" starts a file's changes; each line after it is "entry: changes".
+// "== FILE: … ==" starts a file's changes; each line after it is "entry: change; change; …",
+// one row a change, so that a row stays short enough to read on a phone.
 function spoilerRows(text) {
   const result = [];
-  let file = null;
+  let inFile = false;
   for (const line of text.split("\n")) {
-    const heading = /^== ([^:]+): .* ==$/.exec(line);
-    if (heading) {
-      file = heading[1];
-    } else if (file && line) {
+    if (/^== [^:]+: .* ==$/.test(line)) {
+      inFile = true;
+    } else if (inFile && line) {
       const colon = line.indexOf(": ");
-      result.push(colon < 0 ? [file, line, ""] : [file, line.slice(0, colon), line.slice(colon + 2)]);
+      if (colon < 0) {
+        result.push([line, ""]);
+        continue;
+      }
+      const entry = line.slice(0, colon);
+      for (const change of line.slice(colon + 2).split("; ")) result.push([entry, change]);
     }
   }
   return result;
@@ -522,9 +527,10 @@ function spoilerRows(text) {
 function showSpoiler(text) {
   const table = byId("spoiler-table");
   const head = document.createElement("tr");
-  for (const name of ["File", "Entry", "Changes"]) {
+  for (const [name, kind] of [["Entry", "entry"], ["Change", "change"]]) {
     const cell = document.createElement("th");
     cell.scope = "col";
+    cell.className = kind;
     cell.textContent = name;
     head.append(cell);
   }
@@ -544,13 +550,17 @@ function showSpoiler(text) {
   byId("spoiler").hidden = false;
 }
 
+// A row is shown when it holds what is typed as one phrase ("slot 1 id"), letter case and runs
+// of spaces aside, read as "entry: change".
+const searchText = (text) => text.toLowerCase().replace(/\s+/g, " ").trim();
+
 function filterSpoiler() {
-  const words = byId("spoiler-search").value.toLowerCase().split(/\s+/).filter(Boolean);
+  const phrase = searchText(byId("spoiler-search").value);
   let shown = 0;
   const all = byId("spoiler-table").tBodies[0].rows;
   for (const row of all) {
-    const text = row.textContent.toLowerCase();
-    row.hidden = !words.every((word) => text.includes(word));
+    const text = searchText(`${row.cells[0].textContent}: ${row.cells[1].textContent}`);
+    row.hidden = !text.includes(phrase);
     if (!row.hidden) shown++;
   }
   byId("spoiler-count").textContent = `${shown} of ${all.length} changes shown`;

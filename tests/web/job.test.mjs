@@ -497,6 +497,39 @@ describe("on a phone and in either colour scheme", () => {
     await page.close();
   });
 
+  test("the spoiler on a phone: one change a row, wrapped, searched as one phrase", async () => {
+    const folder = sampleSet("spoiler", "raw");
+    const code = settingsCode(["--models", "chaos", "--moves", "any", "--evolutions", "chaos", "--seed", "4"]);
+    const native = nativeRun(folder, "A.bin", code, ["--ppf", "job.ppf"]);
+    // Each change of the spoiler file: "ENEMYSET.BIN encounter 0: model 259 -> 55".
+    const changes = [];
+    let inFile = false;
+    for (const line of native.file("job.spoiler").toString().split("\n")) {
+      if (line.startsWith("== ")) inFile = true;
+      else if (inFile && line) {
+        const [entry, rest] = line.split(/: (.*)/s);
+        for (const change of rest.split("; ")) changes.push(`${entry}: ${change}`);
+      }
+    }
+    const page = await openPage(browser.context, server.url, { viewport: phone });
+    await runInPage(page, [path.join(folder, "A.bin")], code, "ppf");
+    const rows = () => page.$$eval("#spoiler-table tbody tr:not([hidden])",
+      (trs) => trs.map((tr) => `${tr.cells[0].textContent}: ${tr.cells[1].textContent}`));
+    assert.deepEqual(await rows(), changes);
+    const fits = await page.locator(".table-scroll").evaluate((box) => box.scrollWidth <= box.clientWidth);
+    assert.ok(fits, "the table is wider than the phone");
+
+    const phrase = "slot 1 id";
+    await page.getByLabel("Search the spoiler").fill("  SLOT 1   id ");
+    const expected = changes.filter((change) => change.toLowerCase().includes(phrase));
+    const anyOrder = changes.filter((change) => phrase.split(" ").every((word) => change.includes(word)));
+    assert.ok(expected.length > 0 && expected.length < anyOrder.length);
+    assert.deepEqual(await rows(), expected);
+    assert.equal(await page.locator("#spoiler-count").textContent(),
+      `${expected.length} of ${changes.length} changes shown`);
+    await page.close();
+  });
+
   test("axe-core finds nothing in the light and the dark scheme, with a result, a spoiler and messages", async () => {
     const folder = sampleSet("schemes", "raw");
     const page = await openPage(browser.context, server.url);
