@@ -483,7 +483,10 @@ function setUpDrop() {
 
 let downloadUrls = [];
 
-function addDownload(blob, name, what) {
+// A download made of slices of a chosen file (source) reads that file only when it is saved:
+// the file is read first, and one that changed or went since it was chosen is named instead of
+// a download the browser would break off.
+function addDownload(blob, name, what, source = null) {
   const url = URL.createObjectURL(blob);
   downloadUrls.push(url);
   const item = document.createElement("li");
@@ -491,6 +494,26 @@ function addDownload(blob, name, what) {
   link.href = url;
   link.download = name;
   link.textContent = `Download ${what}: ${name}`;
+  if (source) {
+    let checked = false;
+    link.addEventListener("click", async (event) => {
+      if (checked) {
+        checked = false;
+        return;
+      }
+      event.preventDefault();
+      try {
+        await source.slice(0, 1).arrayBuffer();
+      } catch {
+        showError(`Cannot download ${name}: ${source.name} changed or is gone since it was ` +
+          "chosen. Choose the image's files again and press Randomize.");
+        byId("error").scrollIntoView({ block: "nearest" });
+        return;
+      }
+      checked = true;
+      link.click();
+    });
+  }
   item.append(link);
   byId("downloads").append(item);
 }
@@ -628,7 +651,7 @@ function showResult(answer) {
   byId("result-seed").textContent = String(answer.seed);
   lastJobCode = answer.settingsCode;
   byId("settings-code").value = answer.settingsCode;
-  for (const file of answer.files) addDownload(file.blob, file.name, file.what);
+  for (const file of answer.files) addDownload(file.blob, file.name, file.what, file.source);
   const note = byId("patch-note");
   note.hidden = !answer.patchFor;
   if (answer.patchFor) {

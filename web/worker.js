@@ -146,7 +146,8 @@ function imageOutput(files, job) {
       return { blob: new Blob([planned.text], { type: "text/plain" }), name: planned.name };
     }
     const from = files.find((file) => file.name === planned.from);
-    return { blob: planned.dataTrack ? newImageBlob(from, runs) : from, name: planned.name };
+    return { blob: planned.dataTrack ? newImageBlob(from, runs) : from, name: planned.name,
+      source: from };
   });
   // The data track first: it is the new image a player looks for.
   written.sort((a, b) => Number(b.name === dataName(job)) - Number(a.name === dataName(job)));

@@ -633,6 +633,36 @@ describe("a file changed after it was chosen", () => {
   });
 });
 
+describe("a download whose file changed", () => {
+  test("says so and starts no download; the log still downloads", async () => {
+    const folder = sampleSet("changed later", "cueTwoFiles");
+    const page = await openPage(browser.context, server.url);
+    await runInPage(page, readdirNames(folder).map((name) => path.join(folder, name)),
+      settingsCode(["--seed", "22"]), "image");
+    assert.equal(await page.locator("#error").textContent(), "");
+    // The audio track is copied untouched into the new set; the data track changed with runs.
+    for (const [track, link] of [["S (Track 2).bin", "part of the new image: S (randomized) (Track 02).bin"],
+      ["S (Track 1).bin", "the new image: S (randomized) (Track 01).bin"]]) {
+      const file = path.join(folder, track);
+      writeFileSync(file, readFileSync(file));  // the same bytes, written anew
+      let started = 0;
+      const count = () => { started++; };
+      page.on("download", count);
+      await page.evaluate(() => { document.getElementById("error").textContent = ""; });
+      await page.getByRole("link", { name: `Download ${link}` }).click();
+      await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+      assert.equal(await page.locator("#error").textContent(), `Cannot download ${link.split(": ")[1]}: ` +
+        `${track} changed or is gone since it was chosen. Choose the image's files again and press Randomize.`);
+      const [log] = await Promise.all([page.waitForEvent("download"),
+        page.getByRole("link", { name: "Download the log: krv_randomizer.log" }).click()]);
+      assert.equal(log.suggestedFilename(), "krv_randomizer.log");
+      page.off("download", count);
+      assert.equal(started, 1, "only the log was downloaded");
+    }
+    await page.close();
+  });
+});
+
 describe("reads", () => {
   test("a job on a large image reads a small part of it, and the new image is whole", async () => {
     const folder = mkdtempSync(path.join(work, "large-"));
