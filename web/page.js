@@ -657,6 +657,7 @@ function showResult(answer) {
   if (answer.patchFor) {
     note.textContent = "Emulators apply the patch when it lies beside the image with the same " +
       `name: keep ${answer.files[0].name} beside ${answer.patchFor}.`;
+    if (answer.patchNote) note.textContent += " " + answer.patchNote;
   }
   addDownload(new Blob([answer.log], { type: "text/plain" }), "krv_randomizer.log", "the log");
   if (answer.spoiler !== null) {

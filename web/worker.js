@@ -162,7 +162,7 @@ function patchOutput(job) {
   const bytes = takeBytes(job.patchBytes, job.patchSize);
   const blob = new Blob([bytes], { type: "application/octet-stream" });
   return { files: [{ blob, name: job.patchName, what: "the patch" }], held: bytes.length,
-    patchFor: job.pick };
+    patchFor: job.pick, patchNote: job.patchNote };
 }
 
 function randomize({ files, values, spoiler, output }) {
@@ -172,12 +172,12 @@ function randomize({ files, values, spoiler, output }) {
     const names = files.map((file) => file.name).join("\n");
     const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0, output);
     if (job.error) return job;
-    const { files: written, held, patchFor } = job.patchName ? patchOutput(job) :
+    const { files: written, held, patchFor, patchNote } = job.patchName ? patchOutput(job) :
       imageOutput(files, job);
     const { files: _plan, runs: _runs, runBytes: _runBytes, patchBytes: _patchBytes,
-      patchSize: _size, patchName: _name, ...lines } = job;
+      patchSize: _size, patchName: _name, patchNote: _note, ...lines } = job;
     const read = chosen.reduce((sum, { reader }) => sum + reader.bytesRead, 0);
-    return { ...lines, files: written, patchFor, heldBytes: heldBytes() + core.HEAPU8.length + held,
+    return { ...lines, files: written, patchFor, patchNote, heldBytes: heldBytes() + core.HEAPU8.length + held,
       readBytes: read };
   } finally {
     unmountFiles();

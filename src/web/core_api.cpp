@@ -181,10 +181,10 @@ EMSCRIPTEN_KEEPALIVE char* krv_check_pick(const char* names) {
 // beside the pick, in the order krvrand renames them, each {"name", "from": the chosen file it
 // copies or null, "text": the bytes of a file written whole or null, "dataTrack": whether the
 // runs go into it}, "runs": [[offset, length], …] and "runBytes": where the runs' new bytes lie,
-// one after the other, in the core's memory; for a patch "patchName": STEM.ppf as krvrand names
-// it beside the pick, "patchBytes" and "patchSize": the PPF file in the core's memory. The
-// caller frees runBytes or patchBytes with krv_free. krvrand's message when no job can work on
-// them.
+// one after the other, in the core's memory; for a patch "patchNote": krvrand's line on the
+// disc's ID (null without one), "patchName": STEM.ppf as krvrand names it beside the pick,
+// "patchBytes" and "patchSize": the PPF file in the core's memory. The caller frees runBytes or
+// patchBytes with krv_free. krvrand's message when no job can work on them.
 EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, int spoiler,
                                          const char* output) {
     try {
@@ -226,6 +226,13 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
         if (row == &patch_output) {
             const std::vector<uint8_t> file = page_ppf_patch(job);
             const uint8_t* bytes = copied_out(file);
+            // The summary's note: emulators that look the patch up by the disc's ID.
+            json.key("patchNote");
+            if (row->note != nullptr && !job.result.disc_id.empty()) {
+                json.value(row->note(job.result.disc_id));
+            } else {
+                json.null();
+            }
             json.key("patchName")
                 .value(path_to_utf8(default_patch_path(path_from_utf8(source.picked)).filename()))
                 .key("patchBytes")

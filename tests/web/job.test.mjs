@@ -71,7 +71,7 @@ function nativeRun(folder, pick, code, output) {
     "--settings", code, "--log", "job.log", "--spoiler", "job.spoiler",
     "--config-dir", path.join(repo, "assets/config")], { cwd: copy, encoding: "utf8" });
   const lines = stdout.split("\n").filter((line) => /^(Settings|Checksum|Seed): /.test(line));
-  return { folder: copy, lines, file: (name) => readFileSync(path.join(copy, name)) };
+  return { folder: copy, lines, stdout, file: (name) => readFileSync(path.join(copy, name)) };
 }
 
 // Chromium drops a frame's eleventh download within a second without a word (Blink's burst
@@ -248,8 +248,11 @@ describe("same bytes as krvrand, new image and patch", () => {
         [patchName, "krv_randomizer.log", "krv_randomizer_spoiler.txt"].sort());
       await assertSameLines(nativePatch, patch);
       assert.ok(patch[patchName].equals(nativePatch.file("job.ppf")), "the patch differs from krvrand's");
+      // And krvrand's line for emulators that look patches up by the disc's ID.
+      const byId = /^Emulators that look patches up by the disc's ID .*$/m.exec(nativePatch.stdout);
+      assert.ok(byId, nativePatch.stdout);
       assert.equal(await page.locator("#patch-note").textContent(), "Emulators apply the patch when " +
-        `it lies beside the image with the same name: keep ${patchName} beside ${pick}.`);
+        `it lies beside the image with the same name: keep ${patchName} beside ${pick}. ${byId[0]}`);
       // Applied as an emulator applies it, it makes krvrand's new data track of the player's.
       const version = (await page.title()).replace("KRV Randomizer ", "");
       const { description, records } = readPpf(patch[patchName]);
