@@ -130,8 +130,25 @@ function takeBytes(pointer, length) {
   return bytes;
 }
 
+// The files of a new image that the core reads itself (a CHD's tracks), by their number in the
+// plan: Blobs of the parts as they come, merged now and then, so that the worker holds one
+// part at a time and the browser keeps the rest. The page hears how far they are.
+let streamed = new Map();
+let streamRequest = null; // the id of the job's request, for its progress
+let streamedPart = 0; // the largest part, which the worker held while it made its Blob
+const partsMerged = 16;
+
+self.krvNewImagePart = (file, pointer, length, done, total) => {
+  let parts = streamed.get(file);
+  if (!parts) streamed.set(file, (parts = []));
+  parts.push(new Blob([core.HEAPU8.subarray(pointer, pointer + length)]));
+  streamedPart = Math.max(streamedPart, length);
+  if (parts.length >= partsMerged) parts.splice(0, parts.length, new Blob(parts));
+  self.postMessage({ type: "progress", id: streamRequest, done, total });
+};
+
 // The new image's files as the core planned them: a copy of a chosen file (the data track's with
-// the job's runs) as slices of it, or a text.
+// the job's runs) as slices of it, a file the core streamed, or a text.
 function imageOutput(files, job) {
   const total = job.runs.reduce((sum, [, length]) => sum + length, 0);
   const bytes = takeBytes(job.runBytes, total);
@@ -141,7 +158,11 @@ function imageOutput(files, job) {
     runs.push({ offset, bytes: bytes.subarray(at, at + length) });
     at += length;
   }
-  const written = job.files.map((planned) => {
+  const written = job.files.map((planned, number) => {
+    if (planned.streamed) {
+      return { blob: new Blob(streamed.get(number) || [], { type: "application/octet-stream" }),
+        name: planned.name };
+    }
     if (planned.from === null) {
       return { blob: new Blob([planned.text], { type: "text/plain" }), name: planned.name };
     }
@@ -165,9 +186,12 @@ function patchOutput(job) {
     patchFor: job.pick, patchNote: job.patchNote };
 }
 
-function randomize({ files, values, spoiler, output }) {
+function randomize({ files, values, spoiler, output, id }) {
   if (!files.length) return { error: "Choose the image's files first." };
   mountFiles(files);
+  streamed = new Map();
+  streamRequest = id;
+  streamedPart = 0;
   try {
     const names = files.map((file) => file.name).join("\n");
     const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0, output);
@@ -177,10 +201,11 @@ function randomize({ files, values, spoiler, output }) {
     const { files: _plan, runs: _runs, runBytes: _runBytes, patchBytes: _patchBytes,
       patchSize: _size, patchName: _name, patchNote: _note, ...lines } = job;
     const read = chosen.reduce((sum, { reader }) => sum + reader.bytesRead, 0);
-    return { ...lines, files: written, patchFor, patchNote, heldBytes: heldBytes() + core.HEAPU8.length + held,
+    return { ...lines, files: written, patchFor, patchNote, heldBytes: heldBytes() + core.HEAPU8.length + held + streamedPart,
       readBytes: read };
   } finally {
     unmountFiles();
+    streamed = new Map();
   }
 }
 

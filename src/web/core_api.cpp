@@ -29,6 +29,7 @@
 #include "web/page_job.h"
 #include "web/page_options.h"
 #include "web/page_pick.h"
+#include "web/streamed_file.h"
 
 namespace fs = std::filesystem;
 
@@ -179,12 +180,13 @@ EMSCRIPTEN_KEEPALIVE char* krv_check_pick(const char* names) {
 // output's word: {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null
 // when not asked for), "warnings", then for a new image "files": the plan of the new image
 // beside the pick, in the order krvrand renames them, each {"name", "from": the chosen file it
-// copies or null, "text": the bytes of a file written whole or null, "dataTrack": whether the
-// runs go into it}, "runs": [[offset, length], …] and "runBytes": where the runs' new bytes lie,
-// one after the other, in the core's memory; for a patch "patchNote": krvrand's line on the
-// disc's ID (null without one), "patchName": STEM.ppf as krvrand names it beside the pick,
-// "patchBytes" and "patchSize": the PPF file in the core's memory. The caller frees runBytes or
-// patchBytes with krv_free. krvrand's message when no job can work on them.
+// copies or null, "text": the bytes of a file written whole or null, "streamed": whether its
+// bytes (the runs in them) went to the worker's krvNewImagePart before this answer,
+// "dataTrack": whether the runs go into it}, "runs": [[offset, length], …] and "runBytes": where
+// the runs' new bytes lie, one after the other, in the core's memory; for a patch "patchNote":
+// krvrand's line on the disc's ID (null without one), "patchName": STEM.ppf as krvrand names it
+// beside the pick, "patchBytes" and "patchSize": the PPF file in the core's memory. The caller
+// frees runBytes or patchBytes with krv_free. krvrand's message when no job can work on them.
 EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, int spoiler,
                                          const char* output) {
     try {
@@ -247,15 +249,36 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             new_image = stem_with(new_image, source.form->converts_to);
         }
         const New_image_plan plan = source.form->plan_new_image(source, new_image);
+        // The files no chosen file holds go to the worker first, a part at a time.
+        Stream_progress progress;
+        for (const New_image_file& file : plan.files) {
+            if (file.from.empty() && file.read) {
+                progress.total += file.size;
+            }
+        }
+        for (std::size_t i = 0; i < plan.files.size(); ++i) {
+            const New_image_file& file = plan.files[i];
+            if (file.from.empty() && file.read) {
+                stream_new_image_file(file, static_cast<int>(i), job.patch, progress,
+                                      source.picked);
+            }
+        }
         json.key("files").begin_array();
         for (const New_image_file& file : plan.files) {
             json.begin_object().key("name").value(path_to_utf8(file.to.filename())).key("from");
-            if (file.from.empty()) {
-                json.null().key("text").value(file.text);
-            } else {
+            const bool streamed = file.from.empty() && file.read;
+            if (!file.from.empty()) {
                 json.value(path_to_utf8(file.from.filename())).key("text").null();
+            } else if (streamed) {
+                json.null().key("text").null();
+            } else {
+                json.null().key("text").value(file.text);
             }
-            json.key("dataTrack").value(file.data_track).end_object();
+            json.key("streamed")
+                .value(streamed)
+                .key("dataTrack")
+                .value(file.data_track)
+                .end_object();
         }
         json.end_array().key("runs").begin_array();
         for (const Raw_run& run : job.patch.runs) {

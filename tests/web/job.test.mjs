@@ -4,8 +4,8 @@
 // output, nothing to download, and the page stays usable.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
-  truncateSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync,
+  statSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
@@ -37,6 +37,20 @@ const withFolders = (...folders) => (folder) => {
     (_, name) => `FILE "${folders[at++ % folders.length]}${name}"`));
 };
 
+// The cue set's files beside a CHD made of them: the tracks a CHD's jobs are compared with.
+const tracksOf = (folder) => `${folder}-tracks`;
+const haveChdman = spawnSync("chdman", ["help"]).error === undefined;
+
+// The two-track cue set as a CHD, made by chdman as players make theirs; the set moves aside.
+function toChd(folder) {
+  execFileSync("chdman", ["createcd", "-i", path.join(folder, "S.cue"), "-o", path.join(folder, "S.chd")],
+    { stdio: "ignore" });
+  mkdirSync(tracksOf(folder));
+  for (const name of ["S.cue", "S (Track 1).bin", "S (Track 2).bin"]) {
+    renameSync(path.join(folder, name), path.join(tracksOf(folder), name));
+  }
+}
+
 // krv-sample's output name and arguments for each form, the data track it writes and the sector
 // stride of that track, and what is changed after it.
 const forms = {
@@ -48,6 +62,7 @@ const forms = {
   cueFoldersUp: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352, withFolders("../", "discs/")],
   cueWindowsPaths: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352,
     withFolders("C:\\Games\\", "discs\\")],
+  chd: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352, toChd],
 };
 
 // A fresh folder holding a sample image of the given form.
@@ -183,6 +198,8 @@ describe("same bytes as krvrand, new image and patch", () => {
     // Found among the chosen files by their last name part.
     ["cue sheet naming ../ and discs/", "cueFoldersUp", ["--models", "type", "--seed", "31"]],
     ["cue sheet naming C:\\Games\\ and discs\\", "cueWindowsPaths", ["--seed", "32"]],
+    // Read by the core's own reader; its new image is a cue set, as krvrand --output NEW.cue.
+    ["CHD of a two-track cue set", "chd", ["--models", "chaos", "--evolutions", "rank", "--seed", "33"]],
   );
 
   // A fresh page for each case: a case downloads up to eight files, two cases more than a page
@@ -201,7 +218,7 @@ describe("same bytes as krvrand, new image and patch", () => {
   }
 
   for (const [what, form, args] of cases) {
-    test(what, async () => {
+    test(what, { skip: form === "chd" && !haveChdman && "chdman is not installed" }, async () => {
       const [, , dataName, stride] = forms[form];
       const code = settingsCode(args);
       const folder = sampleSet(what, form);
@@ -212,7 +229,11 @@ describe("same bytes as krvrand, new image and patch", () => {
       // The new image: krvrand --output under the name the page gives it, file for file: the
       // same names, the same bytes.
       const newName = (name) => name.replace(/\.([a-z]+)$/, " (randomized).$1");
-      const nativeImage = nativeRun(folder, pick, code, ["--output", newName(pick)]);
+      // A page runs no chdman: a CHD's new image is the cue set.
+      const sheet = pick.endsWith(".chd") ? path.join(tracksOf(folder), "S.cue") :
+        pick.endsWith(".cue") ? path.join(folder, pick) : null;
+      const newImage = newName(pick.replace(/\.chd$/, ".cue"));
+      const nativeImage = nativeRun(folder, pick, code, ["--output", newImage]);
       await runInPage(page, chosen, code, "image");
       assert.equal(await page.locator("#error").textContent(), "");
       assert.ok(await page.locator("#patch-note").isHidden());
@@ -226,9 +247,8 @@ describe("same bytes as krvrand, new image and patch", () => {
         assert.ok(image[name].equals(nativeImage.file(name)), `${name} differs from krvrand's`);
       }
       // The new data track: for a sheet, the new file in the place of the pick's data track.
-      const dataIndex = pick.endsWith(".cue") ?
-        cueFiles(readFileSync(path.join(folder, pick), "utf8")).map(lastPart).indexOf(dataName) : -1;
-      const pageData = dataIndex >= 0 ? image[cueFiles(image[newName(pick)].toString())[dataIndex]] :
+      const dataIndex = sheet ? cueFiles(readFileSync(sheet, "utf8")).map(lastPart).indexOf(dataName) : -1;
+      const pageData = dataIndex >= 0 ? image[cueFiles(image[newImage].toString())[dataIndex]] :
         image[newName(dataName)];
       assert.ok(pageData, `no new data track among ${made}`);
       // The spoiler as a table, searchable.
@@ -258,7 +278,7 @@ describe("same bytes as krvrand, new image and patch", () => {
       const { description, records } = readPpf(patch[patchName]);
       assert.equal(description, `KRV Randomizer ${version} ${code}`.padEnd(50, " ").slice(0, 50));
       assert.ok(records.length > 0);
-      const track = readFileSync(path.join(folder, dataName));
+      const track = readFileSync(path.join(pick.endsWith(".chd") ? tracksOf(folder) : folder, dataName));
       assert.ok(applyPpf(track, records, stride).equals(pageData),
         "the patch applied differs from the new image");
 
@@ -661,6 +681,41 @@ describe("a download whose file changed", () => {
       assert.equal(log.suggestedFilename(), "krv_randomizer.log");
       page.off("download", count);
       assert.equal(started, 1, "only the log was downloaded");
+    }
+    await page.close();
+  });
+});
+
+describe("a CHD's new image", () => {
+  test("streams from the core with a progress bar, and is krvrand's cue set", { skip: !haveChdman &&
+    "chdman is not installed" }, async () => {
+    const folder = mkdtempSync(path.join(work, "chd-progress-"));
+    execFileSync(sample, [path.join(folder, "S.bin"), "--split-tracks", "--pad-mb", "24"]);
+    toChd(folder);
+    const code = settingsCode(["--models", "chaos", "--seed", "34"]);
+    const native = nativeRun(folder, "S.chd", code, ["--output", "S (randomized).cue"]);
+    const total = ["S (randomized) (Track 01).bin", "S (randomized) (Track 02).bin"]
+      .reduce((sum, name) => sum + native.file(name).length, 0);
+    const page = await openPage(browser.context, server.url);
+    // Every value the bar shows, as the page sets it.
+    await page.evaluate(() => {
+      const bar = document.getElementById("progress");
+      self.barSeen = [];
+      new MutationObserver(() => {
+        if (!bar.hidden) self.barSeen.push([bar.value, bar.max]);
+      }).observe(bar, { attributes: true });
+    });
+    await runInPage(page, [path.join(folder, "S.chd")], code, "image");
+    assert.equal(await page.locator("#error").textContent(), "");
+    const seen = await page.evaluate(() => self.barSeen);
+    assert.ok(seen.length > 2, JSON.stringify(seen));
+    assert.ok(seen.every(([, max]) => max === total), JSON.stringify(seen));
+    assert.ok(seen.every(([value], i) => i === 0 || value >= seen[i - 1][0]));
+    assert.equal(seen.at(-1)[0], total);
+    assert.ok(await page.locator("#progress").isHidden());
+    const files = await downloads(page);
+    for (const name of ["S (randomized) (Track 01).bin", "S (randomized) (Track 02).bin", "S (randomized).cue"]) {
+      assert.ok(files[name].equals(native.file(name)), `${name} differs from krvrand's`);
     }
     await page.close();
   });
