@@ -444,7 +444,11 @@ async function checkPick() {
   section.dataset.pick = "checking";
   byId("pick-found").textContent = "";
   byId("pick-error").textContent = "";
-  await core.ready;
+  try {
+    await core.ready;
+  } catch {
+    return; // the page already says that the randomizer could not start
+  }
   const answer = await core.call({ type: "check", files: chosenFiles });
   if (number !== pickChecks) return;
   if (answer.error) {
