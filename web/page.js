@@ -315,7 +315,12 @@ async function applyCode() {
 
 // "#KRV1-…" opens the page with that code applied, in any form the code box takes.
 async function applyLinkCode() {
-  const text = decodeURIComponent(location.hash.slice(1)).trim();
+  let text = location.hash.slice(1);
+  try {
+    text = decodeURIComponent(text).trim();
+  } catch {
+    // Not percent-encoding: the code box's message names it as it stands.
+  }
   if (!text) return false;
   byId("settings-code").value = text;
   return applyCode();

@@ -1,5 +1,5 @@
-// The worker: runs the core (krv-core.js, its wasm inside) away from the page, so that a job may read the
-// player's files synchronously, a slice at a time.
+// The worker: runs the core (krv-core.js, its wasm inside) away from the page, so that a job
+// may read the player's files synchronously, a slice at a time.
 "use strict";
 
 importScripts("krv-core.js", "new-image.js");
@@ -201,8 +201,8 @@ function randomize({ files, values, spoiler, output, id }) {
     const { files: _plan, runs: _runs, runBytes: _runBytes, patchBytes: _patchBytes,
       patchSize: _size, patchName: _name, patchNote: _note, ...lines } = job;
     const read = chosen.reduce((sum, { reader }) => sum + reader.bytesRead, 0);
-    return { ...lines, files: written, patchFor, patchNote, heldBytes: heldBytes() + core.HEAPU8.length + held + streamedPart,
-      readBytes: read };
+    return { ...lines, files: written, patchFor, patchNote,
+      heldBytes: heldBytes() + core.HEAPU8.length + held + streamedPart, readBytes: read };
   } finally {
     unmountFiles();
     streamed = new Map();
@@ -265,6 +265,6 @@ createKrvCore().then((module) => {
   core = module;
   removeNetwork();
   self.postMessage({ type: "ready", ...ask("krv_option_rows") });
-}, (error) => {
+}).catch((error) => {
   self.postMessage({ type: "failed", message: "The randomizer could not start: " + error });
 });

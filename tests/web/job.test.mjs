@@ -393,6 +393,7 @@ describe("checked on pick", () => {
       ["cueTwoFiles", "Cue sheet with 2 tracks: data track S (Track 1).bin"],
       ["cueOneFile", "Cue sheet with 2 tracks: data track S.bin"],
       ["cueWindowsPaths", "Cue sheet with 2 tracks: data track S (Track 1).bin"],
+      ...(haveChdman ? [["chd", "CHD with 2 tracks: data track 1"]] : []),
     ];
     for (const [form, found] of cases) {
       const folder = sampleSet(form, form);
