@@ -36,6 +36,12 @@ inline std::string image_put_back_message(const std::string& path) {
            "\" was interrupted; the image was put back as it was before that job.";
 }
 
+// The journal of a job whose every write had reached the image: it goes, the result stays.
+inline std::string job_not_closed_message(const std::string& path) {
+    return "The last job on \"" + escaped_text(path) +
+           "\" finished writing but was not closed; the image holds its result.";
+}
+
 inline std::string journal_mismatch_message(const std::string& journal, const std::string& path) {
     return "The undo journal \"" + escaped_text(journal) + "\" does not match \"" +
            escaped_text(path) + "\"; the image was not changed.";
