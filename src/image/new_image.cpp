@@ -296,6 +296,10 @@ void New_image_sink::apply(const Disc_patch& patch) {
             }
         }
         for (Made_file& file : made) {
+            // The sheet or control file (last) names the others: their names reach the disk first.
+            if (&file == &made.back() && made.size() > 1) {
+                sync_folder(folder_of(path_from_utf8(new_image_)));
+            }
             std::error_code error;
             fs::rename(file.temporary, file.target, error);
             if (error) {
