@@ -134,4 +134,6 @@ void Chd_workspace::replace_original() {
     if (!replace_name(made, path_from_utf8(chd_path_))) {
         throw std::runtime_error(cannot_write_image_message(chd_path_));
     }
+    // Until its folder is synced, a power cut could bring the original back after success.
+    sync_folder(folder_of(chd_path_));
 }
