@@ -6,6 +6,7 @@
 
 #include "files/durable.h"
 #include "image/child_process.h"
+#include "image/free_space.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
 
@@ -61,14 +62,6 @@ void sync_file(const std::filesystem::path& file) {
 
 }  // namespace
 
-void check_free_space(const std::filesystem::path& folder, uint64_t needed_bytes,
-                      const std::string& chd_path) {
-    const std::optional<uint64_t> available = free_space(folder);
-    if (available && *available < needed_bytes) {
-        throw std::runtime_error(free_space_message(chd_path, needed_bytes));
-    }
-}
-
 void remove_leftover_workspaces(const std::filesystem::path& folder) {
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator(folder, error);
@@ -94,10 +87,14 @@ Chd_workspace::Chd_workspace(const std::string& chd_path, bool will_write,
     remove_leftover_workspaces(beside);
     info_ = chdman_.info(chd);
 
+    // The extracted disc, and for a job that writes the new CHD.
     std::error_code error;
     const uint64_t chd_bytes = std::filesystem::file_size(chd, error);
-    check_free_space(beside, info_.logical_bytes + (will_write && !error ? chd_bytes : 0),
-                     chd_path);
+    std::vector<uint64_t> sizes = {info_.logical_bytes};
+    if (will_write && !error) {
+        sizes.push_back(chd_bytes);
+    }
+    require_free_space(beside, sizes, chd_path);
 
     folder_ = make_workspace(beside);
     try {

@@ -12,11 +12,6 @@
 // Name prefix of the temporary folders, so that those of a killed run are found and removed.
 inline constexpr char chd_workspace_prefix[] = ".krv-chd-";
 
-// Bytes a job on a CHD needs beside it: the extracted disc, and room for the new CHD when the
-// job writes. Throws the free-space message naming chd_path when the folder lacks them.
-void check_free_space(const std::filesystem::path& folder, uint64_t needed_bytes,
-                      const std::string& chd_path);
-
 // Removes the temporary folders beside chd that no running job holds (left by a killed run).
 void remove_leftover_workspaces(const std::filesystem::path& folder);
 

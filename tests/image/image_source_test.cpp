@@ -5,6 +5,7 @@
 #include "image/chd_workspace.h"
 #include "image/chdman.h"
 #include "image/cue_sheet.h"
+#include "image/free_space.h"
 #include "image/image_errors.h"
 #include "image/image_source.h"
 #include "image/sector.h"
@@ -157,14 +158,21 @@ TEST(Chd_info, takes_codecs_hunk_and_logical_size_from_chdmans_info) {
               "chdman failed: no \"Compression:\" in its info");
 }
 
-TEST(Chd_free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) {
+TEST(Free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) {
     krv_test::Temp_folder folder;
     // More than any disk holds: the check must refuse it.
     const uint64_t needed = (uint64_t{1} << 62) + 1;
-    EXPECT_EQ(krv_test::error_of([&] { check_free_space(folder.path(), needed, "my disc.chd"); }),
-              "Not enough free space beside \"my disc.chd\": " +
-                  std::to_string((uint64_t{1} << 42) + 1) + " MB needed.");
-    EXPECT_NO_THROW(check_free_space(folder.path(), 1, "my disc.chd"));
+    EXPECT_EQ(
+        krv_test::error_of([&] { require_free_space(folder.path(), {needed}, "my disc.chd"); }),
+        "Not enough free space beside \"my disc.chd\": " + std::to_string((uint64_t{1} << 42) + 1) +
+            " MB needed.");
+    EXPECT_NO_THROW(require_free_space(folder.path(), {1, 1}, "my disc.chd"));
+}
+
+TEST(Free_space, every_file_takes_whole_blocks) {
+    EXPECT_EQ(bytes_in_blocks({851424, 100}, 4096), (208u + 1u) * 4096);
+    EXPECT_EQ(bytes_in_blocks({4096, 0, 1}, 4096), 2u * 4096);
+    EXPECT_EQ(bytes_in_blocks({851424, 100}, 1), 851524u);
 }
 
 TEST(Chd_workspace, leftovers_of_killed_runs_go_and_those_of_running_jobs_stay) {
