@@ -10,6 +10,7 @@
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
 #include "image/cue_sheet.h"
+#include "image/free_space.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
 #include "platform/file_copy.h"
@@ -154,9 +155,9 @@ uint64_t size_of(const New_image_file& file) {
 }
 
 // NEW's folder is there, no name of the new image is taken (unless force) or something other
-// than a file, and the folder has room for needed bytes.
+// than a file, and the folder has room for files of these sizes.
 void check_targets(const std::string& new_image, const std::vector<fs::path>& targets, bool force,
-                   uint64_t needed) {
+                   const std::vector<uint64_t>& sizes) {
     const fs::path folder = folder_of(path_from_utf8(new_image));
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
@@ -168,10 +169,7 @@ void check_targets(const std::string& new_image, const std::vector<fs::path>& ta
             throw std::runtime_error(output_exists_message(utf8_text(target)));
         }
     }
-    const fs::space_info space = fs::space(folder, error);
-    if (!error && space.available < needed) {
-        throw std::runtime_error(free_space_message(new_image, needed));
-    }
+    require_free_space(folder, sizes, new_image);
 }
 
 // Writes the patch's runs into file. Returns 0 or the errno of a failure; throws when a run lies
@@ -245,11 +243,11 @@ std::vector<fs::path> New_image_sink::outputs() const {
 }
 
 void New_image_sink::check() const {
-    uint64_t needed = 0;
+    std::vector<uint64_t> sizes;
     for (const New_image_file& file : files_) {
-        needed += size_of(file);
+        sizes.push_back(size_of(file));
     }
-    check_targets(new_image_, outputs(), force_, needed);
+    check_targets(new_image_, outputs(), force_, sizes);
 }
 
 void New_image_sink::apply(const Disc_patch& patch) {
@@ -272,6 +270,7 @@ void New_image_sink::apply(const Disc_patch& patch) {
             if (file.from.empty()) {
                 written = copy.write_all(std::span<const uint8_t>(
                     reinterpret_cast<const uint8_t*>(file.text.data()), file.text.size()));
+                failure = written ? 0 : errno;
             } else {
                 const File_handle original = open_existing(file.from, Open_mode::read);
                 const int64_t size = original.is_open() ? original.size() : -1;
@@ -329,7 +328,7 @@ std::vector<fs::path> New_chd_sink::outputs() const {
 }
 
 void New_chd_sink::check() const {
-    check_targets(new_image_, outputs(), force_, workspace_.original_bytes());
+    check_targets(new_image_, outputs(), force_, {workspace_.original_bytes()});
 }
 
 void New_chd_sink::apply(const Disc_patch& patch) {

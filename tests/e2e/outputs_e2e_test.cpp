@@ -368,5 +368,38 @@ TEST_F(Output_refusals, an_image_being_changed_in_place_is_not_read_meanwhile) {
     EXPECT_FALSE(fs::exists(root_ / "x.ppf"));
 }
 
+// A file system with room for the track's bytes but not for the track and its sheet in whole
+// blocks: a tmpfs of exactly the track's pages, in a mount namespace of krvrand's own.
+TEST_F(Output_refusals, a_disk_without_room_in_whole_blocks_gets_the_free_space_message) {
+    if (krv_test::run_command("unshare -rm true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no mount namespace here (unshare -rm)";
+    }
+    const fs::path source = root_ / "source";
+    const fs::path small = root_ / "small";
+    fs::create_directories(source);
+    fs::create_directories(small);
+    krv_test::run_sample_tool({(source / "disc.bin").string(), "--cue"});
+    const uint64_t page = 4096;
+    const uint64_t track_pages = (fs::file_size(source / "disc.bin") + page - 1) / page;
+    const std::string target = (small / "new.cue").string();
+    const std::string inside =
+        "mount -t tmpfs -o size=" + std::to_string(track_pages * page) + " tmpfs " +
+        krv_test::shell_quote(small.string()) + " && { " +
+        krv_test::shell_quote(krvrand_path().string()) + " randomize --image " +
+        krv_test::shell_quote((source / "disc.cue").string()) + " --output " +
+        krv_test::shell_quote(target) + " --seed 3 --log /dev/null 2>" +
+        krv_test::shell_quote((root_ / "err").string()) + "; echo $? >" +
+        krv_test::shell_quote((root_ / "status").string()) + "; ls -A " +
+        krv_test::shell_quote(small.string()) + " >" +
+        krv_test::shell_quote((root_ / "left").string()) + "; }";
+    ASSERT_EQ(krv_test::run_command("unshare -rm sh -c " + krv_test::shell_quote(inside) +
+                                    " >/dev/null 2>&1"),
+              0);
+    EXPECT_EQ(read_file_text(root_ / "status"), "1\n");
+    EXPECT_EQ(read_file_text(root_ / "err"),
+              "Not enough free space beside \"" + target + "\": 1 MB needed.\n");
+    EXPECT_EQ(read_file_text(root_ / "left"), "");
+}
+
 }  // namespace
 }  // namespace e2e
