@@ -10,6 +10,7 @@
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
 #include "image/cue_sheet.h"
+#include "image/final_name.h"
 #include "image/free_space.h"
 #include "image/image_errors.h"
 #include "image/paths.h"
@@ -299,11 +300,7 @@ void New_image_sink::apply(const Disc_patch& patch) {
             if (&file == &made.back() && made.size() > 1) {
                 sync_folder(folder_of(path_from_utf8(new_image_)));
             }
-            std::error_code error;
-            fs::rename(file.temporary, file.target, error);
-            if (error) {
-                throw std::runtime_error(cannot_write_file_message(utf8_text(file.target)));
-            }
+            take_final_name(file.temporary, file.target, force_);
             file.renamed = true;
         }
     } catch (...) {
@@ -354,11 +351,7 @@ void New_chd_sink::apply(const Disc_patch& patch) {
     }
     try {
         workspace_.create_copy(temporary);
-        std::error_code error;
-        fs::rename(temporary, target, error);
-        if (error) {
-            throw std::runtime_error(cannot_write_file_message(new_image_));
-        }
+        take_final_name(temporary, target, force_);
     } catch (...) {
         remove_name(temporary);
         throw;

@@ -44,7 +44,8 @@ class New_image_sink : public Patch_sink {
     void check() const;
 
     // Copies every file, writes the patch's runs into the data track's copy, syncs, renames.
-    // On any failure every file made so far is removed, and the message is thrown.
+    // Without force a name taken meanwhile is never replaced (the exists message). On any
+    // failure every file made so far is removed, and the message is thrown.
     void apply(const Disc_patch& patch) override;
 
   private:

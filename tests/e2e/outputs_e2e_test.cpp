@@ -3,7 +3,10 @@
 // --data and without it; the pick never changes; refusals change nothing.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <functional>
 
@@ -338,6 +341,52 @@ TEST_F(Output_refusals, force_replaces_an_existing_new_image) {
     EXPECT_EQ(read_file_bytes(image_), original_image_);
     EXPECT_EQ(read_file_bytes(target).size(), original_image_.size());
     EXPECT_NE(read_file_bytes(target), original_image_);
+}
+
+// Another job's NEW appears after this job checked the name: the job stops in the middle of
+// writing its spoiler into a pipe (a page of room) while the file is made, and must then leave
+// that file alone.
+TEST_F(Output_refusals, a_new_image_made_meanwhile_is_never_replaced_without_force) {
+    const fs::path pipe = root_ / "spoiler.pipe";
+    const fs::path target = root_ / "new.bin";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    // A writer of the test's own keeps the pipe open, so that reads wait for the job's bytes.
+    const int held = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+    const std::string line = krv_test::shell_quote(krvrand_path().string()) +
+                             " randomize --image " + krv_test::shell_quote(image()) + " --output " +
+                             krv_test::shell_quote(target.string()) +
+                             " --seed 3 --log /dev/null --spoiler " +
+                             krv_test::shell_quote(pipe.string()) + " 2>&1 >/dev/null; echo $?";
+    FILE* job = ::popen(line.c_str(), "r");
+    ASSERT_NE(job, nullptr);
+
+    char byte = 0;
+    ASSERT_EQ(::read(reader, &byte, 1), 1);  // the job is past its checks, its pipe full
+    krv_test::write_file_text(target, "another job's image");
+    ::close(held);
+    std::vector<char> rest(65536);
+    while (::read(reader, rest.data(), rest.size()) > 0) {
+    }
+    ::close(reader);
+    std::string told;
+    for (int c = std::fgetc(job); c != EOF; c = std::fgetc(job)) {
+        told += static_cast<char>(c);
+    }
+    ::pclose(job);
+
+    EXPECT_EQ(told, "The file \"" + target.string() +
+                        "\" exists; choose another name or add --force.\n1\n");
+    EXPECT_EQ(read_file_text(target), "another job's image");
+    EXPECT_EQ(read_file_bytes(image_), original_image_);
+    for (const auto& entry : fs::directory_iterator(root_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".krv-tmp-"), std::string::npos)
+            << entry.path();
+    }
 }
 
 TEST_F(Output_refusals, a_new_image_in_a_read_only_folder_is_refused) {
