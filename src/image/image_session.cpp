@@ -5,6 +5,7 @@
 
 #include "files/whole_file.h"
 #include "image/image_errors.h"
+#include "image/leftovers.h"
 #include "image/paths.h"
 #include "image/undo_journal.h"
 
@@ -15,11 +16,11 @@ std::optional<std::string> play_back_interrupted_job(const std::string& picked) 
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    // Every command that takes an image uses its folder: what killed jobs left there goes.
+    sweep_leftovers(undo_journal_path(source.data_path).parent_path());
     if (image_form(source.format).open) {
         return std::nullopt;
     }
-    // Every command that takes an image uses its folder: what killed jobs left there goes.
-    remove_leftover_temporaries(undo_journal_path(source.data_path).parent_path());
     return play_back_undo_journal(source.data_path, picked);
 }
 

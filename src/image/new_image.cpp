@@ -13,6 +13,7 @@
 #include "image/final_name.h"
 #include "image/free_space.h"
 #include "image/image_errors.h"
+#include "image/leftovers.h"
 #include "image/paths.h"
 #include "platform/file_copy.h"
 
@@ -164,6 +165,7 @@ void check_targets(const std::string& new_image, const std::vector<fs::path>& ta
     if (!fs::is_directory(folder, error)) {
         throw std::runtime_error(output_folder_message(new_image));
     }
+    sweep_leftovers(folder);
     for (const fs::path& target : targets) {
         refuse_special_file(target);
         if (!force && fs::exists(fs::symlink_status(target, error))) {

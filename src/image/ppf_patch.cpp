@@ -7,6 +7,7 @@
 
 #include "files/whole_file.h"
 #include "image/image_errors.h"
+#include "image/leftovers.h"
 
 namespace {
 
@@ -124,5 +125,6 @@ std::vector<uint8_t> encode_ppf_patch(const Disc_patch& patch, std::string_view 
 }
 
 void Ppf_sink::apply(const Disc_patch& patch) {
+    sweep_leftovers(path_.parent_path());
     write_whole_file(path_, encode_ppf_patch(patch, description_));
 }

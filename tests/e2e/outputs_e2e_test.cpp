@@ -389,6 +389,55 @@ TEST_F(Output_refusals, a_new_image_made_meanwhile_is_never_replaced_without_for
     }
 }
 
+// Temporary files and CHD folders of killed jobs go from every folder a job writes into; those
+// of a running process (1 always runs; no process has the id 999999999) stay.
+TEST_F(Output_refusals, leftovers_of_killed_jobs_go_from_every_folder_a_job_writes) {
+    const fs::path out = root_ / "out";
+    const fs::path chd_folder = root_ / "chd";
+    const struct {
+        const char* name;
+        fs::path folder;
+        std::vector<std::string> arguments;
+        bool needs_chdman;
+    } cases[] = {
+        {"a new image's folder",
+         out,
+         {"randomize", "--image", image(), "--output", (out / "new.bin").string(), "--log",
+          "/dev/null"},
+         false},
+        {"a patch's folder",
+         out,
+         {"randomize", "--image", image(), "--ppf", (out / "new.ppf").string(), "--log",
+          "/dev/null"},
+         false},
+        {"a CHD's folder",
+         chd_folder,
+         {"info", "--image", (chd_folder / "disc.chd").string()},
+         true},
+    };
+    for (const auto& c : cases) {
+        if (c.needs_chdman && !have_chdman()) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        fs::remove_all(c.folder);
+        fs::create_directories(c.folder / ".krv-chd-999999999-0");
+        fs::create_directories(c.folder / ".krv-chd-1-0");
+        krv_test::write_file_text(c.folder / ".krv-chd-999999999-0" / "image.bin", "half");
+        krv_test::write_file_text(c.folder / ".new.bin.krv-tmp-999999999-0", "half");
+        krv_test::write_file_text(c.folder / ".new.bin.krv-tmp-1-0", "in use");
+        if (c.needs_chdman) {
+            krv_test::make_sample_chd(c.folder / "disc.chd");
+        }
+        const Cli_run job = run(c.arguments);
+        ASSERT_EQ(job.status, 0) << job.err;
+        EXPECT_FALSE(fs::exists(c.folder / ".krv-chd-999999999-0"));
+        EXPECT_FALSE(fs::exists(c.folder / ".new.bin.krv-tmp-999999999-0"));
+        EXPECT_TRUE(fs::exists(c.folder / ".krv-chd-1-0"));
+        EXPECT_TRUE(fs::exists(c.folder / ".new.bin.krv-tmp-1-0"));
+    }
+}
+
 TEST_F(Output_refusals, a_new_image_in_a_read_only_folder_is_refused) {
     if (running_as_root()) {
         GTEST_SKIP() << "root writes into read-only folders";
