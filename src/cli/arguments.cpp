@@ -375,8 +375,8 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
     if (given.contains("--output") && given.contains("--ppf")) {
         throw Usage_error("--output and --ppf cannot go together; choose one");
     }
-    if (given.contains("--force") && !given.contains("--output")) {
-        throw Usage_error("--force goes with --output NEW");
+    if (given.contains("--force") && !given.contains("--output") && !given.contains("--ppf")) {
+        throw Usage_error("--force goes with --output NEW or --ppf PATCH");
     }
     // A new image or a patch reads the data files from the picked image itself.
     const bool data_from_image = given.contains("--output") || given.contains("--ppf");

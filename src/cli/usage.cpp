@@ -25,7 +25,7 @@ constexpr Command_usage command_usages[] = {
     {Command::randomize,
      "randomize --image IMAGE --data DIR [options]\n"
      "  krvrand randomize --image IMAGE [--data DIR] --output NEW [--force] [options]\n"
-     "  krvrand randomize --image IMAGE [--data DIR] --ppf PATCH [options]",
+     "  krvrand randomize --image IMAGE [--data DIR] --ppf PATCH [--force] [options]",
      "Randomizes the data files of DIR and writes them into the image. DIR stays as it\n"
      "is, so every run starts again from the clean files. With --output or --ppf the\n"
      "image stays clean: the game goes into a new image or a PPF patch, and the data\n"
@@ -64,7 +64,9 @@ constexpr Job_setting_usage job_setting_usages[] = {
     {"--output",
      "  --output NEW                       randomize into a new image NEW; the picked image "
      "stays clean\n"},
-    {"--force", "  --force                            with --output: replace NEW when it exists\n"},
+    {"--force",
+     "  --force                            replace NEW, or a PATCH of another program, when "
+     "there\n"},
     {"--ppf",
      "  --ppf PATCH                        write a PPF patch for emulators; the picked image "
      "stays clean\n"},

@@ -67,8 +67,8 @@ const Usage_case usage_cases[] = {
      {"randomize", "--image", "IMAGE", "--output", "new.bin", "--ppf", "new.ppf"},
      "--output and --ppf cannot go together; choose one"},
     {"force_without_output",
-     {"randomize", "--image", "IMAGE", "--ppf", "new.ppf", "--force"},
-     "--force goes with --output NEW"},
+     {"randomize", "--image", "IMAGE", "--data", "DIR", "--force"},
+     "--force goes with --output NEW or --ppf PATCH"},
 };
 
 class Usage : public Sample_fixture, public ::testing::WithParamInterface<Usage_case> {};
