@@ -165,8 +165,9 @@ void Main_actions::randomize() {
     const std::string image = text_of(handles_.krv_bin_edit_box);
     if (kind == Job_output::Kind::patch) {
         const std::filesystem::path patch = default_patch_path(image);
+        // A Yes to replacing another program's file is --force.
         if (may_write_patch(gui_, patch)) {
-            run_randomize(focus, false, Job_output{kind, patch, false});
+            run_randomize(focus, false, Job_output{kind, patch, true});
         }
         return;
     }

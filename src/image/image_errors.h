@@ -116,6 +116,12 @@ inline std::string output_exists_message(const std::string& path) {
     return "The file \"" + path + "\" exists; choose another name or add --force.";
 }
 
+// Another program's file at the patch's name: another tool's patch, say.
+inline std::string foreign_patch_message(const std::string& path) {
+    return "The file \"" + escaped_text(path) +
+           "\" is not a patch of this program; choose another name or add --force.";
+}
+
 inline std::string output_folder_message(const std::string& path) {
     return "Cannot write \"" + path +
            "\": its folder is missing or read-only; choose another folder.";

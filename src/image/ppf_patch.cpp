@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "files/utf8_path.h"
 #include "files/whole_file.h"
 #include "image/image_errors.h"
 #include "image/leftovers.h"
@@ -97,6 +98,12 @@ bool is_own_ppf_patch(const std::filesystem::path& path) {
     const std::string_view bytes(header.data(), header.size());
     return bytes.substr(ppf_layout::magic_offset, ppf_layout::magic_size) == ppf_layout::magic &&
            bytes.substr(ppf_layout::description_offset).starts_with(maker);
+}
+
+void refuse_foreign_patch(const std::filesystem::path& path, bool force) {
+    if (!force && file_kind(path) == File_kind::regular && !is_own_ppf_patch(path)) {
+        throw std::runtime_error(foreign_patch_message(utf8_text(path)));
+    }
 }
 
 std::vector<uint8_t> encode_ppf_patch(const Disc_patch& patch, std::string_view description) {

@@ -45,6 +45,10 @@ std::string ppf_description(std::string_view version, std::string_view settings_
 // tool's patch, a file too short, one that cannot be read) is not.
 bool is_own_ppf_patch(const std::filesystem::path& path);
 
+// A file at path that is not one of this program's patches is replaced only with force; throws
+// "The file "PATCH" is not a patch of this program; choose another name or add --force."
+void refuse_foreign_patch(const std::filesystem::path& path, bool force);
+
 // The patch's bytes: the header with description (padded with spaces to its field, cut past
 // it), then one record per stretch of differing bytes in ascending order, split at 255 bytes;
 // stretches fewer than 9 bytes apart share a record (9 is what a record's own header costs).

@@ -112,6 +112,7 @@ Job_result randomize_to_output(const std::string& image_path, const std::string&
         outputs = {output.path};
         refuse_output_over_input(outputs, inputs);
         check_patch_target(output.path);
+        refuse_foreign_patch(output.path, output.force);
         sink = std::make_unique<Ppf_sink>(
             output.path, ppf_description(program_version, option_code(seeded, *seeded.seed)));
     } else if (Chd_workspace* chd = session.chd_workspace()) {

@@ -438,6 +438,35 @@ TEST_F(Output_refusals, leftovers_of_killed_jobs_go_from_every_folder_a_job_writ
     }
 }
 
+// A patch of an earlier run is replaced; any other file at the patch's name only with --force.
+TEST_F(Output_refusals, a_patch_replaces_only_its_own_kind_without_force) {
+    const fs::path patch = root_ / "game.ppf";
+    const std::string refusal = "The file \"" + patch.string() +
+                                "\" is not a patch of this program; choose another name or add "
+                                "--force.";
+    std::string other_tool(60, ' ');
+    other_tool.replace(0, 5, "PPF30");
+    other_tool.replace(6, 13, "Another patch");
+    const struct {
+        const char* name;
+        std::string there;
+    } foreign[] = {{"someone's notes", "Seed: 12\n"}, {"another tool's patch", other_tool}};
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.name);
+        krv_test::write_file_text(patch, c.there);
+        expect_refused({"--ppf", patch.string()}, refusal);
+        const Cli_run forced = run({"randomize", "--image", image(), "--ppf", patch.string(),
+                                    "--force", "--seed", "3", "--log", "/dev/null"});
+        ASSERT_EQ(forced.status, 0) << forced.err;
+        EXPECT_EQ(read_file_text(patch).rfind("PPF30\x02KRV Randomizer ", 0), 0u);
+    }
+    // Our own patch from that run: replaced by the next, no --force needed.
+    const Cli_run again = run({"randomize", "--image", image(), "--ppf", patch.string(), "--seed",
+                               "4", "--log", "/dev/null"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(read_file_bytes(image_), original_image_);
+}
+
 TEST_F(Output_refusals, a_new_image_in_a_read_only_folder_is_refused) {
     if (running_as_root()) {
         GTEST_SKIP() << "root writes into read-only folders";
