@@ -113,7 +113,7 @@ inline std::string job_cancelled_message(const std::string& path) {
 
 // A new image or a patch beside the picked image (randomize --output, --ppf).
 inline std::string output_exists_message(const std::string& path) {
-    return "The file \"" + path + "\" exists; choose another name or add --force.";
+    return "The file \"" + escaped_text(path) + "\" exists; choose another name or add --force.";
 }
 
 // Another program's file at the patch's name: another tool's patch, say.
@@ -123,12 +123,12 @@ inline std::string foreign_patch_message(const std::string& path) {
 }
 
 inline std::string output_folder_message(const std::string& path) {
-    return "Cannot write \"" + path +
+    return "Cannot write \"" + escaped_text(path) +
            "\": its folder is missing or read-only; choose another folder.";
 }
 
 inline std::string new_image_suffix_message(const std::string& path, const std::string& suffix) {
-    return "The new image \"" + path + "\" must end in " + suffix +
+    return "The new image \"" + escaped_text(path) + "\" must end in " + suffix +
            ", as the picked image is of that form.";
 }
 
