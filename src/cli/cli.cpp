@@ -33,9 +33,9 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
         out << replaced_files_message(path_to_utf8(result.replaced_folder)) << "\n";
     }
     if (result.output.kind == Job_output::Kind::new_image) {
-        out << "New image: " << path_to_utf8(result.output.path) << "\n";
+        out << "New image: " << escaped_text(path_to_utf8(result.output.path)) << "\n";
     } else if (result.output.kind == Job_output::Kind::patch) {
-        out << "Patch: " << path_to_utf8(result.output.path) << "\n";
+        out << "Patch: " << escaped_text(path_to_utf8(result.output.path)) << "\n";
     }
     if (with_seed) {
         out << "Settings: " << result.settings_code << "\n";

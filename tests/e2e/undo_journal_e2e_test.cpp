@@ -306,6 +306,30 @@ TEST_F(Undo_journal_e2e, a_name_can_never_forge_a_line_of_output) {
     for (const auto& line : lines) {
         EXPECT_NE(line.find("out\\n" + forged + "/"), std::string::npos) << line;
     }
+
+    // A folder the export makes, a new image and a patch are named the same way.
+    const std::string root = root_.path().string();
+    const fs::path made = root_ / ("made\n" + forged);
+    const Cli_run created = run({"export", "--image", image(), "--data", made.string()});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(lines_of(created.out).front(), "Created the folder " + root + "/made\\n" + forged);
+    const struct {
+        const char* option;
+        std::string path;
+        std::string told;
+    } outputs[] = {
+        {"--output", root + "/new\n" + forged + ".bin",
+         "New image: " + root + "/new\\n" + forged + ".bin"},
+        {"--ppf", root + "/patch\x1b]0;t\x07.ppf", "Patch: " + root + "/patch\\x1B]0;t\\x07.ppf"},
+    };
+    for (const auto& output : outputs) {
+        const Cli_run job = run(
+            {"randomize", "--image", image(), output.option, output.path, "--log", "/dev/null"});
+        ASSERT_EQ(job.status, 0) << job.err;
+        const auto job_lines = lines_of(job.out);
+        EXPECT_NE(std::find(job_lines.begin(), job_lines.end(), output.told), job_lines.end())
+            << job.out;
+    }
 }
 
 }  // namespace
