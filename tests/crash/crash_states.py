@@ -961,7 +961,12 @@ def problems_of(after, old, finished, job, reported):
 def traced_run(tools, job, root, trace):
     command = ["strace", "-f", "-qq", "-xx", "-y", "-s", str(1 << 24), "-e", "trace=" + TRACED_CALLS,
                "-o", trace, tools.krvrand] + job.arguments
-    result = subprocess.run(command, cwd=root, capture_output=True)
+    # LeakSanitizer stops the world through ptrace, which a traced process cannot: a sanitizer
+    # build's job leaves leaks to the untraced next commands.
+    environment = dict(os.environ)
+    environment["ASAN_OPTIONS"] = ":".join(
+        option for option in (environment.get("ASAN_OPTIONS"), "detect_leaks=0") if option)
+    result = subprocess.run(command, cwd=root, capture_output=True, env=environment)
     if result.returncode != 0:
         raise RuntimeError("the job failed: %s" % result.stderr.decode(errors="replace"))
 
