@@ -84,6 +84,11 @@ inline std::string audio_track_message(const std::string& path) {
            "\" is an audio track; choose the .cue sheet or the data track (Track 1).";
 }
 
+inline std::string cue_sheet_unreadable_message(const std::string& path, std::size_t line) {
+    return "The cue sheet \"" + escaped_text(path) + "\" cannot be read: line " +
+           std::to_string(line) + " is not a cue command.";
+}
+
 inline std::string cue_without_data_track_message(const std::string& path) {
     return "The cue sheet \"" + escaped_text(path) + "\" names no MODE2/2352 data track.";
 }
