@@ -130,14 +130,22 @@ def annotated(argument):
     return value, path_text(hex_bytes(match.group(2)))
 
 
+# Between the arguments and the result; strace pads short lines (a resumed call's among them)
+# with spaces before the "=".
+RESULT = re.compile(r"\)\s+= ")
+
+
 class Call:
     def __init__(self, pid, text):
         self.pid = pid
         open_at = text.index("(")
-        close_at = text.rindex(") = ")
+        separators = list(RESULT.finditer(text))
+        if not separators:
+            raise RuntimeError("a trace line without its result: " + text[:200])
+        close_at = separators[-1].start()
         self.name = text[:open_at]
         self.arguments = split_arguments(text[open_at + 1:close_at])
-        result = text[close_at + 4:].strip()
+        result = text[separators[-1].end():].strip()
         self.result_text = result
         number = re.match(r"^(-?\d+)", result)
         self.result = int(number.group(1)) if number else None
@@ -255,8 +263,6 @@ class Recording:
         self.ops.append(Op(kind, **fields))
 
     def record(self, pid, text):
-        if "(" not in text or ") = " not in text:
-            return
         call = Call(pid, text)
         if self.main_pid is None:
             self.main_pid = pid
