@@ -48,44 +48,6 @@ fs::path stem_with(const fs::path& new_image, const std::string& ending) {
     return new_image.parent_path() / path_from_utf8(path_to_utf8(new_image.stem()) + ending);
 }
 
-// A FILE command of a cue sheet: where its name lies in the text.
-struct File_command {
-    std::size_t name_begin = 0;  // first byte of the name as written, quotes included
-    std::size_t name_end = 0;
-    std::string name;  // without quotes
-};
-
-std::vector<File_command> file_commands(const std::string& text) {
-    std::vector<File_command> commands;
-    std::size_t line_begin = text.starts_with(cue_byte_order_mark) ? cue_byte_order_mark.size() : 0;
-    while (line_begin < text.size()) {
-        std::size_t line_end = text.find('\n', line_begin);
-        if (line_end == std::string::npos) {
-            line_end = text.size();
-        }
-        std::size_t at = text.find_first_not_of(" \t", line_begin);
-        if (at != std::string::npos && at + 4 < line_end && lower(text.substr(at, 4)) == "file" &&
-            (text[at + 4] == ' ' || text[at + 4] == '\t')) {
-            at = text.find_first_not_of(" \t", at + 4);
-            File_command command;
-            command.name_begin = at;
-            if (at < line_end && text[at] == '"') {
-                const std::size_t close = text.find('"', at + 1);
-                command.name_end = close < line_end ? close + 1 : line_end;
-                command.name = text.substr(at + 1, command.name_end - at - 2);
-            } else if (at < line_end) {
-                command.name_end = std::min(text.find_first_of(" \t\r", at), line_end);
-                command.name = text.substr(at, command.name_end - at);
-            }
-            if (at < line_end) {
-                commands.push_back(command);
-            }
-        }
-        line_begin = line_end + 1;
-    }
-    return commands;
-}
-
 std::string track_name(std::size_t number, std::size_t count, const fs::path& new_image) {
     if (count == 1) {
         return path_to_utf8(stem_with(new_image, track_suffix).filename());
@@ -98,32 +60,26 @@ std::vector<New_image_file> plan_cue_sheet(const Image_source& source, const fs:
     const fs::path cue = path_from_utf8(source.picked);
     const File_bytes bytes = read_whole_file(cue);
     const std::string text(bytes.begin(), bytes.end());
-    const std::vector<File_command> commands = file_commands(text);
+    const std::vector<std::string> names = cue_file_names(text);
     std::vector<New_image_file> files;
-    std::string new_text;
-    std::size_t copied_up_to = 0;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        const File_command& command = commands[i];
-        const auto found = find_cue_file(folder_of(cue), command.name);
+    std::vector<std::string> new_names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto found = find_cue_file(folder_of(cue), names[i]);
         if (!found) {
             throw std::runtime_error(
-                cannot_open_message(path_to_utf8(folder_of(cue) / path_from_utf8(command.name))));
+                cannot_open_message(path_to_utf8(folder_of(cue) / path_from_utf8(names[i]))));
         }
-        const std::string name = track_name(i + 1, commands.size(), new_image);
+        new_names.push_back(track_name(i + 1, names.size(), new_image));
         New_image_file file;
         file.from = *found;
-        file.to = new_image.parent_path() / path_from_utf8(name);
+        file.to = new_image.parent_path() / path_from_utf8(new_names.back());
         std::error_code error;
         file.data_track = fs::equivalent(*found, path_from_utf8(source.data_path), error);
         files.push_back(file);
-        new_text += text.substr(copied_up_to, command.name_begin - copied_up_to);
-        new_text += "\"" + name + "\"";
-        copied_up_to = command.name_end;
     }
-    new_text += text.substr(copied_up_to);
     New_image_file sheet;
     sheet.to = new_image;
-    sheet.text = new_text;
+    sheet.text = cue_sheet_with_file_names(text, new_names);
     files.push_back(sheet);
     return files;
 }
