@@ -2,9 +2,13 @@
 // that holds it. A sheet is either refused with a message or gives tracks. Every sheet that
 // libcue reads without a complaint must give both readers the same data track, but for the
 // differences kept on purpose (the table in tests/image/cue_reader_test.cpp says why).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -99,12 +103,148 @@ bool differs_on_purpose(const std::string& text,
     return false;
 }
 
+// What libcue made of a sheet, as the comparison needs it.
+struct Libcue_answer {
+    bool complained = false;
+    std::optional<cue_reference::Data_track> track;
+};
+
+// libcue keeps what it allocated for a sheet it could not parse (a few hundred bytes each, the
+// library's own leak): over the millions of sheets of a long run that passes the fuzzer's
+// memory limit. So libcue reads in a child process, which gives way to a fresh one every so
+// many sheets and takes its leaks with it. Sheets and answers go through two pipes.
+class Libcue_child {
+  public:
+    ~Libcue_child() { stop(); }
+
+    Libcue_answer read(const std::string& text) {
+        if (pid_ < 0 || served_ == sheets_per_child) {
+            stop();
+            start();
+        }
+        ++served_;
+        put(to_child_, text);
+        const std::string reply = get(from_child_);
+        Libcue_answer answer;
+        answer.complained = reply[0] != 0;
+        if (reply[1] != 0) {
+            uint64_t start = 0;
+            std::memcpy(&start, reply.data() + 2, sizeof start);
+            answer.track = cue_reference::Data_track{reply.substr(2 + sizeof start), start};
+        }
+        return answer;
+    }
+
+  private:
+    static constexpr int sheets_per_child = 20000;
+
+    static void put(int fd, const std::string& bytes) {
+        const auto size = static_cast<uint32_t>(bytes.size());
+        fuzz::check(write_all(fd, &size, sizeof size) && write_all(fd, bytes.data(), size),
+                    "the libcue child takes the sheet");
+    }
+
+    static std::string get(int fd) {
+        uint32_t size = 0;
+        fuzz::check(read_all(fd, &size, sizeof size), "the libcue child answers");
+        std::string bytes(size, '\0');
+        fuzz::check(read_all(fd, bytes.data(), size), "the libcue child answers whole");
+        return bytes;
+    }
+
+    static bool write_all(int fd, const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t done = ::write(fd, bytes, size);
+            if (done <= 0) {
+                return false;
+            }
+            bytes += done;
+            size -= static_cast<std::size_t>(done);
+        }
+        return true;
+    }
+
+    static bool read_all(int fd, void* data, std::size_t size) {
+        auto* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t done = ::read(fd, bytes, size);
+            if (done <= 0) {
+                return false;
+            }
+            bytes += done;
+            size -= static_cast<std::size_t>(done);
+        }
+        return true;
+    }
+
+    // The child: answers sheets until it has served its share or the parent closes the pipe.
+    [[noreturn]] static void serve(int in, int out) {
+        for (int n = 0; n < sheets_per_child; ++n) {
+            uint32_t size = 0;
+            if (!read_all(in, &size, sizeof size)) {
+                break;
+            }
+            std::string text(size, '\0');
+            if (!read_all(in, text.data(), size)) {
+                break;
+            }
+            const auto reading = cue_reference::read_with_libcue(text);
+            const auto track = cue_reference::data_track_of(reading.tracks);
+            std::string reply(2, '\0');
+            reply[0] = reading.complaints.empty() ? 0 : 1;
+            reply[1] = track ? 1 : 0;
+            if (track) {
+                reply.append(reinterpret_cast<const char*>(&track->start_frame),
+                             sizeof track->start_frame);
+                reply += track->file;
+            }
+            put(out, reply);
+        }
+        ::_exit(0);
+    }
+
+    void start() {
+        int sheets[2];
+        int answers[2];
+        fuzz::check(::pipe(sheets) == 0 && ::pipe(answers) == 0, "pipes for the libcue child");
+        pid_ = ::fork();
+        fuzz::check(pid_ >= 0, "a libcue child");
+        if (pid_ == 0) {
+            ::close(sheets[1]);
+            ::close(answers[0]);
+            serve(sheets[0], answers[1]);
+        }
+        ::close(sheets[0]);
+        ::close(answers[1]);
+        to_child_ = sheets[1];
+        from_child_ = answers[0];
+        served_ = 0;
+    }
+
+    void stop() {
+        if (pid_ < 0) {
+            return;
+        }
+        ::close(to_child_);
+        ::close(from_child_);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int to_child_ = -1;
+    int from_child_ = -1;
+    int served_ = 0;
+};
+
 void compare_with_libcue(const std::string& text) {
-    const auto reading = cue_reference::read_with_libcue(text);
-    if (!reading.complaints.empty()) {
+    static Libcue_child libcue;
+    const Libcue_answer reading = libcue.read(text);
+    if (reading.complained) {
         return;
     }
-    const auto libcues = cue_reference::data_track_of(reading.tracks);
+    const auto libcues = reading.track;
     const auto ours = cue_reference::data_track_of(parse_cue_sheet(text));
     if (differs_on_purpose(text, libcues) || (ours && ours->start_frame >= libcue_frame_limit)) {
         return;
