@@ -9,16 +9,51 @@
 
 namespace {
 constexpr int rgba_channels = 4;
+// The most digits of a PNM header's number that stb_image's int holds while it adds them up.
+constexpr std::size_t most_pnm_digits = 9;
 
 struct Stb_free {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
+
+bool is_pnm_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// stb_image (Debian's) sums the width, height and largest value of a PNM header (P5, P6) in an
+// int without a check: ten digits or more overflow it. Such a header claims a side past any
+// limit anyway. Its white space and comments are skipped as stb_image skips them.
+bool pnm_numbers_fit(const std::string& bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) {
+        return true;
+    }
+    std::size_t at = 2;
+    for (int number = 0; number < 3; ++number) {
+        while (at < bytes.size() && (is_pnm_space(bytes[at]) || bytes[at] == '#')) {
+            if (bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r') {
+                    ++at;
+                }
+            } else {
+                ++at;
+            }
+        }
+        std::size_t digits = 0;
+        for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
+            ++digits;
+        }
+        if (digits > most_pnm_digits) {
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 bool load_picture(zip_file& pack, const std::string& name, Picture& out) {
     const std::string entry = take_entry(pack, name);
     const std::size_t size = entry.size();
-    if (size > static_cast<std::size_t>(INT_MAX)) {
+    if (size > static_cast<std::size_t>(INT_MAX) || !pnm_numbers_fit(entry)) {
         return false;  // beyond what stb_image reads
     }
 

@@ -119,11 +119,16 @@ TEST(Picture_loader, undecodable_bytes_fail_the_load) {
         // Found by fuzzing: headers without a size decoded to a picture of no pixels.
         {"no-size.pgm", bytes_of("P5`%")},
         {"zero-size.pgm", bytes_of("P5\n0 0\n255\n")},
+        // Found by fuzzing: numbers of ten digits overflowed stb_image's sum of them.
+        {"long-width.pgm", bytes_of("P5 1234567890 1\n255\nx")},
+        {"long-value.ppm", bytes_of("P6\n# comment\n1 1\n25555555555\nxyz")},
+        {"no-space.pgm", bytes_of("P55555555555555555555555555555555555555555555555555\x82")},
         {"About.txt", bytes_of("about")},
     };
     zip_file archive;
     pack_of(archive, entries);
-    for (const char* name : {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm"}) {
+    for (const char* name : {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm",
+                             "long-width.pgm", "long-value.ppm", "no-space.pgm"}) {
         SCOPED_TRACE(name);
         Picture out;
         out.width = 7;
