@@ -144,11 +144,22 @@ class Libcue_child {
                     "the libcue child takes the sheet");
     }
 
-    static std::string get(int fd) {
+    std::string get(int fd) {
         uint32_t size = 0;
-        fuzz::check(read_all(fd, &size, sizeof size), "the libcue child answers");
-        std::string bytes(size, '\0');
-        fuzz::check(read_all(fd, bytes.data(), size), "the libcue child answers whole");
+        std::string bytes;
+        if (read_all(fd, &size, sizeof size)) {
+            bytes.resize(size);
+            if (read_all(fd, bytes.data(), size)) {
+                return bytes;
+            }
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        std::fprintf(stderr, "the libcue child ended: %s %d\n",
+                     WIFSIGNALED(status) ? "signal" : "exit status",
+                     WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        fuzz::check(false, "the libcue child answers");
         return bytes;
     }
 
@@ -238,7 +249,40 @@ class Libcue_child {
     int served_ = 0;
 };
 
+// libcue copies a quoted or bare name into a buffer of 1024 bytes and writes its end past the
+// buffer when the name is longer (which the comparison leaves out anyway): such a sheet never
+// reaches it. A quoted name runs to a quote, through quotes after a backslash.
+bool could_overrun_libcue(const std::string& text) {
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        run = (c == ' ' || c == '\t' || c == '\r' || c == '\n') ? 0 : run + 1;
+        if (run >= libcue_name_limit) {
+            return true;
+        }
+        if (c != '"' && c != '\'') {
+            continue;
+        }
+        std::size_t end = at;
+        for (std::size_t next = at + 1; next < text.size(); ++next) {
+            if (text[next] == c) {
+                end = next;
+                if (text[next - 1] != '\\') {
+                    break;
+                }
+            }
+        }
+        if (end - at + 1 >= libcue_name_limit) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void compare_with_libcue(const std::string& text) {
+    if (could_overrun_libcue(text)) {
+        return;
+    }
     static Libcue_child libcue;
     const Libcue_answer reading = libcue.read(text);
     if (reading.complained) {
