@@ -3,7 +3,9 @@
 #include <stb/stb_image.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "resources/zip_file.h"
 
@@ -48,12 +50,36 @@ bool pnm_numbers_fit(const std::string& bytes) {
     }
     return true;
 }
+
+constexpr std::string_view png_signature = "\x89PNG\r\n\x1A\n";
+constexpr std::size_t png_chunk_overhead = 12;  // length, type, CRC
+
+// stb_image (Debian's) reserves room for a PNG's image data by what each chunk claims: one
+// claiming more bytes than the entry holds would reserve gigabytes for a picture of a few
+// bytes. Every chunk must lie inside the entry.
+bool png_chunks_fit(const std::string& bytes) {
+    if (!std::string_view(bytes).starts_with(png_signature)) {
+        return true;
+    }
+    for (std::size_t at = png_signature.size(); bytes.size() - at >= png_chunk_overhead;) {
+        uint64_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            length = (length << 8) | static_cast<uint8_t>(bytes[at + i]);
+        }
+        if (length > bytes.size() - at - png_chunk_overhead) {
+            return false;
+        }
+        at += png_chunk_overhead + static_cast<std::size_t>(length);
+    }
+    return true;
+}
 }  // namespace
 
 bool load_picture(zip_file& pack, const std::string& name, Picture& out) {
     const std::string entry = take_entry(pack, name);
     const std::size_t size = entry.size();
-    if (size > static_cast<std::size_t>(INT_MAX) || !pnm_numbers_fit(entry)) {
+    if (size > static_cast<std::size_t>(INT_MAX) || !pnm_numbers_fit(entry) ||
+        !png_chunks_fit(entry)) {
         return false;  // beyond what stb_image reads
     }
 

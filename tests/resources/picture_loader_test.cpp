@@ -110,6 +110,14 @@ TEST(Picture_loader, missing_picture_is_not_found_and_changes_nothing) {
     EXPECT_EQ(drain(archive.open("About.txt")), "about");
 }
 
+// The picture with its first chunk after the header (IHDR, 8 + 25 bytes) claiming 2 GB.
+Bytes claiming_chunk(Bytes png) {
+    const std::size_t length_at = 8 + 25;
+    png[length_at] = 0x82;
+    png[length_at + 1] = 0x74;
+    return png;
+}
+
 TEST(Picture_loader, undecodable_bytes_fail_the_load) {
     const Bytes png = Png_writer::make(3, 2, colour_type_rgb, rgb_pixels);
     const std::vector<Zip_entry> entries = {
@@ -123,12 +131,14 @@ TEST(Picture_loader, undecodable_bytes_fail_the_load) {
         {"long-width.pgm", bytes_of("P5 1234567890 1\n255\nx")},
         {"long-value.ppm", bytes_of("P6\n# comment\n1 1\n25555555555\nxyz")},
         {"no-space.pgm", bytes_of("P55555555555555555555555555555555555555555555555555\x82")},
+        // Found by fuzzing: a chunk claiming two gigabytes had stb_image reserve them.
+        {"claims.png", claiming_chunk(png)},
         {"About.txt", bytes_of("about")},
     };
     zip_file archive;
     pack_of(archive, entries);
     for (const char* name : {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm",
-                             "long-width.pgm", "long-value.ppm", "no-space.pgm"}) {
+                             "long-width.pgm", "long-value.ppm", "no-space.pgm", "claims.png"}) {
         SCOPED_TRACE(name);
         Picture out;
         out.width = 7;
