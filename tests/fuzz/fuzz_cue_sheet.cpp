@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,8 @@ class Libcue_child {
             }
         }
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
         pid_ = -1;
         std::fprintf(stderr, "the libcue child ended: %s %d\n",
                      WIFSIGNALED(status) ? "signal" : "exit status",
@@ -167,6 +169,10 @@ class Libcue_child {
         const auto* bytes = static_cast<const char*>(data);
         while (size > 0) {
             const ssize_t done = ::write(fd, bytes, size);
+            // The fuzzer's own alarm (its time-outs) interrupts calls now and then.
+            if (done < 0 && errno == EINTR) {
+                continue;
+            }
             if (done <= 0) {
                 return false;
             }
@@ -180,6 +186,9 @@ class Libcue_child {
         auto* bytes = static_cast<char*>(data);
         while (size > 0) {
             const ssize_t done = ::read(fd, bytes, size);
+            if (done < 0 && errno == EINTR) {
+                continue;
+            }
             if (done <= 0) {
                 return false;
             }
@@ -189,16 +198,29 @@ class Libcue_child {
         return true;
     }
 
-    // The child: answers sheets until it has served its share or the parent closes the pipe.
+    // The child: answers sheets until the parent closes the pipe. It never returns into the
+    // fuzzer: whatever goes wrong ends it.
     [[noreturn]] static void serve(int in, int out) {
-        for (int n = 0; n < sheets_per_child; ++n) {
+        try {
+            answer_sheets(in, out);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "the libcue child failed: %s\n", error.what());
+            ::_exit(3);
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+
+    static void answer_sheets(int in, int out) {
+        for (;;) {
             uint32_t size = 0;
             if (!read_all(in, &size, sizeof size)) {
-                break;
+                return;
             }
             std::string text(size, '\0');
             if (!read_all(in, text.data(), size)) {
-                break;
+                return;
             }
             const auto reading = cue_reference::read_with_libcue(text);
             const auto track = cue_reference::data_track_of(reading.tracks);
@@ -212,7 +234,6 @@ class Libcue_child {
             }
             put(out, reply);
         }
-        ::_exit(0);
     }
 
     void start() {
@@ -239,7 +260,8 @@ class Libcue_child {
         }
         ::close(to_child_);
         ::close(from_child_);
-        ::waitpid(pid_, nullptr, 0);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
         pid_ = -1;
     }
 
