@@ -133,12 +133,16 @@ TEST(Picture_loader, undecodable_bytes_fail_the_load) {
         {"no-space.pgm", bytes_of("P55555555555555555555555555555555555555555555555555\x82")},
         // Found by fuzzing: a chunk claiming two gigabytes had stb_image reserve them.
         {"claims.png", claiming_chunk(png)},
+        // Found by fuzzing: 16-bit samples of a short picture were read past its end.
+        {"sixteen-bits.pgm", bytes_of("P555 955  9559")},
+        {"short.pgm", bytes_of("P5\n3 2\n255\nabcde")},
         {"About.txt", bytes_of("about")},
     };
     zip_file archive;
     pack_of(archive, entries);
-    for (const char* name : {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm",
-                             "long-width.pgm", "long-value.ppm", "no-space.pgm", "claims.png"}) {
+    for (const char* name :
+         {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm", "long-width.pgm",
+          "long-value.ppm", "no-space.pgm", "claims.png", "sixteen-bits.pgm", "short.pgm"}) {
         SCOPED_TRACE(name);
         Picture out;
         out.width = 7;
