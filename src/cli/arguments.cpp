@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "files/escaped_text.h"
 #include "image/paths.h"
 #include "jobs/option_code.h"
 #include "jobs/option_table.h"
@@ -34,7 +35,7 @@ uint64_t parse_whole(const std::string& option, const std::string& text, uint64_
         return *value;
     }
     throw Usage_error(option + " takes a whole number from 0 to " + std::to_string(highest) +
-                      ", not \"" + text + "\"");
+                      ", not \"" + escaped_text(text) + "\"");
 }
 
 // The commands an option belongs to, as a bit set over Command.
@@ -148,7 +149,7 @@ Command parse_command(const std::string& word) {
             return command.value;
         }
     }
-    throw Usage_error("unknown command \"" + word + "\"");
+    throw Usage_error("unknown command \"" + escaped_text(word) + "\"");
 }
 
 // One option of the command line: one of its own or a row of the option table.
@@ -181,7 +182,7 @@ Found_option find_option(const std::string& name, Command command,
     if (const auto option = lookup_option(name, command)) {
         return *option;
     }
-    throw Usage_error("unknown option \"" + name + "\" for " + command_word);
+    throw Usage_error("unknown option \"" + escaped_text(name) + "\" for " + command_word);
 }
 
 bool is_help_option(const std::string& argument) {
@@ -240,7 +241,8 @@ uint64_t parse_choice(const Option_row& row, const std::string& text) {
         }
         words += word;
     }
-    throw Usage_error(std::string(row.flag) + " takes " + words + ", not \"" + text + "\"");
+    throw Usage_error(std::string(row.flag) + " takes " + words + ", not \"" + escaped_text(text) +
+                      "\"");
 }
 
 void apply_row(Option_set& options, const Option_row& row, const std::string& value) {

@@ -34,7 +34,8 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
     }
     // A new image or a patch is named on a line of its own.
     if (result.output.row->short_name != nullptr) {
-        out << result.output.row->short_name << ": " << path_to_utf8(result.output.path) << "\n";
+        out << result.output.row->short_name << ": "
+            << escaped_text(path_to_utf8(result.output.path)) << "\n";
     }
     if (result.output.row->note != nullptr && !result.disc_id.empty()) {
         out << result.output.row->note(result.disc_id) << "\n";

@@ -16,10 +16,6 @@
 // Name prefix of the work folders, so that those of a killed run are found and removed.
 inline constexpr char chd_workspace_prefix[] = ".krv-chd-";
 
-// Throws the free-space message naming chd_path when folder lacks needed_bytes.
-void check_free_space(const std::filesystem::path& folder, uint64_t needed_bytes,
-                      const std::string& chd_path);
-
 // Removes the work folders in folder that no running job holds (left by a killed run).
 void remove_leftover_workspaces(const std::filesystem::path& folder);
 

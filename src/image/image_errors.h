@@ -37,6 +37,12 @@ inline std::string image_put_back_message(const std::string& path) {
            "\" was interrupted; the image was put back as it was before that job.";
 }
 
+// The journal of a job whose every write had reached the image: it goes, the result stays.
+inline std::string job_not_closed_message(const std::string& path) {
+    return "The last job on \"" + escaped_text(path) +
+           "\" finished writing but was not closed; the image holds its result.";
+}
+
 inline std::string journal_mismatch_message(const std::string& journal, const std::string& path) {
     return "The undo journal \"" + escaped_text(journal) + "\" does not match \"" +
            escaped_text(path) + "\"; the image was not changed.";
@@ -79,6 +85,11 @@ inline std::string audio_track_message(const std::string& path) {
            "\" is an audio track; choose the .cue sheet or the data track (Track 1).";
 }
 
+inline std::string cue_sheet_unreadable_message(const std::string& path, std::size_t line) {
+    return "The cue sheet \"" + escaped_text(path) + "\" cannot be read: line " +
+           std::to_string(line) + " is not a cue command.";
+}
+
 inline std::string cue_without_data_track_message(const std::string& path) {
     return "The cue sheet \"" + escaped_text(path) + "\" names no MODE2/2352 data track.";
 }
@@ -114,16 +125,22 @@ inline std::string job_cancelled_message(const std::string& path) {
 
 // A new image or a patch beside the picked image (randomize --output, --ppf).
 inline std::string output_exists_message(const std::string& path) {
-    return "The file \"" + path + "\" exists; choose another name or add --force.";
+    return "The file \"" + escaped_text(path) + "\" exists; choose another name or add --force.";
+}
+
+// Another program's file at the patch's name: another tool's patch, say.
+inline std::string foreign_patch_message(const std::string& path) {
+    return "The file \"" + escaped_text(path) +
+           "\" is not a patch of this program; choose another name or add --force.";
 }
 
 inline std::string output_folder_message(const std::string& path) {
-    return "Cannot write \"" + path +
+    return "Cannot write \"" + escaped_text(path) +
            "\": its folder is missing or read-only; choose another folder.";
 }
 
 inline std::string new_image_suffix_message(const std::string& path, const std::string& suffix) {
-    return "The new image \"" + path + "\" must end in " + suffix +
+    return "The new image \"" + escaped_text(path) + "\" must end in " + suffix +
            ", as the picked image is of that form.";
 }
 

@@ -29,7 +29,7 @@ inline std::string replaced_files_message(const std::string& folder) {
 
 // The summary line of an export into a folder that did not exist: it made it and its parents.
 inline std::string created_folder_message(const std::string& folder) {
-    return "Created the folder " + folder;
+    return "Created the folder " + escaped_text(folder);
 }
 
 // The name of the folder that keeps them: "replaced-YYYYMMDD-HHMMSS".

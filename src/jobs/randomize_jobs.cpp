@@ -20,6 +20,7 @@
 #include "jobs/seed.h"
 #include "jobs/set_options.h"
 #include "jobs/spoiler.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -160,9 +161,13 @@ std::string test_folder_text(std::string folder) {
 // An existing folder is used as it is; any other failure to create it ends the job.
 void create_test_folder(const std::filesystem::path& folder) {
     std::error_code error;
-    std::filesystem::create_directory(folder, error);
+    const bool created = std::filesystem::create_directory(folder, error);
     if (!std::filesystem::is_directory(folder, error)) {
         throw std::runtime_error(test_folder_error_message);
+    }
+    // Its files are synced into it; its own name must reach the disk too.
+    if (created) {
+        sync_folder(folder.parent_path());
     }
 }
 

@@ -75,12 +75,22 @@ bool remove_name(const std::filesystem::path& path);
 // Gives the file at from the name to, replacing what was there in one step (rename(2),
 // MoveFileExW with write-through).
 bool replace_name(const std::filesystem::path& from, const std::filesystem::path& to);
+// Gives the file at from the name to only while no file has that name, in one step that a file
+// made there meanwhile cannot slip past: renameat2 with RENAME_NOREPLACE, link and unlink where
+// the file system has no such rename, MoveFileExW without replacing on Windows.
+enum class Rename_result { done, name_taken, failed };
+Rename_result rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Flushes a folder's entries (a created, renamed or removed name) to the disk; best effort
 // where the system cannot sync a folder.
 bool sync_folder(const std::filesystem::path& folder);
 
-// Bytes free for this user on the file system of folder; none when the system does not say.
-std::optional<uint64_t> free_space(const std::filesystem::path& folder);
+// Room for this user on the file system of folder, in its blocks (a file takes whole blocks);
+// none when the system does not say.
+struct Free_blocks {
+    uint64_t available = 0;
+    uint64_t block_size = 1;
+};
+std::optional<Free_blocks> free_blocks(const std::filesystem::path& folder);
 
 enum class Lock_kind { shared, exclusive };
 

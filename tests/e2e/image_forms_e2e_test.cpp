@@ -122,6 +122,18 @@ std::vector<Form> forms() {
              return folder / (cue_stem + ".cue");
          },
          files({cue_stem + ".bin"}), files({cue_stem + ".cue"})},
+        // A sheet saved by a Windows editor as UTF-16 (little-endian, with its mark).
+        {"cue_sheet_utf16", "cue sheet", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "disc.bin").string(), "--cue"});
+             Bytes sheet = {0xFF, 0xFE};
+             for (const char c : krv_test::read_file_text(folder / "disc.cue")) {
+                 sheet.insert(sheet.end(), {static_cast<uint8_t>(c), 0});
+             }
+             krv_test::write_file_bytes(folder / "disc.cue", sheet);
+             return folder / "disc.cue";
+         },
+         files({"disc.bin"}), files({"disc.cue"})},
         {"cue_sheet_other_letter_case", "cue sheet", false,
          [](const fs::path& folder) { return sample_with_capitals_sheet(folder, "disc"); },
          files({"disc.bin"}), files({"disc.cue"})},

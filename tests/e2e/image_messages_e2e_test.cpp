@@ -183,6 +183,41 @@ std::vector<Unsupported> cases() {
          [](const fs::path& p) {
              return "The cue sheet \"" + p.string() + "\" names no MODE2/2352 data track.";
          }},
+        // A sheet by its name whose text is none: the line that is not a cue command.
+        {"cue_with_a_line_that_is_no_command",
+         [](const fs::path& f) {
+             krv_test::make_sample_image(f, "disc.bin");
+             krv_test::write_file_text(f / "disc.cue",
+                                       "FILE \"disc.bin\" BINARY\n\n  TRAK 01 MODE2/2352\n"
+                                       "    INDEX 01 00:00:00\n");
+             return f / "disc.cue";
+         },
+         [](const fs::path& p) {
+             return "The cue sheet \"" + p.string() +
+                    "\" cannot be read: line 3 is not a cue command.";
+         }},
+        {"cue_of_utf16_without_its_mark",
+         [](const fs::path& f) {
+             krv_test::make_sample_image(f, "disc.bin");
+             Bytes sheet;
+             for (const char c : std::string("FILE \"disc.bin\" BINARY\r\n")) {
+                 sheet.insert(sheet.end(), {static_cast<uint8_t>(c), 0});
+             }
+             write_file_bytes(f / "DISC.CUE", sheet);
+             return f / "DISC.CUE";
+         },
+         [](const fs::path& p) {
+             return "The cue sheet \"" + p.string() +
+                    "\" cannot be read: line 1 is not a cue command.";
+         }},
+        {"cue_of_comments_only",
+         [](const fs::path& f) {
+             krv_test::write_file_text(f / "disc.cue", "REM made by hand\nTITLE \"Korvane\"\n");
+             return f / "disc.cue";
+         },
+         [](const fs::path& p) {
+             return "The cue sheet \"" + p.string() + "\" names no MODE2/2352 data track.";
+         }},
         {"cue_whose_file_is_missing",
          [](const fs::path& f) {
              krv_test::write_file_text(

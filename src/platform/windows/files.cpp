@@ -223,6 +223,16 @@ bool replace_name(const std::filesystem::path& from, const std::filesystem::path
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+Rename_result rename_no_replace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+        return Rename_result::done;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Rename_result::name_taken
+                                                                       : Rename_result::failed;
+}
+
 bool sync_folder(const std::filesystem::path& folder) {
     // Windows has no sync of a folder's entries: NTFS logs them, and the renames that matter go
     // through MoveFileExW with write-through. The folder must still be there.
@@ -231,13 +241,27 @@ bool sync_folder(const std::filesystem::path& folder) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::optional<uint64_t> free_space(const std::filesystem::path& folder) {
+std::optional<Free_blocks> free_blocks(const std::filesystem::path& folder) {
     ULARGE_INTEGER available{};
     const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
     if (!::GetDiskFreeSpaceExW(name.c_str(), &available, nullptr, nullptr)) {
         return std::nullopt;
     }
-    return available.QuadPart;
+    // A file takes whole clusters; the volume is the one the folder lies on.
+    wchar_t volume[MAX_PATH] = {};
+    DWORD sectors_per_cluster = 0;
+    DWORD bytes_per_sector = 0;
+    DWORD free_clusters = 0;
+    DWORD clusters = 0;
+    const std::filesystem::path absolute = std::filesystem::absolute(name);
+    if (!::GetVolumePathNameW(absolute.c_str(), volume, MAX_PATH) ||
+        !::GetDiskFreeSpaceW(volume, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                             &clusters) ||
+        sectors_per_cluster == 0 || bytes_per_sector == 0) {
+        return Free_blocks{available.QuadPart, 1};
+    }
+    const uint64_t cluster = uint64_t{sectors_per_cluster} * bytes_per_sector;
+    return Free_blocks{available.QuadPart / cluster, cluster};
 }
 
 bool try_lock(const File_handle& file, Lock_kind kind) {
