@@ -15,11 +15,15 @@ namespace {
 constexpr uint32_t new_file_permissions = 0666;
 
 [[noreturn]] void fail_open(const std::filesystem::path& path) {
-    throw std::runtime_error(cannot_open_message(utf8_text(path)));
+    throw std::runtime_error(
+        unless_held(path, utf8_text(path), cannot_open_message(utf8_text(path))));
 }
 
-[[noreturn]] void fail_write(const std::filesystem::path& path) {
-    throw std::runtime_error(cannot_write_file_message(utf8_text(path)));
+// target is the file the rename went over, shown what the message names.
+[[noreturn]] void fail_write(const std::filesystem::path& target,
+                             const std::filesystem::path& shown) {
+    throw std::runtime_error(
+        unless_held(target, utf8_text(shown), cannot_write_file_message(utf8_text(shown))));
 }
 
 [[noreturn]] void fail_not_regular(const std::filesystem::path& path) {
@@ -74,7 +78,7 @@ void write_stream(const std::filesystem::path& path, std::span<const uint8_t> by
     }
     const bool written = file.write_all(bytes);
     if (!file.close() || !written) {
-        fail_write(path);
+        fail_write(path, path);
     }
 }
 
@@ -121,7 +125,7 @@ void replace_regular(const std::filesystem::path& target, const std::filesystem:
     written = file.close() && written;
     if (!written || !replace_name(temporary, target)) {
         remove_name(temporary);
-        fail_write(shown);
+        fail_write(target, shown);
     }
     // The new name is in place; a folder that cannot be synced is no reason to undo it.
     sync_folder(target.parent_path());
@@ -147,6 +151,11 @@ File_handle create_temporary_beside(const std::filesystem::path& target, uint32_
         }
     }
     return File_handle();
+}
+
+std::string unless_held(const std::filesystem::path& path, const std::string& shown,
+                        const std::string& message) {
+    return held_by_another_program(path) ? file_held_message(shown) : message;
 }
 
 void remove_leftover_temporaries(const std::filesystem::path& folder) {

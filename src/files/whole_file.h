@@ -44,6 +44,11 @@ void refuse_special_file(const std::filesystem::path& path);
 // removed stays.
 void remove_leftover_temporaries(const std::filesystem::path& folder);
 
+// message, or the held-open message naming shown when another program holds path open and does
+// not share it (what made the open or the rename fail, and what the user can mend).
+std::string unless_held(const std::filesystem::path& path, const std::string& shown,
+                        const std::string& message);
+
 // True for a character device or a FIFO (what Special_target::stream writes directly).
 bool is_stream_target(const std::filesystem::path& path);
 
