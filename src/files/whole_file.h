@@ -35,6 +35,16 @@ void write_whole_file(const std::filesystem::path& path, std::span<const uint8_t
 void write_whole_file(const std::filesystem::path& path, const std::string& text,
                       Special_target special = Special_target::refuse);
 
+// Several files replaced together: each is written and synced under a temporary name first,
+// and the names are replaced only when all were written and none is held open by another
+// program, so that a failure leaves every old file as it was. Regular files only; the same
+// messages as write_whole_file, and the held-open message.
+struct Whole_file {
+    std::filesystem::path path;
+    std::span<const uint8_t> bytes;
+};
+void write_whole_files(const std::vector<Whole_file>& files);
+
 // Throws the not-a-regular-file message when something other than a regular file is there;
 // a missing path passes.
 void refuse_special_file(const std::filesystem::path& path);

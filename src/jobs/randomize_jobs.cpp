@@ -215,13 +215,17 @@ Job_result test_job(const std::string& data_folder, const Option_set& options,
     job.check_outputs(data, {}, test_files);
 
     // The folder is made only once the randomization has succeeded, so a failed job leaves no
-    // trace on disk.
+    // trace on disk. Its files are replaced together: a file that cannot be replaced (held open
+    // by another program) leaves the folder of the last test, not half of each.
     job.randomize(data);
     job.write_spoiler();
     create_test_folder(path_from_utf8(test_folder));
+    std::vector<Whole_file> files;
     for (const auto& [key, model] : job.models()) {
-        model->write_file(path_to_utf8(data_file_path(test_folder, key)));
+        files.push_back({data_file_path(test_folder, key),
+                         std::span<const uint8_t>(model->buffer.get(), model->size)});
     }
+    write_whole_files(files);
     Job_result result =
         job.result([&](const std::string& key) { return data_file_path(test_folder, key); });
     job.write_log(result);
