@@ -20,6 +20,7 @@
 #include "jobs/seed.h"
 #include "jobs/set_options.h"
 #include "jobs/spoiler.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -66,6 +67,10 @@ class Randomization {
     void randomize(const Data_files& data, const Spoiler::Reach& reach = {}) {
         plan_ = set_options(options_, data, config_, random_);
         log_ += plan_.log;
+        note_missing_config(plan_.reads_chaos_model, config_.chaos_model, chaos_model_config,
+                            missing_chaos_model_effect);
+        note_missing_config(plan_.reads_exception_skill, config_.exception_skill,
+                            exception_skill_config, missing_exception_skill_effect);
         for (const auto& [key, model] : plan_.models) {
             data.load(*model);
         }
@@ -118,6 +123,7 @@ class Randomization {
         result.seed = seed();
         result.settings_code = settings_code_;
         result.checksum = checksum_;
+        result.warnings = notes_;
         auto changes = changes_.begin();
         for (const auto& [key, model] : plan_.models) {
             Written_file file;
@@ -132,11 +138,27 @@ class Randomization {
     }
 
   private:
+    // A configuration file the randomizers read and did not find: the job goes on without it,
+    // as the randomizers allow, but another game comes out than with the file.
+    void note_missing_config(bool read, const std::filesystem::path& file, const char* name,
+                             const char* effect) {
+        if (!read || file_kind(file) != File_kind::missing) {
+            return;
+        }
+        std::vector<std::string> places;
+        for (const auto& place : config_file_places(settings_.config_dir, name)) {
+            places.push_back(utf8_text(place));
+        }
+        notes_.push_back(missing_config_message(name, places, effect));
+        log_line(notes_.back());
+    }
+
     const Option_set& options_;
     const Job_settings& settings_;
     const Config_files config_;
     Job_random random_;
     std::string log_;
+    std::vector<std::string> notes_;
     Job_plan plan_;
     std::vector<File_changes> changes_;
     std::string settings_code_;
