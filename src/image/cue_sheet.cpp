@@ -264,18 +264,17 @@ std::vector<Cue_file_command> cue_file_commands(const std::string& text) {
     return commands;
 }
 
-std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& folder,
-                                                   const std::string& name) {
-    if (name.empty()) {
-        return std::nullopt;
-    }
-    const std::filesystem::path named = path_from_utf8(name);
-    const std::filesystem::path exact = named.is_absolute() ? named : folder / named;
+namespace {
+
+// name in folder: the exact name, else the one entry there whose name matches ignoring letter
+// case (sheets written on Windows often differ from the file in letter case only).
+std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path& folder,
+                                                    const std::filesystem::path& name) {
+    const std::filesystem::path exact = name.is_absolute() ? name : folder / name;
     std::error_code error;
     if (std::filesystem::exists(exact, error)) {
         return exact;
     }
-    // Sheets written on Windows often differ from the file in letter case only.
     // A sheet picked by its bare name lies in the working directory: no folder part.
     const std::filesystem::path where = exact.parent_path();
     const std::string wanted = upper(path_to_utf8(exact.filename()));
@@ -290,4 +289,38 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
         }
     }
     return found;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& folder,
+                                                   const std::string& name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    if (auto found = find_in_folder(folder, path_from_utf8(name))) {
+        return found;
+    }
+    // The two further tries name a file, never a folder.
+    const auto file_in_folder =
+        [&](const std::string& text) -> std::optional<std::filesystem::path> {
+        std::error_code error;
+        auto found = find_in_folder(folder, path_from_utf8(text));
+        return found && !std::filesystem::is_directory(*found, error) ? found : std::nullopt;
+    };
+    // A sheet written on Windows ("tracks\\x.bin") read where the backslash is no separator.
+    std::string forward = name;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    if (forward != name) {
+        if (auto found = file_in_folder(forward)) {
+            return found;
+        }
+    }
+    // A sheet that names a place of another machine ("C:\\Games\\x.bin", "/home/a/x.bin", or
+    // a folder that is not there): the file moved with the sheet, beside it.
+    const std::string last = forward.substr(forward.find_last_of('/') + 1);
+    if (last.empty() || last == "." || last == ".." || last == forward) {
+        return std::nullopt;
+    }
+    return file_in_folder(last);
 }

@@ -37,7 +37,10 @@ struct Cue_file_command {
 // The FILE commands in sheet order, their names read as parse_cue_sheet reads them.
 std::vector<Cue_file_command> cue_file_commands(const std::string& text);
 
-// The file a sheet in folder names: the exact name, else the one entry of folder whose name
-// matches it ignoring letter case; none when neither exists.
+// The file a sheet in folder names: the exact name, else the one entry of its folder whose name
+// matches it ignoring letter case; else, for a name written on another machine, the same with
+// backslashes read as separators ("tracks\\x.bin"), and then its last part beside the sheet
+// (for "C:\\Games\\x.bin", "/home/a/x.bin", "discs\\x.bin": x.bin in folder); none when none
+// of these exists. The page finds a FILE among the files chosen with the sheet the same way.
 std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& folder,
                                                    const std::string& name);

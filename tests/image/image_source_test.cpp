@@ -114,6 +114,46 @@ TEST(Cue_sheet, data_track_without_a_file_name_counts_as_no_data_track) {
     }
 }
 
+// Sheets travel between machines: a FILE written on Windows, or naming a place the sheet came
+// from, is found beside the sheet by its last part (and in a folder where backslashes are the
+// separators); one found nowhere names the place the sheet gives.
+TEST(Cue_sheet, file_named_on_another_machine_is_found_beside_the_sheet) {
+    const struct {
+        const char* sheet;  // where the sheet lies
+        const char* file;   // what its FILE says
+        const char* found;  // the data track found; empty: none, the open message instead
+    } cases[] = {
+        {"disc.cue", "tracks\\K.bin", "tracks/K.bin"},
+        {"disc.cue", "tracks\\k.BIN", "tracks/K.bin"},
+        {"tracks/disc.cue", "C:\\Games\\Korvane\\K.bin", "tracks/K.bin"},
+        {"tracks/disc.cue", "/home/player/games/K.bin", "tracks/K.bin"},
+        {"tracks/disc.cue", "..\\old\\k.bin", "tracks/K.bin"},
+        {"tracks/disc.cue", "D:/discs/K.bin", "tracks/K.bin"},
+        {"tracks/disc.cue", "K.bin", "tracks/K.bin"},
+        {"disc.cue", "C:\\Games\\Korvane\\missing.bin", ""},
+        {"disc.cue", "other\\K.bin", ""},
+    };
+    for (const auto& c : cases) {
+        krv_test::Temp_folder folder;
+        std::filesystem::create_directory(folder / "tracks");
+        krv_test::write_file_bytes(folder / "tracks/K.bin", Bytes(10, 0));
+        const std::string cue =
+            folder
+                .write_text(c.sheet, std::string("FILE \"") + c.file +
+                                         "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+                                         "    INDEX 01 00:00:00\r\n")
+                .string();
+        const std::filesystem::path sheet_folder = (folder / c.sheet).parent_path();
+        if (*c.found != '\0') {
+            EXPECT_EQ(resolve_image_source(cue).data_path, (folder / c.found).string()) << c.file;
+        } else {
+            EXPECT_EQ(krv_test::error_of([&] { resolve_image_source(cue); }),
+                      cannot_open_message((sheet_folder / c.file).string()))
+                << c.file;
+        }
+    }
+}
+
 // A sheet is small, but comments can take it past the first bytes a pick is probed with.
 TEST(Cue_sheet, is_recognised_past_the_probe_when_comments_make_it_long) {
     krv_test::Temp_folder folder;
