@@ -183,6 +183,20 @@ TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {
     EXPECT_EQ(format_description(source), "cue sheet -> " + (folder / "disc.bin").string());
 }
 
+// Where chdman comes from, as the system has it: a Debian package, or MAME's chdman.exe put beside
+// krvrand.exe (it is looked for there first, then in PATH).
+TEST(Chd_message, names_where_chdman_comes_from_on_each_system) {
+    EXPECT_EQ(chdman_needed_message(true, System_kind::posix),
+              "Writing a CHD needs chdman (Debian package mame-tools); or choose --ppf or "
+              "--output NEW.cue.");
+    EXPECT_EQ(chdman_needed_message(true, System_kind::windows),
+              "Writing a CHD needs chdman.exe beside krvrand.exe or on PATH; or choose --ppf or "
+              "--output NEW.cue.");
+    EXPECT_EQ(chdman_needed_message(false, System_kind::windows),
+              "Writing a CHD needs chdman.exe beside krvrand.exe or on PATH; or choose Patch or "
+              "New image.");
+}
+
 TEST(Chd_free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) {
     krv_test::Temp_folder folder;
     // More than any disk holds: the check must refuse it.
