@@ -266,13 +266,20 @@ std::vector<Cue_file_command> cue_file_commands(const std::string& text) {
 
 namespace {
 
+// Whether path names something that is not a folder (a folder is never a track's file).
+bool names_no_folder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
+}
+
 // name in folder: the exact name, else the one entry there whose name matches ignoring letter
-// case (sheets written on Windows often differ from the file in letter case only).
+// case (sheets written on Windows often differ from the file in letter case only); a folder
+// counts as none.
 std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path& folder,
                                                     const std::filesystem::path& name) {
     const std::filesystem::path exact = name.is_absolute() ? name : folder / name;
     std::error_code error;
-    if (std::filesystem::exists(exact, error)) {
+    if (names_no_folder(exact)) {
         return exact;
     }
     // A sheet picked by its bare name lies in the working directory: no folder part.
@@ -281,7 +288,7 @@ std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path&
     std::optional<std::filesystem::path> found;
     for (auto it = std::filesystem::directory_iterator(where.empty() ? "." : where, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (upper(path_to_utf8(it->path().filename())) == wanted) {
+        if (upper(path_to_utf8(it->path().filename())) == wanted && names_no_folder(it->path())) {
             if (found) {
                 return std::nullopt;
             }
@@ -301,18 +308,11 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
     if (auto found = find_in_folder(folder, path_from_utf8(name))) {
         return found;
     }
-    // The two further tries name a file, never a folder.
-    const auto file_in_folder =
-        [&](const std::string& text) -> std::optional<std::filesystem::path> {
-        std::error_code error;
-        auto found = find_in_folder(folder, path_from_utf8(text));
-        return found && !std::filesystem::is_directory(*found, error) ? found : std::nullopt;
-    };
     // A sheet written on Windows ("tracks\\x.bin") read where the backslash is no separator.
     std::string forward = name;
     std::replace(forward.begin(), forward.end(), '\\', '/');
     if (forward != name) {
-        if (auto found = file_in_folder(forward)) {
+        if (auto found = find_in_folder(folder, path_from_utf8(forward))) {
             return found;
         }
     }
@@ -322,5 +322,5 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
     if (last.empty() || last == "." || last == ".." || last == forward) {
         return std::nullopt;
     }
-    return file_in_folder(last);
+    return find_in_folder(folder, path_from_utf8(last));
 }

@@ -132,6 +132,8 @@ TEST(Cue_sheet, file_named_on_another_machine_is_found_beside_the_sheet) {
         {"tracks/disc.cue", "K.bin", "tracks/K.bin"},
         {"disc.cue", "C:\\Games\\Korvane\\missing.bin", ""},
         {"disc.cue", "other\\K.bin", ""},
+        {"disc.cue", "tracks", ""},  // a folder is no track's file, wherever it is looked for
+        {"disc.cue", "C:\\tracks", ""},
     };
     for (const auto& c : cases) {
         krv_test::Temp_folder folder;
