@@ -44,4 +44,15 @@ add_custom_command(OUTPUT ${KRV_SITE_DIR}/service-worker.js
   DEPENDS ${site_outputs} krv-core ${CMAKE_SOURCE_DIR}/web/service-worker.js
           ${CMAKE_SOURCE_DIR}/cmake/service_worker.cmake
   VERBATIM)
-add_custom_target(krv_site ALL DEPENDS ${site_outputs} ${KRV_SITE_DIR}/service-worker.js)
+
+# The page as one file for the disk (scripts/single-file-page.py): beside the site, and in the
+# Windows download.
+set(KRV_SINGLE_PAGE "${KRV_SITE_DIR}/../KRV Randomizer.html" CACHE FILEPATH
+    "Where the page as one file is written")
+add_custom_command(OUTPUT "${KRV_SINGLE_PAGE}"
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/single-file-page.py ${KRV_SITE_DIR}
+          "${KRV_SINGLE_PAGE}"
+  DEPENDS ${site_outputs} krv-core ${CMAKE_SOURCE_DIR}/scripts/single-file-page.py
+  VERBATIM)
+add_custom_target(krv_site ALL DEPENDS ${site_outputs} ${KRV_SITE_DIR}/service-worker.js
+                  "${KRV_SINGLE_PAGE}")

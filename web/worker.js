@@ -2,7 +2,9 @@
 // player's files synchronously, a slice at a time.
 "use strict";
 
-importScripts("krv-core.js", "new-image.js");
+// The page as one file puts the core (its wasm as self.krvWasmBinary) and new-image.js before
+// this script.
+if (typeof createKrvCore === "undefined") importScripts("krv-core.js", "new-image.js");
 
 let core = null;
 
@@ -210,7 +212,7 @@ self.onmessage = ({ data }) => {
   self.postMessage({ ...answer, id: data.id, type: "answer" });
 };
 
-createKrvCore().then((module) => {
+createKrvCore(self.krvWasmBinary ? { wasmBinary: self.krvWasmBinary } : {}).then((module) => {
   core = module;
   self.postMessage({ type: "ready", ...ask("krv_option_rows") });
 }, (error) => {

@@ -189,6 +189,24 @@ bool is_help_option(const std::string& argument) {
     return argument == "--help" || argument == "-h";
 }
 
+// cmd.exe keeps a quote that a backslash stands before: --data "C:\Games\DATA FILE\" --seed 1
+// hands over one value, C:\Games\DATA FILE" --seed 1, with the rest of the line in it.
+void refuse_line_in_value(const std::string& option, const std::string& value) {
+    const std::size_t quote = value.find('"');
+    if (quote == std::string::npos) {
+        return;
+    }
+    const std::size_t next = value.find_first_not_of(" \t", quote + 1);
+    if (next == std::string::npos || next == quote + 1 || value.compare(next, 2, "--") != 0) {
+        return;
+    }
+    const std::string path = escaped_text(value.substr(0, quote));
+    throw Usage_error("the value of " + option + " runs on into the rest of the line (" +
+                      escaped_text(value) +
+                      "): in cmd a backslash before the closing quote keeps the quote; write \"" +
+                      path + "\" or \"" + path + "\\\\\"");
+}
+
 // An empty value or the next option in its place counts as no value.
 bool is_value(const std::string& argument) {
     return !argument.empty() && !argument.starts_with("--");
@@ -383,6 +401,7 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
                 throw Usage_error("option " + name + " needs a value");
             }
             value = arguments[++i];
+            refuse_line_in_value(name, value);
         }
         if (option.own != nullptr) {
             option.own->apply(result, *option.own, value);

@@ -67,7 +67,7 @@ void remove_leftover_workspaces(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path find_chdman() {
-    const auto program = find_program(chdman_program);
+    const auto program = find_program_beside_or_in_path(chdman_program);
     if (!program) {
         throw Chdman_needed_error();
     }

@@ -19,7 +19,8 @@ inline constexpr char chd_workspace_prefix[] = ".krv-chd-";
 // Removes the work folders in folder that no running job holds (left by a killed run).
 void remove_leftover_workspaces(const std::filesystem::path& folder);
 
-// chdman, as the system finds programs; throws Chdman_needed_error when it is not there.
+// chdman beside this program (where a Windows player puts chdman.exe), else in PATH; throws
+// Chdman_needed_error when it is not there.
 std::filesystem::path find_chdman();
 
 // What a new CHD shares with chd: its codecs and its hunk size.

@@ -427,25 +427,31 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& bytes) 
     return tracks;
 }
 
-std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& folder,
-                                                   const std::string& name) {
-    if (name.empty()) {
-        return std::nullopt;
-    }
-    const std::filesystem::path named = path_from_utf8(name);
-    const std::filesystem::path exact = named.is_absolute() ? named : folder / named;
+namespace {
+
+// Whether path names something that is not a folder (a folder is never a track's file).
+bool names_no_folder(const std::filesystem::path& path) {
     std::error_code error;
-    if (std::filesystem::exists(exact, error)) {
+    return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
+}
+
+// name in folder: the exact name, else the one entry there whose name matches ignoring letter
+// case (sheets written on Windows often differ from the file in letter case only); a folder
+// counts as none.
+std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path& folder,
+                                                    const std::filesystem::path& name) {
+    const std::filesystem::path exact = name.is_absolute() ? name : folder / name;
+    std::error_code error;
+    if (names_no_folder(exact)) {
         return exact;
     }
-    // Sheets written on Windows often differ from the file in letter case only.
     // A sheet picked by its bare name lies in the working directory: no folder part.
     const std::filesystem::path where = exact.parent_path();
     const std::string wanted = upper(path_to_utf8(exact.filename()));
     std::optional<std::filesystem::path> found;
     for (auto it = std::filesystem::directory_iterator(where.empty() ? "." : where, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (upper(path_to_utf8(it->path().filename())) == wanted) {
+        if (upper(path_to_utf8(it->path().filename())) == wanted && names_no_folder(it->path())) {
             if (found) {
                 return std::nullopt;
             }
@@ -453,4 +459,31 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
         }
     }
     return found;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& folder,
+                                                   const std::string& name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    if (auto found = find_in_folder(folder, path_from_utf8(name))) {
+        return found;
+    }
+    // A sheet written on Windows ("tracks\\x.bin") read where the backslash is no separator.
+    std::string forward = name;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    if (forward != name) {
+        if (auto found = find_in_folder(folder, path_from_utf8(forward))) {
+            return found;
+        }
+    }
+    // A sheet that names a place of another machine ("C:\\Games\\x.bin", "/home/a/x.bin", or
+    // a folder that is not there): the file moved with the sheet, beside it.
+    const std::string last = forward.substr(forward.find_last_of('/') + 1);
+    if (last.empty() || last == "." || last == ".." || last == forward) {
+        return std::nullopt;
+    }
+    return find_in_folder(folder, path_from_utf8(last));
 }

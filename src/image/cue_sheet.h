@@ -47,7 +47,10 @@ std::vector<std::string> cue_file_names(const std::string& bytes);
 std::string cue_sheet_with_file_names(const std::string& bytes,
                                       const std::vector<std::string>& names);
 
-// The file a sheet in folder names: the exact name, else the one entry of folder whose name
-// matches it ignoring letter case; none when neither exists.
+// The file a sheet in folder names: the exact name, else the one entry of its folder whose name
+// matches it ignoring letter case; else, for a name written on another machine, the same with
+// backslashes read as separators ("tracks\\x.bin"), and then its last part beside the sheet
+// (for "C:\\Games\\x.bin", "/home/a/x.bin", "discs\\x.bin": x.bin in folder); none when none
+// of these exists. The page finds a FILE among the files chosen with the sheet the same way.
 std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& folder,
                                                    const std::string& name);

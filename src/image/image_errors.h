@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/file_messages.h"
+#include "platform/system_kind.h"
 
 inline std::string not_korvane_image_message(const std::string& path) {
     return "The file: \"" + escaped_text(path) + "\" is not Korvane Image File!!";
@@ -94,11 +95,14 @@ inline std::string cue_without_data_track_message(const std::string& path) {
     return "The cue sheet \"" + escaped_text(path) + "\" names no MODE2/2352 data track.";
 }
 
-// Writing a CHD (in place, import, a new CHD) without chdman: where to get it, and the outputs
-// that need none, as the command line names them or as the window and the page do.
-inline std::string chdman_needed_message(bool command_line) {
-    return std::string("Writing a CHD needs chdman (Debian package mame-tools); or choose ") +
-           (command_line ? "--ppf or --output NEW.cue." : "Patch or New image.");
+// Writing a CHD (in place, import, a new CHD) without chdman: where to get it (Debian's package,
+// or on Windows chdman.exe from MAME's own download, which no installer puts anywhere), and the
+// outputs that need none, as the command line names them or as the window and the page do.
+inline std::string chdman_needed_message(bool command_line, System_kind system = this_system) {
+    return std::string("Writing a CHD needs ") +
+           (system == System_kind::windows ? "chdman.exe beside krvrand.exe or on PATH"
+                                           : "chdman (Debian package mame-tools)") +
+           "; or choose " + (command_line ? "--ppf or --output NEW.cue." : "Patch or New image.");
 }
 
 // Its what() is the command line's text; the window and the page say it in their words.

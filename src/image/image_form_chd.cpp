@@ -115,8 +115,13 @@ class Opened_chd : public Opened_disc {
         }
         try {
             workspace_->make_chd(*chdman_, chd_info_of(chd_->reader()), made);
+            // Windows renames nothing over a file that is open, this job's own handles included:
+            // the lock ends just before the rename instead of just after it.
+            lock_.reset();
+            chd_.reset();
             if (!replace_name(made, chd)) {
-                throw std::runtime_error(cannot_write_image_message(source_.picked));
+                throw std::runtime_error(
+                    unless_held(chd, source_.picked, cannot_write_image_message(source_.picked)));
             }
         } catch (...) {
             remove_name(made);

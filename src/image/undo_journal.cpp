@@ -640,7 +640,7 @@ std::optional<std::string> play_back_undo_journal(const std::string& image_path,
         handle = open_existing(image, Open_mode::read);
     }
     if (!handle.is_open()) {
-        throw std::runtime_error(cannot_open_message(image_path));
+        throw std::runtime_error(unless_held(image, image_path, cannot_open_message(image_path)));
     }
     // A job that is still running owns its journal.
     if (!try_lock(handle, Lock_kind::exclusive)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/escaped_text.h"
 #include "jobs/job_hint.h"
@@ -17,6 +18,23 @@ inline std::string output_is_input_message(const std::string& output) {
     return "The file \"" + escaped_text(output) +
            "\" is also an input of this job; choose another path.";
 }
+
+// A configuration file the job's randomizers read is not there: the job goes on as the
+// randomizers do without it (what it then changes is effect), and says so, as another game
+// comes out than with the file.
+inline std::string missing_config_message(const std::string& name,
+                                          const std::vector<std::string>& places,
+                                          const std::string& effect) {
+    std::string looked;
+    for (const std::string& place : places) {
+        looked += (looked.empty() ? "" : ", ") + escaped_text(place);
+    }
+    return "Note: " + name + " was not found (looked in: " + looked + "); " + effect;
+}
+inline constexpr char missing_chaos_model_effect[] = "chaos models leave every model as it is.";
+inline constexpr char missing_exception_skill_effect[] =
+    "techniques and technique effects are then drawn from every technique, the story's own "
+    "included.";
 
 inline std::string log_not_written_message(const std::string& log) {
     return "Warning: the option log \"" + escaped_text(log) + "\" could not be written.";

@@ -12,14 +12,6 @@ using krv_test::Bytes;
 using krv_test::read_file_bytes;
 using krv_test::write_file_bytes;
 
-std::string tool_path(const std::string& name) {
-    const krv_test::Temp_folder io("krv-e2e-which");
-    krv_test::run_command("command -v " + name + " > " +
-                          krv_test::shell_quote((io / "w").string()));
-    auto lines = lines_of(krv_test::read_file_text(io / "w"));
-    return lines.empty() ? "" : lines.front();
-}
-
 Bytes with_magic(std::string_view magic) {
     Bytes bytes(60000, 0x5A);
     std::copy(magic.begin(), magic.end(), bytes.begin());

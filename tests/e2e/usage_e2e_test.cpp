@@ -84,6 +84,12 @@ const Usage_case usage_cases[] = {
     {"option_forging_a_line",
      {"info", "--image", "IMAGE", "--a\nb"},
      "unknown option \"--a\\nb\" for info"},
+    // cmd keeps the quote after a folder's last backslash, and the rest of the line with it.
+    {"value_holding_the_rest_of_a_cmd_line",
+     {"test", "--data", "C:\\Games\\DATA FILE\" --seed 1"},
+     "the value of --data runs on into the rest of the line (C:\\Games\\DATA FILE\" --seed 1): "
+     "in cmd a backslash before the closing quote keeps the quote; write \"C:\\Games\\DATA "
+     "FILE\" or \"C:\\Games\\DATA FILE\\\\\""},
     {"force_without_output",
      {"randomize", "--image", "IMAGE", "--data", "DIR", "--force"},
      "--force goes with --output NEW or --ppf PATCH"},

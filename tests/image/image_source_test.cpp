@@ -181,6 +181,48 @@ TEST(Cue_sheet, data_track_without_a_file_name_counts_as_no_data_track) {
     }
 }
 
+// Sheets travel between machines: a FILE written on Windows, or naming a place the sheet came
+// from, is found beside the sheet by its last part (and in a folder where backslashes are the
+// separators); one found nowhere names the place the sheet gives.
+TEST(Cue_sheet, file_named_on_another_machine_is_found_beside_the_sheet) {
+    const struct {
+        const char* sheet;  // where the sheet lies
+        const char* file;   // what its FILE says
+        const char* found;  // the data track found; empty: none, the open message instead
+    } cases[] = {
+        {"disc.cue", "tracks\\K.bin", "tracks/K.bin"},
+        {"disc.cue", "tracks\\k.BIN", "tracks/K.bin"},
+        {"tracks/disc.cue", "C:\\Games\\Korvane\\K.bin", "tracks/K.bin"},
+        {"tracks/disc.cue", "/home/player/games/K.bin", "tracks/K.bin"},
+        {"tracks/disc.cue", "..\\old\\k.bin", "tracks/K.bin"},
+        {"tracks/disc.cue", "D:/discs/K.bin", "tracks/K.bin"},
+        {"tracks/disc.cue", "K.bin", "tracks/K.bin"},
+        {"disc.cue", "C:\\Games\\Korvane\\missing.bin", ""},
+        {"disc.cue", "other\\K.bin", ""},
+        {"disc.cue", "tracks", ""},  // a folder is no track's file, wherever it is looked for
+        {"disc.cue", "C:\\tracks", ""},
+    };
+    for (const auto& c : cases) {
+        krv_test::Temp_folder folder;
+        std::filesystem::create_directory(folder / "tracks");
+        krv_test::write_file_bytes(folder / "tracks/K.bin", Bytes(10, 0));
+        const std::string cue =
+            folder
+                .write_text(c.sheet, std::string("FILE \"") + c.file +
+                                         "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+                                         "    INDEX 01 00:00:00\r\n")
+                .string();
+        const std::filesystem::path sheet_folder = (folder / c.sheet).parent_path();
+        if (*c.found != '\0') {
+            EXPECT_EQ(resolve_image_source(cue).data_path, (folder / c.found).string()) << c.file;
+        } else {
+            EXPECT_EQ(krv_test::error_of([&] { resolve_image_source(cue); }),
+                      cannot_open_message((sheet_folder / c.file).string()))
+                << c.file;
+        }
+    }
+}
+
 // A sheet is small, but comments can take it past the first bytes a pick is probed with.
 TEST(Cue_sheet, is_recognised_past_the_probe_when_comments_make_it_long) {
     krv_test::Temp_folder folder;
@@ -208,6 +250,20 @@ TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {
     EXPECT_EQ(source.data_path, (folder / "disc.bin").string());
     EXPECT_EQ(source.geometry.first_sector_offset, 4u * 75 * raw_sector::size);
     EXPECT_EQ(format_description(source), "cue sheet -> " + (folder / "disc.bin").string());
+}
+
+// Where chdman comes from, as the system has it: a Debian package, or MAME's chdman.exe put beside
+// krvrand.exe (it is looked for there first, then in PATH).
+TEST(Chd_message, names_where_chdman_comes_from_on_each_system) {
+    EXPECT_EQ(chdman_needed_message(true, System_kind::posix),
+              "Writing a CHD needs chdman (Debian package mame-tools); or choose --ppf or "
+              "--output NEW.cue.");
+    EXPECT_EQ(chdman_needed_message(true, System_kind::windows),
+              "Writing a CHD needs chdman.exe beside krvrand.exe or on PATH; or choose --ppf or "
+              "--output NEW.cue.");
+    EXPECT_EQ(chdman_needed_message(false, System_kind::windows),
+              "Writing a CHD needs chdman.exe beside krvrand.exe or on PATH; or choose Patch or "
+              "New image.");
 }
 
 TEST(Free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) {

@@ -189,6 +189,14 @@ Rename_result rename_no_replace(const std::filesystem::path& from,
     return Rename_result::done;
 }
 
+bool held_by_another_program(const std::filesystem::path&) {
+    return false;
+}
+
+bool wait_while_held(const std::filesystem::path&) {
+    return true;
+}
+
 bool sync_folder(const std::filesystem::path& folder) {
     const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
     File_handle handle(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

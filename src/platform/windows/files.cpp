@@ -20,6 +20,10 @@ constexpr std::size_t largest_transfer = std::size_t{1} << 30;
 // data would stop this process's own reads through a second handle, this one stops only a
 // second job.
 constexpr uint64_t lock_offset = uint64_t{1} << 62;
+// A file that another program holds open is looked at this often, this far apart: about a
+// second in all.
+constexpr int held_file_checks = 20;
+constexpr DWORD held_file_check_ms = 50;
 
 // The system handle wrapped in a C runtime descriptor, so that File_handle holds the same kind
 // of number on every system.
@@ -219,8 +223,36 @@ bool remove_name(const std::filesystem::path& path) {
 }
 
 bool replace_name(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::MoveFileExW(from.c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const auto move = [&] {
+        return ::MoveFileExW(from.c_str(), to.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    };
+    return move() || (held_by_another_program(to) && wait_while_held(to) && move());
+}
+
+bool held_by_another_program(const std::filesystem::path& path) {
+    // Each access alone: a program that shares reading but not writing or deleting (an emulator)
+    // holds the file as much as one that shares nothing. A read-only file refuses writing with
+    // another error.
+    for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}, DWORD{DELETE}}) {
+        const HANDLE handle = open_handle(path, access, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+        } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool wait_while_held(const std::filesystem::path& path) {
+    for (int attempt = 0; attempt < held_file_checks; ++attempt) {
+        if (!held_by_another_program(path)) {
+            return true;
+        }
+        ::Sleep(held_file_check_ms);
+    }
+    return !held_by_another_program(path);
 }
 
 Rename_result rename_no_replace(const std::filesystem::path& from,
