@@ -218,8 +218,9 @@ TEST(Ppf_sink, writes_the_patch_whole_and_replaces_an_earlier_one) {
     EXPECT_EQ(krv_test::read_file_bytes(path), encode_ppf_patch(patch, "KRV"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 
-    EXPECT_EQ(krv_test::error_of([&] { Ppf_sink(folder / "none" / "x.ppf", "K", false).apply(patch); }),
-              "Cannot open the file: " + (folder / "none" / "x.ppf").string());
+    EXPECT_EQ(
+        krv_test::error_of([&] { Ppf_sink(folder / "none" / "x.ppf", "K", false).apply(patch); }),
+        "Cannot open the file: " + (folder / "none" / "x.ppf").string());
 }
 
 // Only a whole header of ours counts: another tool's patch or a stray file beside the image is
