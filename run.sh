@@ -2,7 +2,8 @@
 # Installs what is missing, builds, makes the sample image and runs the main job on it.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+# Only what the build below needs; ./test.sh installs what the tests need besides.
+./scripts/install-deps.sh run
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKRV_BUILD_BENCH=OFF -DKRV_BUILD_TESTS=OFF >/dev/null
 cmake --build build-release -j "$(nproc)"

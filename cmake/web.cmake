@@ -89,5 +89,16 @@ add_custom_command(OUTPUT ${KRV_SITE_DIR}/_headers
           -P ${CMAKE_SOURCE_DIR}/cmake/site_headers.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/cmake/site_headers.cmake ${CMAKE_SOURCE_DIR}/cmake/web.cmake
   VERBATIM)
+
+# The page as one file for the disk (scripts/single-file-page.py): beside the site, and in the
+# Windows download.
+set(KRV_SINGLE_PAGE "${KRV_SITE_DIR}/../KRV Randomizer.html" CACHE FILEPATH
+    "Where the page as one file is written")
+add_custom_command(OUTPUT "${KRV_SINGLE_PAGE}"
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/single-file-page.py ${KRV_SITE_DIR}
+          "${KRV_SINGLE_PAGE}"
+  DEPENDS ${site_outputs} ${KRV_SITE_DIR}/index.html krv-core
+          ${CMAKE_SOURCE_DIR}/scripts/single-file-page.py
+  VERBATIM)
 add_custom_target(krv_site ALL DEPENDS ${site_outputs} ${KRV_SITE_DIR}/service-worker.js
-                  ${KRV_SITE_DIR}/_headers)
+                  ${KRV_SITE_DIR}/_headers "${KRV_SINGLE_PAGE}")

@@ -6,9 +6,14 @@ const texts = self.krvLayoutTexts || {};
 const byId = (id) => document.getElementById(id);
 
 // One request to the worker at a time per id; answers come back with the same id.
+// The page as one file ("KRV Randomizer.html", opened from the disk) holds the worker's code
+// itself: a page from file:// may start no worker from another file.
+const workerSource = byId("krv-worker-source");
+
 class Core {
   constructor() {
-    this.worker = new Worker("worker.js");
+    this.worker = new Worker(workerSource ? URL.createObjectURL(new Blob([workerSource.textContent],
+      { type: "text/javascript" })) : "worker.js");
     this.next = 1;
     this.waiting = new Map();
     this.ready = new Promise((resolve, reject) => {
@@ -738,7 +743,7 @@ async function start() {
   } catch (error) {
     showError(error.message);
   }
-  if ("serviceWorker" in navigator) {
+  if ("serviceWorker" in navigator && !workerSource) {
     navigator.serviceWorker.register("service-worker.js").catch(() => {});
   }
 }

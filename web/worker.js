@@ -2,7 +2,8 @@
 // may read the player's files synchronously, a slice at a time.
 "use strict";
 
-importScripts("krv-core.js", "new-image.js");
+// The page as one file puts the core (its wasm inside) and new-image.js before this script.
+if (typeof createKrvCore === "undefined") importScripts("krv-core.js", "new-image.js");
 
 let core = null;
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "files/escaped_text.h"
 #include "image/paths.h"
 #include "jobs/option_code.h"
 #include "jobs/option_table.h"
@@ -34,7 +35,7 @@ uint64_t parse_whole(const std::string& option, const std::string& text, uint64_
         return *value;
     }
     throw Usage_error(option + " takes a whole number from 0 to " + std::to_string(highest) +
-                      ", not \"" + text + "\"");
+                      ", not \"" + escaped_text(text) + "\"");
 }
 
 // The commands an option belongs to, as a bit set over Command.
@@ -148,7 +149,7 @@ Command parse_command(const std::string& word) {
             return command.value;
         }
     }
-    throw Usage_error("unknown command \"" + word + "\"");
+    throw Usage_error("unknown command \"" + escaped_text(word) + "\"");
 }
 
 // One option of the command line: one of its own or a row of the option table.
@@ -181,11 +182,29 @@ Found_option find_option(const std::string& name, Command command,
     if (const auto option = lookup_option(name, command)) {
         return *option;
     }
-    throw Usage_error("unknown option \"" + name + "\" for " + command_word);
+    throw Usage_error("unknown option \"" + escaped_text(name) + "\" for " + command_word);
 }
 
 bool is_help_option(const std::string& argument) {
     return argument == "--help" || argument == "-h";
+}
+
+// cmd.exe keeps a quote that a backslash stands before: --data "C:\Games\DATA FILE\" --seed 1
+// hands over one value, C:\Games\DATA FILE" --seed 1, with the rest of the line in it.
+void refuse_line_in_value(const std::string& option, const std::string& value) {
+    const std::size_t quote = value.find('"');
+    if (quote == std::string::npos) {
+        return;
+    }
+    const std::size_t next = value.find_first_not_of(" \t", quote + 1);
+    if (next == std::string::npos || next == quote + 1 || value.compare(next, 2, "--") != 0) {
+        return;
+    }
+    const std::string path = escaped_text(value.substr(0, quote));
+    throw Usage_error("the value of " + option + " runs on into the rest of the line (" +
+                      escaped_text(value) +
+                      "): in cmd a backslash before the closing quote keeps the quote; write \"" +
+                      path + "\" or \"" + path + "\\\\\"");
 }
 
 // An empty value or the next option in its place counts as no value.
@@ -240,7 +259,8 @@ uint64_t parse_choice(const Option_row& row, const std::string& text) {
         }
         words += word;
     }
-    throw Usage_error(std::string(row.flag) + " takes " + words + ", not \"" + text + "\"");
+    throw Usage_error(std::string(row.flag) + " takes " + words + ", not \"" + escaped_text(text) +
+                      "\"");
 }
 
 void apply_row(Option_set& options, const Option_row& row, const std::string& value) {
@@ -381,6 +401,7 @@ Cli_command parse_arguments(const std::vector<std::string>& arguments) {
                 throw Usage_error("option " + name + " needs a value");
             }
             value = arguments[++i];
+            refuse_line_in_value(name, value);
         }
         if (option.own != nullptr) {
             option.own->apply(result, *option.own, value);

@@ -11,6 +11,7 @@
 #include "jobs/jobs.h"
 #include "jobs/messages.h"
 #include "jobs/option_code.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
     }
     // A new image or a patch is named on a line of its own.
     if (result.output.row->short_name != nullptr) {
-        out << result.output.row->short_name << ": " << path_to_utf8(result.output.path) << "\n";
+        out << result.output.row->short_name << ": "
+            << escaped_text(path_to_utf8(result.output.path)) << "\n";
     }
     if (result.output.row->note != nullptr && !result.disc_id.empty()) {
         out << result.output.row->note(result.disc_id) << "\n";
@@ -183,4 +185,22 @@ int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
     out.flush();
     return exit_code::success;
+}
+
+int run_cli_in_own_console(const std::vector<std::string>& arguments, std::ostream& out,
+                           std::ostream& err) {
+    int status = exit_code::success;
+    if (arguments.empty()) {
+        out << "krvrand.exe is the command line of KRV Randomizer: run it from a command prompt "
+               "(cmd), as README-Windows.txt shows, or open KRV Randomizer.html for the page.\n\n"
+            << usage_text();
+    } else if (arguments.size() == 1 &&
+               file_kind(path_from_utf8(arguments[0])) == File_kind::regular) {
+        status = run_cli({"info", "--image", arguments[0]}, out, err, true);
+    } else {
+        status = run_cli(arguments, out, err, true);
+    }
+    out << "\nPress Enter to close this window.\n";
+    out.flush();
+    return status;
 }

@@ -26,3 +26,10 @@ void run_command(const Cli_command& command, std::ostream& out, std::ostream& er
 // itself.
 int run_cli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
             bool err_is_terminal = false);
+
+// Started from Explorer with a console of its own, which closes when the program ends: with no
+// arguments it tells how it is used (from a command prompt) and gives the usage; one argument
+// that names a file (an image dropped on krvrand.exe) runs info on it; anything else runs as
+// given. Each ends with the line that asks for Enter, which the caller then waits for.
+int run_cli_in_own_console(const std::vector<std::string>& arguments, std::ostream& out,
+                           std::ostream& err);

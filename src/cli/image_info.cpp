@@ -1,5 +1,6 @@
 #include "cli/image_info.h"
 
+#include "files/escaped_text.h"
 #include "image/disc_image.h"
 #include "image/image_session.h"
 #include "jobs/data_file_models.h"
@@ -32,7 +33,7 @@ Image_info read_image_info(const std::string& image_path, const Image_progress& 
 }
 
 void print_image_info(std::ostream& out, const std::string& image_path, const Image_info& info) {
-    out << "Image: " << image_path << "\n";
+    out << "Image: " << escaped_text(image_path) << "\n";
     out << "Format: " << info.format << "\n";
     out << "Check: passed (\"" << disc_layout::check_text << "\" at byte " << info.check_offset
         << ")\n";

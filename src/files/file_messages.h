@@ -17,3 +17,10 @@ inline std::string cannot_write_file_message(const std::string& path) {
 inline std::string not_regular_file_message(const std::string& path) {
     return "The file: \"" + escaped_text(path) + "\" is not a regular file.";
 }
+
+// A Windows program (an emulator, an editor, a virus scanner) holds the file open and does not
+// share it.
+inline std::string file_held_message(const std::string& path) {
+    return "The file \"" + escaped_text(path) +
+           "\" is open in another program; close it and run again.";
+}

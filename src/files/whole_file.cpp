@@ -1,5 +1,6 @@
 #include "files/whole_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,11 +16,15 @@ namespace {
 constexpr uint32_t new_file_permissions = 0666;
 
 [[noreturn]] void fail_open(const std::filesystem::path& path) {
-    throw std::runtime_error(cannot_open_message(utf8_text(path)));
+    throw std::runtime_error(
+        unless_held(path, utf8_text(path), cannot_open_message(utf8_text(path))));
 }
 
-[[noreturn]] void fail_write(const std::filesystem::path& path) {
-    throw std::runtime_error(cannot_write_file_message(utf8_text(path)));
+// target is the file the rename went over, shown what the message names.
+[[noreturn]] void fail_write(const std::filesystem::path& target,
+                             const std::filesystem::path& shown) {
+    throw std::runtime_error(
+        unless_held(target, utf8_text(shown), cannot_write_file_message(utf8_text(shown))));
 }
 
 [[noreturn]] void fail_not_regular(const std::filesystem::path& path) {
@@ -74,7 +79,7 @@ void write_stream(const std::filesystem::path& path, std::span<const uint8_t> by
     }
     const bool written = file.write_all(bytes);
     if (!file.close() || !written) {
-        fail_write(path);
+        fail_write(path, path);
     }
 }
 
@@ -99,17 +104,25 @@ std::optional<Process_id> temporary_owner(const std::string& name) {
     return static_cast<Process_id>(std::stoull(rest.substr(0, dash)));
 }
 
-// target is where the bytes go (a link followed), shown the path the messages name.
-void replace_regular(const std::filesystem::path& target, const std::filesystem::path& shown,
-                     std::span<const uint8_t> bytes, std::optional<uint32_t> old_permissions) {
+// A regular file's new bytes, synced under a temporary name beside it and not yet renamed:
+// target is where they go (a link followed), shown the path the messages name.
+struct Replacement {
+    std::filesystem::path target;
+    std::filesystem::path shown;
+    std::filesystem::path temporary;
+};
+
+Replacement write_replacement(const std::filesystem::path& target,
+                              const std::filesystem::path& shown, std::span<const uint8_t> bytes,
+                              std::optional<uint32_t> old_permissions) {
     // A read-only file stays as protected as it was before the rename could replace it.
     if (old_permissions && !can_write(target)) {
         fail_open(shown);
     }
     remove_leftover_temporaries(target.parent_path());
-    std::filesystem::path temporary;
-    File_handle file =
-        create_temporary_beside(target, old_permissions.value_or(new_file_permissions), temporary);
+    Replacement replacement{target, shown, {}};
+    File_handle file = create_temporary_beside(
+        target, old_permissions.value_or(new_file_permissions), replacement.temporary);
     if (!file.is_open()) {
         fail_open(shown);
     }
@@ -119,12 +132,36 @@ void replace_regular(const std::filesystem::path& target, const std::filesystem:
     }
     written = file.sync() && written;
     written = file.close() && written;
-    if (!written || !replace_name(temporary, target)) {
-        remove_name(temporary);
-        fail_write(shown);
+    if (!written) {
+        remove_name(replacement.temporary);
+        fail_write(target, shown);
     }
-    // The new name is in place; a folder that cannot be synced is no reason to undo it.
-    sync_folder(target.parent_path());
+    return replacement;
+}
+
+// The same for a path that names a regular file or nothing yet; anything else is refused.
+Replacement write_replacement(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    if (file_kind(path) == File_kind::missing) {
+        return write_replacement(path, path, bytes, std::nullopt);
+    }
+    // A link is followed: the file it names is replaced, the link stays a link.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error) {
+        fail_open(path);
+    }
+    const std::optional<uint32_t> permissions = file_permissions(target);
+    if (!permissions) {
+        fail_open(path);
+    }
+    return write_replacement(target, path, bytes, permissions);
+}
+
+void put_in_place(const Replacement& replacement) {
+    if (!replace_name(replacement.temporary, replacement.target)) {
+        remove_name(replacement.temporary);
+        fail_write(replacement.target, replacement.shown);
+    }
 }
 
 }  // namespace
@@ -147,6 +184,11 @@ File_handle create_temporary_beside(const std::filesystem::path& target, uint32_
         }
     }
     return File_handle();
+}
+
+std::string unless_held(const std::filesystem::path& path, const std::string& shown,
+                        const std::string& message) {
+    return held_by_another_program(path) ? file_held_message(shown) : message;
 }
 
 void remove_leftover_temporaries(const std::filesystem::path& folder) {
@@ -191,20 +233,11 @@ void write_whole_file(const std::filesystem::path& path, std::span<const uint8_t
                       Special_target special) {
     switch (file_kind(path)) {
         case File_kind::missing:
-            replace_regular(path, path, bytes, std::nullopt);
-            return;
         case File_kind::regular: {
-            // A link is followed: the file it names is replaced, the link stays a link.
-            std::error_code error;
-            const std::filesystem::path target = std::filesystem::canonical(path, error);
-            if (error) {
-                fail_open(path);
-            }
-            const std::optional<uint32_t> permissions = file_permissions(target);
-            if (!permissions) {
-                fail_open(path);
-            }
-            replace_regular(target, path, bytes, permissions);
+            const Replacement replacement = write_replacement(path, bytes);
+            put_in_place(replacement);
+            // The new name is in place; a folder that cannot be synced is no reason to undo it.
+            sync_folder(replacement.target.parent_path());
             return;
         }
         case File_kind::stream:
@@ -223,4 +256,44 @@ void write_whole_file(const std::filesystem::path& path, const std::string& text
     write_whole_file(
         path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
         special);
+}
+
+void write_whole_files(const std::vector<Whole_file>& files) {
+    std::vector<Replacement> made;
+    try {
+        for (const Whole_file& file : files) {
+            refuse_special_file(file.path);
+            made.push_back(write_replacement(file.path, file.bytes));
+        }
+        // A file that cannot be replaced now would stop the renames half-way.
+        for (const Replacement& replacement : made) {
+            if (file_kind(replacement.target) != File_kind::missing &&
+                !wait_while_held(replacement.target)) {
+                throw std::runtime_error(file_held_message(utf8_text(replacement.shown)));
+            }
+        }
+    } catch (...) {
+        for (const Replacement& replacement : made) {
+            remove_name(replacement.temporary);
+        }
+        throw;
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        try {
+            put_in_place(made[i]);
+        } catch (...) {
+            for (std::size_t rest = i + 1; rest < made.size(); ++rest) {
+                remove_name(made[rest].temporary);
+            }
+            throw;
+        }
+    }
+    std::vector<std::filesystem::path> folders;
+    for (const Replacement& replacement : made) {
+        const std::filesystem::path folder = replacement.target.parent_path();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+            sync_folder(folder);
+        }
+    }
 }

@@ -35,6 +35,16 @@ void write_whole_file(const std::filesystem::path& path, std::span<const uint8_t
 void write_whole_file(const std::filesystem::path& path, const std::string& text,
                       Special_target special = Special_target::refuse);
 
+// Several files replaced together: each is written and synced under a temporary name first,
+// and the names are replaced only when all were written and none is held open by another
+// program, so that a failure leaves every old file as it was. Regular files only; the same
+// messages as write_whole_file, and the held-open message.
+struct Whole_file {
+    std::filesystem::path path;
+    std::span<const uint8_t> bytes;
+};
+void write_whole_files(const std::vector<Whole_file>& files);
+
 // Throws the not-a-regular-file message when something other than a regular file is there;
 // a missing path passes.
 void refuse_special_file(const std::filesystem::path& path);
@@ -43,6 +53,11 @@ void refuse_special_file(const std::filesystem::path& path);
 // folder when they were killed between making and renaming them. Best effort: what cannot be
 // removed stays.
 void remove_leftover_temporaries(const std::filesystem::path& folder);
+
+// message, or the held-open message naming shown when another program holds path open and does
+// not share it (what made the open or the rename fail, and what the user can mend).
+std::string unless_held(const std::filesystem::path& path, const std::string& shown,
+                        const std::string& message);
 
 // True for a character device or a FIFO (what Special_target::stream writes directly).
 bool is_stream_target(const std::filesystem::path& path);

@@ -53,14 +53,6 @@ void write_into(const New_image_file& file, const Disc_patch* patch) {
 
 }  // namespace
 
-void check_free_space(const std::filesystem::path& folder, uint64_t needed_bytes,
-                      const std::string& chd_path) {
-    const std::optional<uint64_t> available = free_space(folder);
-    if (available && *available < needed_bytes) {
-        throw std::runtime_error(free_space_message(chd_path, needed_bytes));
-    }
-}
-
 void remove_leftover_workspaces(const std::filesystem::path& folder) {
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator(folder, error);
@@ -75,7 +67,7 @@ void remove_leftover_workspaces(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path find_chdman() {
-    const auto program = find_program(chdman_program);
+    const auto program = find_program_beside_or_in_path(chdman_program);
     if (!program) {
         throw Chdman_needed_error();
     }

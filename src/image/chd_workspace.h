@@ -16,14 +16,11 @@
 // Name prefix of the work folders, so that those of a killed run are found and removed.
 inline constexpr char chd_workspace_prefix[] = ".krv-chd-";
 
-// Throws the free-space message naming chd_path when folder lacks needed_bytes.
-void check_free_space(const std::filesystem::path& folder, uint64_t needed_bytes,
-                      const std::string& chd_path);
-
 // Removes the work folders in folder that no running job holds (left by a killed run).
 void remove_leftover_workspaces(const std::filesystem::path& folder);
 
-// chdman, as the system finds programs; throws Chdman_needed_error when it is not there.
+// chdman beside this program (where a Windows player puts chdman.exe), else in PATH; throws
+// Chdman_needed_error when it is not there.
 std::filesystem::path find_chdman();
 
 // What a new CHD shares with chd: its codecs and its hunk size.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/image_errors.h"
+#include "image/paths.h"
 #include "platform/process.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::string Chdman::run(const std::string& stage, const std::vector<std::string>
     if (progress_.cancel_requested()) {
         throw Job_cancelled(job_cancelled_message(image_path_));
     }
-    std::vector<std::string> argv{program_.string()};
+    std::vector<std::string> argv{path_to_utf8(program_)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     Process_watch watch;
     std::string reason;
@@ -66,10 +67,10 @@ std::string Chdman::run(const std::string& stage, const std::vector<std::string>
 
 void Chdman::create(const std::filesystem::path& cue, const std::filesystem::path& chd,
                     const Chd_info& like) const {
-    run("Compressing", {"createcd", "-i", cue.string(), "-o", chd.string(), "-c", like.codecs,
-                        "-hs", std::to_string(like.hunk_bytes)});
+    run("Compressing", {"createcd", "-i", path_to_utf8(cue), "-o", path_to_utf8(chd), "-c",
+                        like.codecs, "-hs", std::to_string(like.hunk_bytes)});
 }
 
 void Chdman::verify(const std::filesystem::path& chd) const {
-    run("Verifying", {"verify", "-i", chd.string()});
+    run("Verifying", {"verify", "-i", path_to_utf8(chd)});
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -45,9 +44,125 @@ std::string_view without_byte_order_mark(std::string_view text) {
     return text.starts_with(cue_byte_order_mark) ? text.substr(cue_byte_order_mark.size()) : text;
 }
 
-// Space, tab and the CR of CR LF line ends separate words.
+// Space, tab and the CR of CR LF line ends separate words, as in libcue's scanner; anything
+// else, a vertical tab or a form feed too, is part of a word.
 bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// A sheet saved as UTF-16 starts with one of these.
+constexpr std::string_view utf16_little_endian_mark = "\xFF\xFE";
+constexpr std::string_view utf16_big_endian_mark = "\xFE\xFF";
+
+void append_utf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16 code units (after the mark) as UTF-8; none when they are not well formed.
+std::optional<std::string> utf16_as_utf8(std::string_view units, bool little_endian) {
+    if (units.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const auto unit = [&](std::size_t i) {
+        const auto first = static_cast<uint8_t>(units[2 * i]);
+        const auto second = static_cast<uint8_t>(units[2 * i + 1]);
+        return little_endian ? uint32_t(first | (second << 8)) : uint32_t((first << 8) | second);
+    };
+    std::string text;
+    const std::size_t count = units.size() / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        uint32_t code = unit(i);
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            const uint32_t low = i + 1 < count ? unit(i + 1) : 0;
+            if (low < 0xDC00 || low > 0xDFFF) {
+                return std::nullopt;
+            }
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            return std::nullopt;
+        }
+        append_utf8(text, code);
+    }
+    return text;
+}
+
+// UTF-8 text (as cue_sheet_text made it, names added) as UTF-16 code units; a byte that starts
+// no sequence becomes U+FFFD.
+std::string utf8_as_utf16(std::string_view text, bool little_endian) {
+    std::string units;
+    const auto put = [&](uint32_t unit) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        units += little_endian ? low : high;
+        units += little_endian ? high : low;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        bool whole = at + length <= text.size() && (lead < 0x80 || lead >= 0xC0);
+        for (std::size_t i = 1; whole && i < length; ++i) {
+            const auto next = static_cast<uint8_t>(text[at + i]);
+            whole = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!whole) {
+            put(0xFFFD);
+            ++at;
+            continue;
+        }
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10));
+            put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            put(code);
+        }
+        at += length;
+    }
+    return units;
+}
+
+// The sheet's text without its UTF-8 byte order mark, and calls visit(line, offset in text)
+// for each line (without its LF).
+template <class Visit>
+void each_line(std::string_view text, Visit visit) {
+    const std::size_t start = text.size() - without_byte_order_mark(text).size();
+    for (std::size_t at = start; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        visit(text.substr(at, end - at), at);
+        if (end == text.size()) {
+            break;
+        }
+        at = end + 1;
+    }
+}
+
+// The line's first word: its command when it has one.
+std::string_view first_word(std::string_view line) {
+    std::size_t begin = 0;
+    while (begin < line.size() && is_blank(line[begin])) {
+        ++begin;
+    }
+    std::size_t end = begin;
+    while (end < line.size() && !is_blank(line[end])) {
+        ++end;
+    }
+    return line.substr(begin, end - begin);
 }
 
 bool is_digit(char c) {
@@ -106,7 +221,7 @@ class Line_reader {
         return word;
     }
 
-    // Where the last word lay in the line, as written (its quotes included).
+    // Where the last word lay in the line, its quotes included.
     std::size_t word_begin() const { return word_begin_; }
     std::size_t word_end() const { return at_; }
 
@@ -154,17 +269,27 @@ class Line_reader {
     std::size_t word_begin_ = 0;
 };
 
-// Calls each(line, offset of the line in text) for every line of a sheet, the byte order mark
-// passed over.
-template <class Each>
-void for_each_line(const std::string& text, Each each) {
-    const std::string_view whole = text;
-    std::size_t at = whole.size() - without_byte_order_mark(whole).size();
-    while (at < whole.size()) {
-        const std::size_t end = std::min(whole.find('\n', at), whole.size());
-        each(Line_reader(whole.substr(at, end - at)), at);
-        at = end + 1;
-    }
+// A FILE command's name: where it lies in the sheet's text, quotes included, and as read.
+struct File_name_place {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string name;
+};
+
+std::vector<File_name_place> file_name_places(std::string_view text) {
+    std::vector<File_name_place> places;
+    each_line(text, [&](std::string_view line, std::size_t offset) {
+        Line_reader reader(line);
+        if (upper(reader.word()) != "FILE") {
+            return;
+        }
+        std::string name = reader.word();
+        if (!name.empty()) {
+            places.push_back(
+                {offset + reader.word_begin(), offset + reader.word_end(), std::move(name)});
+        }
+    });
+    return places;
 }
 
 Cue_track::Kind kind_of(std::string_view mode) {
@@ -187,34 +312,89 @@ bool names_a_folder(std::string_view name) {
 
 }  // namespace
 
-bool looks_like_cue_sheet(const std::string& text) {
+std::string cue_sheet_text(const std::string& bytes) {
+    const std::string_view all(bytes);
+    for (const bool little_endian : {true, false}) {
+        const std::string_view mark =
+            little_endian ? utf16_little_endian_mark : utf16_big_endian_mark;
+        if (all.starts_with(mark)) {
+            return utf16_as_utf8(all.substr(mark.size()), little_endian).value_or(bytes);
+        }
+    }
+    return bytes;
+}
+
+bool looks_like_cue_sheet(const std::string& bytes) {
+    const std::string text = cue_sheet_text(bytes);
     if (text.find('\0') != std::string::npos) {
         return false;
     }
-    std::istringstream lines{std::string(without_byte_order_mark(text))};
-    std::string line;
+    bool commands_only = true;
     bool any_file = false;
     bool any_track = false;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word)) {
-            continue;
-        }
-        if (!is_cue_command(word)) {
-            return false;
-        }
-        any_file = any_file || upper(word) == "FILE";
-        any_track = any_track || upper(word) == "TRACK";
-    }
-    return any_file && any_track;
+    each_line(text, [&](std::string_view line, std::size_t) {
+        const std::string command = upper(first_word(line));
+        commands_only = commands_only && (command.empty() || is_cue_command(command));
+        any_file = any_file || command == "FILE";
+        any_track = any_track || command == "TRACK";
+    });
+    return commands_only && any_file && any_track;
 }
 
-std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text) {
+std::optional<std::size_t> first_line_not_a_command(const std::string& bytes) {
+    std::optional<std::size_t> found;
+    std::size_t number = 0;
+    each_line(cue_sheet_text(bytes), [&](std::string_view line, std::size_t) {
+        ++number;
+        const std::string_view command = first_word(line);
+        const bool command_line = line.find('\0') == std::string_view::npos &&
+                                  (command.empty() || is_cue_command(command));
+        if (!found && !command_line) {
+            found = number;
+        }
+    });
+    return found;
+}
+
+std::vector<std::string> cue_file_names(const std::string& bytes) {
+    std::vector<std::string> names;
+    for (File_name_place& place : file_name_places(cue_sheet_text(bytes))) {
+        names.push_back(std::move(place.name));
+    }
+    return names;
+}
+
+std::string cue_sheet_with_file_names(const std::string& bytes,
+                                      const std::vector<std::string>& names) {
+    const std::string text = cue_sheet_text(bytes);
+    std::string renamed;
+    std::size_t copied = 0;
+    const std::vector<File_name_place> places = file_name_places(text);
+    for (std::size_t i = 0; i < places.size() && i < names.size(); ++i) {
+        renamed += text.substr(copied, places[i].begin - copied);
+        renamed += "\"" + names[i] + "\"";
+        copied = places[i].end;
+    }
+    renamed += text.substr(copied);
+    if (text == bytes) {
+        return renamed;
+    }
+    // The sheet came as UTF-16: it goes back as such, with the mark it had.
+    const bool little_endian = std::string_view(bytes).starts_with(utf16_little_endian_mark);
+    return std::string(little_endian ? utf16_little_endian_mark : utf16_big_endian_mark) +
+           utf8_as_utf16(renamed, little_endian);
+}
+
+std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& bytes) {
+    const std::string text = cue_sheet_text(bytes);
     std::vector<Cue_track> tracks;
     std::string file;              // the FILE named last
     bool track_has_start = false;  // whether the last track has had its INDEX 01
-    for_each_line(text, [&](Line_reader line, std::size_t) {
+    std::string_view rest = without_byte_order_mark(text);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        Line_reader line(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         const std::string command = upper(line.word());
         if (command == "FILE") {
             file = line.word();
@@ -235,7 +415,7 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text) {
         }
         // Everything else (REM, FLAGS, PREGAP, CATALOG, CD-TEXT) says nothing about where a
         // track's sectors lie.
-    });
+    }
     if (tracks.empty()) {
         return std::nullopt;
     }
@@ -247,32 +427,22 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text) {
     return tracks;
 }
 
-std::vector<Cue_file_command> cue_file_commands(const std::string& text) {
-    std::vector<Cue_file_command> commands;
-    for_each_line(text, [&](Line_reader line, std::size_t offset) {
-        if (upper(line.word()) != "FILE") {
-            return;
-        }
-        Cue_file_command command;
-        command.name = line.word();
-        command.name_begin = offset + line.word_begin();
-        command.name_end = offset + line.word_end();
-        if (command.name_end > command.name_begin) {
-            commands.push_back(std::move(command));
-        }
-    });
-    return commands;
-}
-
 namespace {
 
+// Whether path names something that is not a folder (a folder is never a track's file).
+bool names_no_folder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
+}
+
 // name in folder: the exact name, else the one entry there whose name matches ignoring letter
-// case (sheets written on Windows often differ from the file in letter case only).
+// case (sheets written on Windows often differ from the file in letter case only); a folder
+// counts as none.
 std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path& folder,
                                                     const std::filesystem::path& name) {
     const std::filesystem::path exact = name.is_absolute() ? name : folder / name;
     std::error_code error;
-    if (std::filesystem::exists(exact, error)) {
+    if (names_no_folder(exact)) {
         return exact;
     }
     // A sheet picked by its bare name lies in the working directory: no folder part.
@@ -281,7 +451,7 @@ std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path&
     std::optional<std::filesystem::path> found;
     for (auto it = std::filesystem::directory_iterator(where.empty() ? "." : where, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (upper(path_to_utf8(it->path().filename())) == wanted) {
+        if (upper(path_to_utf8(it->path().filename())) == wanted && names_no_folder(it->path())) {
             if (found) {
                 return std::nullopt;
             }
@@ -301,18 +471,11 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
     if (auto found = find_in_folder(folder, path_from_utf8(name))) {
         return found;
     }
-    // The two further tries name a file, never a folder.
-    const auto file_in_folder =
-        [&](const std::string& text) -> std::optional<std::filesystem::path> {
-        std::error_code error;
-        auto found = find_in_folder(folder, path_from_utf8(text));
-        return found && !std::filesystem::is_directory(*found, error) ? found : std::nullopt;
-    };
     // A sheet written on Windows ("tracks\\x.bin") read where the backslash is no separator.
     std::string forward = name;
     std::replace(forward.begin(), forward.end(), '\\', '/');
     if (forward != name) {
-        if (auto found = file_in_folder(forward)) {
+        if (auto found = find_in_folder(folder, path_from_utf8(forward))) {
             return found;
         }
     }
@@ -322,5 +485,5 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
     if (last.empty() || last == "." || last == ".." || last == forward) {
         return std::nullopt;
     }
-    return file_in_folder(last);
+    return find_in_folder(folder, path_from_utf8(last));
 }

@@ -18,24 +18,34 @@ struct Cue_track {
     uint64_t start_frame = 0;  // INDEX 01 within that file, in sectors; 0 without one
 };
 
-// Whether text looks like a cue sheet at all: cue commands, no binary bytes.
-bool looks_like_cue_sheet(const std::string& text);
+// A sheet's bytes as UTF-8 text: a sheet saved as UTF-16 (with its byte order mark, either
+// order) is converted; any other bytes are returned as they are.
+std::string cue_sheet_text(const std::string& bytes);
+
+// Whether bytes look like a cue sheet at all: cue commands (a FILE and a TRACK among them), no
+// binary bytes.
+bool looks_like_cue_sheet(const std::string& bytes);
+
+// The number of the first line (from 1, every line counted) that holds something other than a
+// cue command, as a sheet that cannot be read is told; none when every line is blank or one.
+std::optional<std::size_t> first_line_not_a_command(const std::string& bytes);
 
 // The tracks in sheet order; none when the text holds no TRACK. Commands in any letter case,
-// names quoted or bare, CR LF or LF line ends; a track's file is the FILE named last before its
-// INDEX 01. Lines it does not know are passed over; it never writes to standard error.
-std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& text);
+// names quoted or bare, CR LF or LF line ends, UTF-8 or UTF-16 text; words are separated by
+// space, tab and CR as libcue separates them (a vertical tab or form feed is part of a bare
+// name). A track's file is the FILE named last before its INDEX 01. Lines it does not know are
+// passed over; it never writes to standard error.
+std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& bytes);
 
-// A FILE command of a sheet: the name it gives and where that name lies in the text, quotes
-// included, so that a new sheet can name other files and keep every other byte.
-struct Cue_file_command {
-    std::string name;
-    std::size_t name_begin = 0;
-    std::size_t name_end = 0;
-};
+// The names of the sheet's FILE commands in order, as parse_cue_sheet reads them; empty ones
+// left out.
+std::vector<std::string> cue_file_names(const std::string& bytes);
 
-// The FILE commands in sheet order, their names read as parse_cue_sheet reads them.
-std::vector<Cue_file_command> cue_file_commands(const std::string& text);
+// The sheet with the name of each of those FILE commands replaced by names[i], in quotes, and
+// nothing else changed: in the sheet's own encoding (UTF-16 sheets stay UTF-16, with their byte
+// order mark).
+std::string cue_sheet_with_file_names(const std::string& bytes,
+                                      const std::vector<std::string>& names);
 
 // The file a sheet in folder names: the exact name, else the one entry of its folder whose name
 // matches it ignoring letter case; else, for a name written on another machine, the same with

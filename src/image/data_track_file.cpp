@@ -4,6 +4,7 @@
 
 #include "files/whole_file.h"
 #include "image/image_errors.h"
+#include "image/leftovers.h"
 #include "image/paths.h"
 #include "image/undo_journal.h"
 
@@ -13,7 +14,7 @@ class Opened_track_file : public Opened_disc {
   public:
     Opened_track_file(const Image_source& source, const Disc_request& request) {
         // Every command that takes an image uses its folder: what killed jobs left there goes.
-        remove_leftover_temporaries(undo_journal_path(source.data_path).parent_path());
+        sweep_leftovers(undo_journal_path(source.data_path).parent_path());
         if (request.access == Image_access::read_write) {
             open_for_writing(source);
         } else {

@@ -12,7 +12,7 @@ Disc_file_on_disk::Disc_file_on_disk(const std::string& path, Open_mode mode) : 
     refuse_special_file(file);
     handle_ = open_existing(file, mode);
     if (!handle_.is_open()) {
-        throw std::runtime_error(cannot_open_message(path));
+        throw std::runtime_error(unless_held(file, path, cannot_open_message(path)));
     }
     const int64_t size = handle_.size();
     if (size < 0) {

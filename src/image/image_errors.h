@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/file_messages.h"
+#include "platform/system_kind.h"
 
 inline std::string not_korvane_image_message(const std::string& path) {
     return "The file: \"" + escaped_text(path) + "\" is not Korvane Image File!!";
@@ -35,6 +36,12 @@ inline std::string damaged_file_table_message(const std::string& path, const std
 inline std::string image_put_back_message(const std::string& path) {
     return "The last job on \"" + escaped_text(path) +
            "\" was interrupted; the image was put back as it was before that job.";
+}
+
+// The journal of a job whose every write had reached the image: it goes, the result stays.
+inline std::string job_not_closed_message(const std::string& path) {
+    return "The last job on \"" + escaped_text(path) +
+           "\" finished writing but was not closed; the image holds its result.";
 }
 
 inline std::string journal_mismatch_message(const std::string& journal, const std::string& path) {
@@ -79,15 +86,23 @@ inline std::string audio_track_message(const std::string& path) {
            "\" is an audio track; choose the .cue sheet or the data track (Track 1).";
 }
 
+inline std::string cue_sheet_unreadable_message(const std::string& path, std::size_t line) {
+    return "The cue sheet \"" + escaped_text(path) + "\" cannot be read: line " +
+           std::to_string(line) + " is not a cue command.";
+}
+
 inline std::string cue_without_data_track_message(const std::string& path) {
     return "The cue sheet \"" + escaped_text(path) + "\" names no MODE2/2352 data track.";
 }
 
-// Writing a CHD (in place, import, a new CHD) without chdman: where to get it, and the outputs
-// that need none, as the command line names them or as the window and the page do.
-inline std::string chdman_needed_message(bool command_line) {
-    return std::string("Writing a CHD needs chdman (Debian package mame-tools); or choose ") +
-           (command_line ? "--ppf or --output NEW.cue." : "Patch or New image.");
+// Writing a CHD (in place, import, a new CHD) without chdman: where to get it (Debian's package,
+// or on Windows chdman.exe from MAME's own download, which no installer puts anywhere), and the
+// outputs that need none, as the command line names them or as the window and the page do.
+inline std::string chdman_needed_message(bool command_line, System_kind system = this_system) {
+    return std::string("Writing a CHD needs ") +
+           (system == System_kind::windows ? "chdman.exe beside krvrand.exe or on PATH"
+                                           : "chdman (Debian package mame-tools)") +
+           "; or choose " + (command_line ? "--ppf or --output NEW.cue." : "Patch or New image.");
 }
 
 // Its what() is the command line's text; the window and the page say it in their words.
@@ -114,16 +129,22 @@ inline std::string job_cancelled_message(const std::string& path) {
 
 // A new image or a patch beside the picked image (randomize --output, --ppf).
 inline std::string output_exists_message(const std::string& path) {
-    return "The file \"" + path + "\" exists; choose another name or add --force.";
+    return "The file \"" + escaped_text(path) + "\" exists; choose another name or add --force.";
+}
+
+// Another program's file at the patch's name: another tool's patch, say.
+inline std::string foreign_patch_message(const std::string& path) {
+    return "The file \"" + escaped_text(path) +
+           "\" is not a patch of this program; choose another name or add --force.";
 }
 
 inline std::string output_folder_message(const std::string& path) {
-    return "Cannot write \"" + path +
+    return "Cannot write \"" + escaped_text(path) +
            "\": its folder is missing or read-only; choose another folder.";
 }
 
 inline std::string new_image_suffix_message(const std::string& path, const std::string& suffix) {
-    return "The new image \"" + path + "\" must end in " + suffix +
+    return "The new image \"" + escaped_text(path) + "\" must end in " + suffix +
            ", as the picked image is of that form.";
 }
 

@@ -13,8 +13,10 @@
 #include "image/chd_disc_file.h"
 #include "image/chd_workspace.h"
 #include "image/data_track_file.h"
+#include "image/free_space.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
+#include "image/leftovers.h"
 #include "image/new_image.h"
 #include "image/new_image_names.h"
 #include "image/paths.h"
@@ -65,12 +67,21 @@ std::unique_ptr<Disc_file> read_chd(const Image_source& source, std::unique_ptr<
     return std::make_unique<Chd_disc_file>(std::move(file), source.picked);
 }
 
-uint64_t tracks_bytes(const Chd_reader& reader) {
-    uint64_t bytes = 0;
+// The sizes of the files its tracks are written out as, for the room they take.
+std::vector<uint64_t> track_sizes(const Chd_reader& reader) {
+    std::vector<uint64_t> sizes;
     for (std::size_t i = 0; i < reader.tracks().size(); ++i) {
-        bytes += reader.track_bytes(i);
+        sizes.push_back(reader.track_bytes(i));
     }
-    return bytes;
+    return sizes;
+}
+
+uint64_t sum_of(const std::vector<uint64_t>& sizes) {
+    uint64_t sum = 0;
+    for (const uint64_t size : sizes) {
+        sum += size;
+    }
+    return sum;
 }
 
 uint64_t file_bytes(const fs::path& file) {
@@ -85,8 +96,7 @@ class Opened_chd : public Opened_disc {
         : source_(source), progress_(request.progress) {
         const fs::path chd = path_from_utf8(source.data_path);
         // What killed jobs left beside the CHD goes.
-        remove_leftover_workspaces(folder_of(chd));
-        remove_leftover_temporaries(folder_of(chd));
+        sweep_leftovers(folder_of(chd));
         if (request.access == Image_access::read_write) {
             open_for_writing(chd);
         } else {
@@ -112,8 +122,13 @@ class Opened_chd : public Opened_disc {
         }
         try {
             workspace_->make_chd(*chdman_, chd_info_of(chd_->reader()), made);
+            // Windows renames nothing over a file that is open, this job's own handles included:
+            // the lock ends just before the rename instead of just after it.
+            lock_.reset();
+            chd_.reset();
             if (!replace_name(made, chd)) {
-                throw std::runtime_error(cannot_write_image_message(source_.picked));
+                throw std::runtime_error(
+                    unless_held(chd, source_.picked, cannot_write_image_message(source_.picked)));
             }
         } catch (...) {
             remove_name(made);
@@ -151,8 +166,9 @@ class Opened_chd : public Opened_disc {
         }
         chd_ = open_chd_file(source_);
         // Its tracks beside it, and room for the new CHD.
-        check_free_space(folder_of(chd), tracks_bytes(chd_->reader()) + file_bytes(chd),
-                         source_.picked);
+        std::vector<uint64_t> sizes = track_sizes(chd_->reader());
+        sizes.push_back(file_bytes(chd));
+        require_free_space(folder_of(chd), sizes, source_.picked);
         workspace_.emplace(folder_of(chd), chd_cue_plan(chd_, workspace_cue(".")), nullptr,
                            progress_, source_.picked);
         Image_source tracks = resolve_image_source(path_to_utf8(workspace_->cue()));
@@ -187,7 +203,7 @@ New_image_plan plan_new_chd(const Image_source& source) {
                            chd_info_of(opened.chd()->reader()), made);
     };
     // The work folder's tracks and the new CHD, as large as the original at the most.
-    plan.made_bytes = tracks_bytes(open_chd_file(source)->reader()) +
+    plan.made_bytes = sum_of(track_sizes(open_chd_file(source)->reader())) +
                       file_bytes(path_from_utf8(source.data_path));
     return plan;
 }

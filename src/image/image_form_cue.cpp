@@ -65,28 +65,23 @@ New_image_plan plan_cue_sheet(const Image_source& source, const fs::path& new_im
     const fs::path cue = path_from_utf8(source.picked);
     const File_bytes bytes = read_whole_file(cue);
     const std::string text(bytes.begin(), bytes.end());
-    const std::vector<Cue_file_command> commands = cue_file_commands(text);
+    const std::vector<std::string> names = cue_file_names(text);
     New_image_plan plan;
-    std::string new_text;
-    std::size_t copied_up_to = 0;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        const Cue_file_command& command = commands[i];
-        const auto found = find_cue_file(folder_of(cue), command.name);
+    std::vector<std::string> new_names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto found = find_cue_file(folder_of(cue), names[i]);
         if (!found) {
             throw std::runtime_error(
-                cannot_open_message(path_to_utf8(folder_of(cue) / path_from_utf8(command.name))));
+                cannot_open_message(path_to_utf8(folder_of(cue) / path_from_utf8(names[i]))));
         }
-        const std::string name = track_file_name(i + 1, commands.size(), new_image);
+        new_names.push_back(track_file_name(i + 1, names.size(), new_image));
         std::error_code error;
         const bool data_track = fs::equivalent(*found, path_from_utf8(source.data_path), error);
-        plan.files.push_back(New_image_file::copy(new_image.parent_path() / path_from_utf8(name),
-                                                  *found, data_track));
-        new_text += text.substr(copied_up_to, command.name_begin - copied_up_to);
-        new_text += "\"" + name + "\"";
-        copied_up_to = command.name_end;
+        plan.files.push_back(New_image_file::copy(
+            new_image.parent_path() / path_from_utf8(new_names.back()), *found, data_track));
     }
-    new_text += text.substr(copied_up_to);
-    plan.files.push_back(New_image_file::written(new_image, new_text));
+    plan.files.push_back(
+        New_image_file::written(new_image, cue_sheet_with_file_names(text, new_names)));
     return plan;
 }
 

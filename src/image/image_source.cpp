@@ -146,6 +146,16 @@ Image_source resolve_image_source(const std::string& picked,
     if (probe.holds(0, pbp_magic)) {
         throw std::runtime_error(pbp_message(picked));
     }
+    // A sheet by its name that is none by its text: the line that is not one.
+    if (upper(path_to_utf8(path_from_utf8(picked).extension())) == cue_extension) {
+        const std::string text(probe.start.begin(), probe.start.end());
+        if (const auto line = first_line_not_a_command(text)) {
+            throw std::runtime_error(cue_sheet_unreadable_message(picked, *line));
+        }
+        if (probe.whole) {
+            throw std::runtime_error(cue_without_data_track_message(picked));
+        }
+    }
     if (is_audio_track(picked)) {
         throw std::runtime_error(audio_track_message(picked));
     }

@@ -7,7 +7,10 @@
 
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
+#include "image/final_name.h"
+#include "image/free_space.h"
 #include "image/image_errors.h"
+#include "image/leftovers.h"
 #include "image/paths.h"
 #include "platform/file_copy.h"
 #include "platform/files.h"
@@ -106,10 +109,21 @@ std::vector<fs::path> New_image_sink::outputs() const {
     return outputs;
 }
 
-uint64_t New_image_sink::needed_bytes() const {
-    uint64_t needed = plan_.made_bytes;
+std::vector<uint64_t> New_image_sink::sizes() const {
+    std::vector<uint64_t> sizes;
     for (const New_image_file& file : plan_.files) {
-        needed += size_of(file);
+        sizes.push_back(size_of(file));
+    }
+    if (plan_.made_bytes != 0) {
+        sizes.push_back(plan_.made_bytes);
+    }
+    return sizes;
+}
+
+uint64_t New_image_sink::needed_bytes() const {
+    uint64_t needed = 0;
+    for (const uint64_t size : sizes()) {
+        needed += size;
     }
     return needed;
 }
@@ -121,16 +135,14 @@ void New_image_sink::check() const {
     if (!fs::is_directory(folder, error)) {
         throw std::runtime_error(output_folder_message(shown));
     }
+    sweep_leftovers(folder);
     for (const fs::path& target : outputs()) {
         refuse_special_file(target);
         if (!force_ && fs::exists(fs::symlink_status(target, error))) {
             throw std::runtime_error(output_exists_message(utf8_text(target)));
         }
     }
-    const fs::space_info space = fs::space(folder, error);
-    if (!error && space.available < needed_bytes()) {
-        throw std::runtime_error(free_space_message(shown, needed_bytes()));
-    }
+    require_free_space(folder, sizes(), shown);
 }
 
 void New_image_sink::apply(const Disc_patch& patch) {
@@ -167,11 +179,11 @@ void New_image_sink::write_files(const Disc_patch& patch) const {
             }
         }
         for (Made_file& file : made) {
-            std::error_code error;
-            fs::rename(file.temporary, file.target, error);
-            if (error) {
-                throw std::runtime_error(cannot_write_file_message(utf8_text(file.target)));
+            // The sheet or control file (last) names the others: their names reach the disk first.
+            if (&file == &made.back() && made.size() > 1) {
+                sync_folder(folder_of(new_image_));
             }
+            take_final_name(file.temporary, file.target, force_);
             file.renamed = true;
         }
     } catch (...) {
@@ -196,11 +208,7 @@ void New_image_sink::make_image(const Disc_patch& patch) const {
             throw std::logic_error("a new image made by a tool needs the opened pick");
         }
         plan_.make(*disc_, patch, temporary);
-        std::error_code error;
-        fs::rename(temporary, new_image_, error);
-        if (error) {
-            throw std::runtime_error(cannot_write_file_message(utf8_text(new_image_)));
-        }
+        take_final_name(temporary, new_image_, force_);
     } catch (...) {
         remove_name(temporary);
         throw;

@@ -40,11 +40,13 @@ class New_image_sink : public Output_sink {
     void check() const override;
 
     // Writes every file (the data track's copy with the patch's runs), syncs, renames; or has
-    // the form's tool make the new image. On any failure every file made so far is removed,
-    // and the message is thrown.
+    // the form's tool make the new image. Without force a name taken meanwhile is never
+    // replaced (the exists message). On any failure every file made so far is removed, and the
+    // message is thrown.
     void apply(const Disc_patch& patch) override;
 
   private:
+    std::vector<uint64_t> sizes() const;  // of every file it writes, for the room they take
     uint64_t needed_bytes() const;
     void write_files(const Disc_patch& patch) const;
     void make_image(const Disc_patch& patch) const;

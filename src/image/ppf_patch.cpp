@@ -9,6 +9,7 @@
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
 #include "image/image_errors.h"
+#include "image/leftovers.h"
 #include "image/paths.h"
 
 namespace {
@@ -126,14 +127,22 @@ std::vector<uint8_t> encode_ppf_patch(const Disc_patch& patch, std::string_view 
     return out;
 }
 
+void refuse_foreign_patch(const std::filesystem::path& path, bool force) {
+    if (!force && file_kind(path) == File_kind::regular && !is_own_ppf_patch(path)) {
+        throw std::runtime_error(foreign_patch_message(utf8_text(path)));
+    }
+}
+
 void Ppf_sink::check() const {
     refuse_special_file(path_);
     std::error_code error;
     if (!std::filesystem::is_directory(folder_of(path_), error)) {
         throw std::runtime_error(output_folder_message(utf8_text(path_)));
     }
+    refuse_foreign_patch(path_, force_);
 }
 
 void Ppf_sink::apply(const Disc_patch& patch) {
+    sweep_leftovers(path_.parent_path());
     write_whole_file(path_, encode_ppf_patch(patch, description_));
 }

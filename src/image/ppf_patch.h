@@ -45,6 +45,10 @@ std::string ppf_description(std::string_view version, std::string_view settings_
 // tool's patch, a file too short, one that cannot be read) is not.
 bool is_own_ppf_patch(const std::filesystem::path& path);
 
+// A file at path that is not one of this program's patches is replaced only with force; throws
+// "The file "PATCH" is not a patch of this program; choose another name or add --force."
+void refuse_foreign_patch(const std::filesystem::path& path, bool force);
+
 // The patch's bytes: the header with description (padded with spaces to its field, cut past
 // it), then one record per stretch of differing bytes in ascending order, split at 255 bytes;
 // stretches fewer than 9 bytes apart share a record (9 is what a record's own header costs).
@@ -55,12 +59,14 @@ std::vector<uint8_t> encode_ppf_patch(const Disc_patch& patch, std::string_view 
 // Writes the job's patch as a PPF file, whole: a temporary file, synced, renamed over path.
 class Ppf_sink : public Output_sink {
   public:
-    Ppf_sink(std::filesystem::path path, std::string description)
-        : path_(std::move(path)), description_(std::move(description)) {}
+    // force: another program's file at path is replaced too.
+    Ppf_sink(std::filesystem::path path, std::string description, bool force)
+        : path_(std::move(path)), description_(std::move(description)), force_(force) {}
 
     std::vector<std::filesystem::path> inputs() const override { return {}; }
     std::vector<std::filesystem::path> outputs() const override { return {path_}; }
-    // The patch's folder is there, and its name is no folder, device or pipe.
+    // The patch's folder is there, its name is no folder, device or pipe, and (unless force)
+    // no other program's file.
     void check() const override;
     // Throws the whole-file messages; an earlier file at path stays as it was then.
     void apply(const Disc_patch& patch) override;
@@ -68,4 +74,5 @@ class Ppf_sink : public Output_sink {
   private:
     std::filesystem::path path_;
     std::string description_;
+    bool force_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/escaped_text.h"
 #include "jobs/job_hint.h"
@@ -18,6 +19,23 @@ inline std::string output_is_input_message(const std::string& output) {
            "\" is also an input of this job; choose another path.";
 }
 
+// A configuration file the job's randomizers read is not there: the job goes on as the
+// randomizers do without it (what it then changes is effect), and says so, as another game
+// comes out than with the file.
+inline std::string missing_config_message(const std::string& name,
+                                          const std::vector<std::string>& places,
+                                          const std::string& effect) {
+    std::string looked;
+    for (const std::string& place : places) {
+        looked += (looked.empty() ? "" : ", ") + escaped_text(place);
+    }
+    return "Note: " + name + " was not found (looked in: " + looked + "); " + effect;
+}
+inline constexpr char missing_chaos_model_effect[] = "chaos models leave every model as it is.";
+inline constexpr char missing_exception_skill_effect[] =
+    "techniques and technique effects are then drawn from every technique, the story's own "
+    "included.";
+
 inline std::string log_not_written_message(const std::string& log) {
     return "Warning: the option log \"" + escaped_text(log) + "\" could not be written.";
 }
@@ -29,7 +47,7 @@ inline std::string replaced_files_message(const std::string& folder) {
 
 // The summary line of an export into a folder that did not exist: it made it and its parents.
 inline std::string created_folder_message(const std::string& folder) {
-    return "Created the folder " + folder;
+    return "Created the folder " + escaped_text(folder);
 }
 
 // The name of the folder that keeps them: "replaced-YYYYMMDD-HHMMSS".

@@ -14,7 +14,8 @@ std::unique_ptr<Output_sink> make_patch(const Output_request& request) {
     // The header holds the game's settings code.
     return std::make_unique<Ppf_sink>(
         request.output.path,
-        ppf_description(program_version, option_code(request.options, *request.options.seed)));
+        ppf_description(program_version, option_code(request.options, *request.options.seed)),
+        request.output.force);
 }
 
 // Emulators that look a patch up by the disc's ID rather than beside the image.
@@ -34,6 +35,7 @@ const Output_row patch_output{
     .option = "--ppf",
     .value_name = "PATCH",
     .usage = "write a PPF patch for emulators; the picked image stays clean",
+    .takes_force = true,
     .default_path = default_patch_path,
     .replaces_freely = is_own_ppf_patch,
     .make = make_patch,

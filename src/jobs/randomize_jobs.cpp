@@ -20,6 +20,7 @@
 #include "jobs/seed.h"
 #include "jobs/set_options.h"
 #include "jobs/spoiler.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -66,6 +67,10 @@ class Randomization {
     void randomize(const Data_files& data, const Spoiler::Reach& reach = {}) {
         plan_ = set_options(options_, data, config_, random_);
         log_ += plan_.log;
+        note_missing_config(plan_.reads_chaos_model, config_.chaos_model, chaos_model_config,
+                            missing_chaos_model_effect);
+        note_missing_config(plan_.reads_exception_skill, config_.exception_skill,
+                            exception_skill_config, missing_exception_skill_effect);
         for (const auto& [key, model] : plan_.models) {
             data.load(*model);
         }
@@ -118,6 +123,7 @@ class Randomization {
         result.seed = seed();
         result.settings_code = settings_code_;
         result.checksum = checksum_;
+        result.warnings = notes_;
         auto changes = changes_.begin();
         for (const auto& [key, model] : plan_.models) {
             Written_file file;
@@ -132,11 +138,27 @@ class Randomization {
     }
 
   private:
+    // A configuration file the randomizers read and did not find: the job goes on without it,
+    // as the randomizers allow, but another game comes out than with the file.
+    void note_missing_config(bool read, const std::filesystem::path& file, const char* name,
+                             const char* effect) {
+        if (!read || file_kind(file) != File_kind::missing) {
+            return;
+        }
+        std::vector<std::string> places;
+        for (const auto& place : config_file_places(settings_.config_dir, name)) {
+            places.push_back(utf8_text(place));
+        }
+        notes_.push_back(missing_config_message(name, places, effect));
+        log_line(notes_.back());
+    }
+
     const Option_set& options_;
     const Job_settings& settings_;
     const Config_files config_;
     Job_random random_;
     std::string log_;
+    std::vector<std::string> notes_;
     Job_plan plan_;
     std::vector<File_changes> changes_;
     std::string settings_code_;
@@ -160,9 +182,13 @@ std::string test_folder_text(std::string folder) {
 // An existing folder is used as it is; any other failure to create it ends the job.
 void create_test_folder(const std::filesystem::path& folder) {
     std::error_code error;
-    std::filesystem::create_directory(folder, error);
+    const bool created = std::filesystem::create_directory(folder, error);
     if (!std::filesystem::is_directory(folder, error)) {
         throw std::runtime_error(test_folder_error_message);
+    }
+    // Its files are synced into it; its own name must reach the disk too.
+    if (created) {
+        sync_folder(folder.parent_path());
     }
 }
 
@@ -215,13 +241,17 @@ Job_result test_job(const std::string& data_folder, const Option_set& options,
     job.check_outputs(data, {}, test_files);
 
     // The folder is made only once the randomization has succeeded, so a failed job leaves no
-    // trace on disk.
+    // trace on disk. Its files are replaced together: a file that cannot be replaced (held open
+    // by another program) leaves the folder of the last test, not half of each.
     job.randomize(data);
     job.write_spoiler();
     create_test_folder(path_from_utf8(test_folder));
+    std::vector<Whole_file> files;
     for (const auto& [key, model] : job.models()) {
-        model->write_file(path_to_utf8(data_file_path(test_folder, key)));
+        files.push_back({data_file_path(test_folder, key),
+                         std::span<const uint8_t>(model->buffer.get(), model->size)});
     }
+    write_whole_files(files);
     Job_result result =
         job.result([&](const std::string& key) { return data_file_path(test_folder, key); });
     job.write_log(result);

@@ -38,6 +38,7 @@ class Plan_builder {
                 break;
             case Model_choice::chaos:
                 add(std::make_unique<Model_chaos>(enemies_, random_, config_.chaos_model));
+                plan_.reads_chaos_model = true;
                 break;
             case Model_choice::maintain_type:
                 add(std::make_unique<Model_maintain_type>(enemies_, random_));
@@ -53,10 +54,12 @@ class Plan_builder {
             case Move_choice::rank:
                 add(std::make_unique<Tech_maintain_type>(skills_, enemies_, vexlings_, random_,
                                                          config_.exception_skill));
+                plan_.reads_exception_skill = true;
                 break;
             case Move_choice::any:
                 add(std::make_unique<Tech_randomizer>(skills_, enemies_, random_,
                                                       config_.exception_skill));
+                plan_.reads_exception_skill = true;
                 break;
             case Move_choice::unchecked:
                 break;
@@ -121,6 +124,7 @@ class Plan_builder {
         if (on) {
             add(std::make_unique<Tech_particles_randomizer>(skills_, random_,
                                                             config_.exception_skill));
+            plan_.reads_exception_skill = true;
             map(skills_);
         } else {
             load_now(skills_);

@@ -39,6 +39,9 @@ struct Config_files {
 // Both files inside config_dir; with an empty config_dir, each is found by the resource lookup
 // (platform/resource_lookup.h).
 Config_files find_config_files(const std::filesystem::path& config_dir);
+// Where find_config_files looks for the file name, first to last.
+std::vector<std::filesystem::path> config_file_places(const std::filesystem::path& config_dir,
+                                                      const std::string& name);
 
 // The spin button's value truncated toward zero to a signed 32-bit number.
 int32_t multiplier_value(double spin_value);
@@ -51,6 +54,9 @@ struct Job_plan {
     Models_map models;
     Randomizer_list randomizers;
     std::string log;  // one line per option group, each ending in '\n'
+    // Which configuration files the randomizers read (a missing one changes what they do).
+    bool reads_chaos_model = false;
+    bool reads_exception_skill = false;
 };
 
 // Builds the plan for options. Loads the model table (uncatchable on) and the technique table

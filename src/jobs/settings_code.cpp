@@ -3,10 +3,12 @@
 #include <bit>
 #include <cctype>
 
+#include "files/escaped_text.h"
+
 using namespace settings_code;
 
 std::string invalid_settings_code_message(const std::string& text) {
-    return "Not a valid settings code: " + text;
+    return "Not a valid settings code: " + escaped_text(text);
 }
 
 namespace {

@@ -54,6 +54,8 @@ std::filesystem::path new_replaced_folder(const std::string& data_folder) {
             path_from_utf8(data_folder) / (k == 1 ? name : name + "-" + std::to_string(k));
         std::error_code error;
         if (std::filesystem::create_directory(folder, error)) {
+            // The files moved into it are only as safe as its own name.
+            sync_folder(folder.parent_path());
             return folder;
         }
         if (error || k > most_tries) {

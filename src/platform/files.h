@@ -73,14 +73,33 @@ bool is_read_only_file(const std::filesystem::path& path);
 // Removes a name; false when it could not (a missing name included).
 bool remove_name(const std::filesystem::path& path);
 // Gives the file at from the name to, replacing what was there in one step (rename(2),
-// MoveFileExW with write-through).
+// MoveFileExW with write-through). A target that another program holds open is waited for
+// (wait_while_held) and tried once more.
 bool replace_name(const std::filesystem::path& from, const std::filesystem::path& to);
+// Gives the file at from the name to only while no file has that name, in one step that a file
+// made there meanwhile cannot slip past: renameat2 with RENAME_NOREPLACE, link and unlink where
+// the file system has no such rename, MoveFileExW without replacing on Windows.
+enum class Rename_result { done, name_taken, failed };
+Rename_result rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether another program holds the file open and does not share it, so that it cannot be read,
+// written or replaced now: a Windows sharing violation. Never on POSIX systems, where an open
+// file keeps no one else out.
+bool held_by_another_program(const std::filesystem::path& path);
+// Waits about a second at most while another program holds the file (a virus scanner soon lets
+// go, an emulator does not): true once no one holds it.
+bool wait_while_held(const std::filesystem::path& path);
 // Flushes a folder's entries (a created, renamed or removed name) to the disk; best effort
 // where the system cannot sync a folder.
 bool sync_folder(const std::filesystem::path& folder);
 
-// Bytes free for this user on the file system of folder; none when the system does not say.
-std::optional<uint64_t> free_space(const std::filesystem::path& folder);
+// Room for this user on the file system of folder, in its blocks (a file takes whole blocks);
+// none when the system does not say.
+struct Free_blocks {
+    uint64_t available = 0;
+    uint64_t block_size = 1;
+};
+std::optional<Free_blocks> free_blocks(const std::filesystem::path& folder);
 
 enum class Lock_kind { shared, exclusive };
 

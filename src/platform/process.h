@@ -26,9 +26,16 @@ struct Process_result {
     bool succeeded() const { return exited && exit_status == 0 && !stopped; }
 };
 
+// The executable file called name in folder (on Windows name.exe first, then name); none when
+// there is none.
+std::optional<std::filesystem::path> program_in_folder(const std::filesystem::path& folder,
+                                                       const std::string& name);
 // The first executable file called name in the folders of PATH (on Windows name.exe too);
 // none when there is none.
 std::optional<std::filesystem::path> find_program(const std::string& name);
+// The program beside this program's own executable (where a Windows player puts chdman.exe,
+// which no installer puts on PATH), else the first in PATH.
+std::optional<std::filesystem::path> find_program_beside_or_in_path(const std::string& name);
 
 // Starts program with arguments (argument 0 is the program itself, all UTF-8), standard input
 // from the null device, and waits for its end. The program dies with this process (a killed job

@@ -10,8 +10,16 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Standard output and error as the core writes them: a pipe whose reader went away is a failed
 // write, not the end of the process (SIGPIPE ignored); on Windows bytes pass unchanged (no CR
-// before LF, the same bytes as elsewhere) and a console shows UTF-8.
+// before LF, the same bytes as elsewhere), and std::cout and std::cerr, where they are a
+// console, write their UTF-8 text through WriteConsoleW, so that every name reads right there.
 void prepare_standard_streams();
+
+// True when the program has a console window of its own that closes when it ends: started from
+// Explorer (a double-click, a file dropped on it), not from a command prompt. Never on POSIX
+// systems.
+bool console_closes_with_program();
+// Waits until Enter is pressed in the program's console (returns at once without one).
+void wait_for_enter();
 
 // True when standard error is a terminal (a progress line may rewrite itself there).
 bool standard_error_is_terminal();

@@ -62,9 +62,9 @@ void check_cue_files(const std::string& cue) {
         return;
     }
     const auto folder = path_from_utf8(cue).parent_path();
-    for (const Cue_file_command& command : cue_file_commands(text)) {
-        if (!find_cue_file(folder, command.name)) {
-            throw std::runtime_error(cue_file_not_chosen_message(command.name));
+    for (const std::string& name : cue_file_names(text)) {
+        if (!find_cue_file(folder, name)) {
+            throw std::runtime_error(cue_file_not_chosen_message(name));
         }
     }
 }

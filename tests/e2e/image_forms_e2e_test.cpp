@@ -122,6 +122,18 @@ std::vector<Form> forms() {
              return folder / (cue_stem + ".cue");
          },
          files({cue_stem + ".bin"}), files({cue_stem + ".cue"})},
+        // A sheet saved by a Windows editor as UTF-16 (little-endian, with its mark).
+        {"cue_sheet_utf16", "cue sheet", false,
+         [](const fs::path& folder) {
+             krv_test::run_sample_tool({(folder / "disc.bin").string(), "--cue"});
+             Bytes sheet = {0xFF, 0xFE};
+             for (const char c : krv_test::read_file_text(folder / "disc.cue")) {
+                 sheet.insert(sheet.end(), {static_cast<uint8_t>(c), 0});
+             }
+             krv_test::write_file_bytes(folder / "disc.cue", sheet);
+             return folder / "disc.cue";
+         },
+         files({"disc.bin"}), files({"disc.cue"})},
         {"cue_sheet_other_letter_case", "cue sheet", false,
          [](const fs::path& folder) { return sample_with_capitals_sheet(folder, "disc"); },
          files({"disc.bin"}), files({"disc.cue"})},
@@ -305,6 +317,46 @@ TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(lines_of(piped.out)[1], "Format: CHD, codecs cdlz cdzl cdfl");
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// chdman beside the program comes first, before PATH: where a Windows player puts chdman.exe.
+TEST(Chd_image, chdman_beside_the_program_is_found_without_path) {
+    if (!have_chdman()) {
+        GTEST_SKIP() << "chdman is not installed";
+    }
+    krv_test::Temp_folder root("krv-forms-beside");
+    const fs::path chd = forms().back().make(root.path());
+    fs::create_directories(root / "data");
+    ASSERT_EQ(run_krvrand({"export", "--image", chd.string(), "--data", (root / "data").string()},
+                          root.path())
+                  .status,
+              0);
+    const krv_test::Temp_folder bin("krv-forms-beside-bin");
+    fs::copy_file(krvrand_path(), bin / "krvrand");
+    fs::permissions(bin / "krvrand", fs::perms::owner_all);
+    // It marks that it ran, then is Debian's chdman.
+    krv_test::write_file_text(
+        bin / "chdman", "#!/bin/sh\n: > " + krv_test::shell_quote((root / "ran").string()) +
+                            "\nexec " + krv_test::shell_quote(tool_path("chdman")) + " \"$@\"\n");
+    fs::permissions(bin / "chdman", fs::perms::owner_all);
+    // A job that writes the CHD in place, with no chdman in PATH.
+    const auto randomize = [&](const fs::path& program) {
+        return krv_test::run_command(
+            "PATH=/nonexistent-krv-path " + krv_test::shell_quote(program.string()) +
+            " randomize --seed 3 --log /dev/null --image " + krv_test::shell_quote(chd.string()) +
+            " --data " + krv_test::shell_quote((root / "data").string()) + " --config-dir " +
+            krv_test::shell_quote(KRV_SOURCE_DIR "/assets/config") + " >/dev/null 2>&1");
+    };
+    EXPECT_EQ(randomize(krvrand_path()), 1) << "no chdman in PATH, none beside the build's krvrand";
+    EXPECT_FALSE(fs::exists(root / "ran"));
+    EXPECT_EQ(randomize(bin / "krvrand"), 0);
+    EXPECT_TRUE(fs::exists(root / "ran"));
 }
 
 }  // namespace

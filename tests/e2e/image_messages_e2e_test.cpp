@@ -12,14 +12,6 @@ using krv_test::Bytes;
 using krv_test::read_file_bytes;
 using krv_test::write_file_bytes;
 
-std::string tool_path(const std::string& name) {
-    const krv_test::Temp_folder io("krv-e2e-which");
-    krv_test::run_command("command -v " + name + " > " +
-                          krv_test::shell_quote((io / "w").string()));
-    auto lines = lines_of(krv_test::read_file_text(io / "w"));
-    return lines.empty() ? "" : lines.front();
-}
-
 Bytes with_magic(std::string_view magic) {
     Bytes bytes(60000, 0x5A);
     std::copy(magic.begin(), magic.end(), bytes.begin());
@@ -183,6 +175,41 @@ std::vector<Unsupported> cases() {
          [](const fs::path& p) {
              return "The cue sheet \"" + p.string() + "\" names no MODE2/2352 data track.";
          }},
+        // A sheet by its name whose text is none: the line that is not a cue command.
+        {"cue_with_a_line_that_is_no_command",
+         [](const fs::path& f) {
+             krv_test::make_sample_image(f, "disc.bin");
+             krv_test::write_file_text(f / "disc.cue",
+                                       "FILE \"disc.bin\" BINARY\n\n  TRAK 01 MODE2/2352\n"
+                                       "    INDEX 01 00:00:00\n");
+             return f / "disc.cue";
+         },
+         [](const fs::path& p) {
+             return "The cue sheet \"" + p.string() +
+                    "\" cannot be read: line 3 is not a cue command.";
+         }},
+        {"cue_of_utf16_without_its_mark",
+         [](const fs::path& f) {
+             krv_test::make_sample_image(f, "disc.bin");
+             Bytes sheet;
+             for (const char c : std::string("FILE \"disc.bin\" BINARY\r\n")) {
+                 sheet.insert(sheet.end(), {static_cast<uint8_t>(c), 0});
+             }
+             write_file_bytes(f / "DISC.CUE", sheet);
+             return f / "DISC.CUE";
+         },
+         [](const fs::path& p) {
+             return "The cue sheet \"" + p.string() +
+                    "\" cannot be read: line 1 is not a cue command.";
+         }},
+        {"cue_of_comments_only",
+         [](const fs::path& f) {
+             krv_test::write_file_text(f / "disc.cue", "REM made by hand\nTITLE \"Korvane\"\n");
+             return f / "disc.cue";
+         },
+         [](const fs::path& p) {
+             return "The cue sheet \"" + p.string() + "\" names no MODE2/2352 data track.";
+         }},
         {"cue_whose_file_is_missing",
          [](const fs::path& f) {
              krv_test::write_file_text(
@@ -313,9 +340,11 @@ TEST_F(Chd_failure, read_only_chd_says_to_make_it_writable) {
         const Cli_run run =
             run_krvrand({command, "--image", chd_.string(), "--data", data()}, root_.path());
         EXPECT_EQ(run.status, 1) << command;
-        EXPECT_EQ(run.err,
-                  "Cannot open the file: " + chd_.string() +
-                      "\nThe image is read-only; make it writable, or use --output or --ppf.\n");
+        // Only randomize has other outputs to offer.
+        EXPECT_EQ(run.err, "Cannot open the file: " + chd_.string() +
+                               "\nThe image is read-only; make it writable" +
+                               (command == "randomize" ? ", or use --output or --ppf" : "") +
+                               ".\n");
         expect_original_alone();
     }
 }

@@ -11,12 +11,22 @@
 #include <vector>
 
 #include "image/sector_geometry.h"
+#include "support/files.h"
 #include "support/test_image.h"
 
 namespace e2e {
 
 inline bool have_tool(const std::string& name) {
     return krv_test::run_command("command -v " + name + " > /dev/null 2>&1") == 0;
+}
+
+// Where PATH finds the program name; empty when nowhere.
+inline std::string tool_path(const std::string& name) {
+    const krv_test::Temp_folder io("krv-e2e-which");
+    krv_test::run_command("command -v " + name + " > " +
+                          krv_test::shell_quote((io / "w").string()));
+    auto lines = krv_test::lines_of(krv_test::read_file_text(io / "w"));
+    return lines.empty() ? "" : lines.front();
 }
 
 // Found on the PATH and able to start (a stale link or a missing library gives 127).

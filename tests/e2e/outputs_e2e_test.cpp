@@ -3,7 +3,10 @@
 // --data and without it; the pick never changes; refusals change nothing.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <functional>
 
@@ -344,6 +347,130 @@ TEST_F(Output_refusals, force_replaces_an_existing_new_image) {
     EXPECT_NE(read_file_bytes(target), original_image_);
 }
 
+// Another job's NEW appears after this job checked the name: the job stops in the middle of
+// writing its spoiler into a pipe (a page of room) while the file is made, and must then leave
+// that file alone.
+TEST_F(Output_refusals, a_new_image_made_meanwhile_is_never_replaced_without_force) {
+    const fs::path pipe = root_ / "spoiler.pipe";
+    const fs::path target = root_ / "new.bin";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    // A writer of the test's own keeps the pipe open, so that reads wait for the job's bytes.
+    const int held = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+    const std::string line = krv_test::shell_quote(krvrand_path().string()) +
+                             " randomize --image " + krv_test::shell_quote(image()) + " --output " +
+                             krv_test::shell_quote(target.string()) +
+                             " --seed 3 --log /dev/null --spoiler " +
+                             krv_test::shell_quote(pipe.string()) + " 2>&1 >/dev/null; echo $?";
+    FILE* job = ::popen(line.c_str(), "r");
+    ASSERT_NE(job, nullptr);
+
+    char byte = 0;
+    ASSERT_EQ(::read(reader, &byte, 1), 1);  // the job is past its checks, its pipe full
+    krv_test::write_file_text(target, "another job's image");
+    ::close(held);
+    std::vector<char> rest(65536);
+    while (::read(reader, rest.data(), rest.size()) > 0) {
+    }
+    ::close(reader);
+    std::string told;
+    for (int c = std::fgetc(job); c != EOF; c = std::fgetc(job)) {
+        told += static_cast<char>(c);
+    }
+    ::pclose(job);
+
+    EXPECT_EQ(told, "The file \"" + target.string() +
+                        "\" exists; choose another name or add --force.\n1\n");
+    EXPECT_EQ(read_file_text(target), "another job's image");
+    EXPECT_EQ(read_file_bytes(image_), original_image_);
+    for (const auto& entry : fs::directory_iterator(root_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".krv-tmp-"), std::string::npos)
+            << entry.path();
+    }
+}
+
+// Temporary files and CHD folders of killed jobs go from every folder a job writes into; those
+// of a running process (1 always runs; no process has the id 999999999) stay.
+TEST_F(Output_refusals, leftovers_of_killed_jobs_go_from_every_folder_a_job_writes) {
+    const fs::path out = root_ / "out";
+    const fs::path chd_folder = root_ / "chd";
+    const struct {
+        const char* name;
+        fs::path folder;
+        std::vector<std::string> arguments;
+        bool needs_chdman;
+    } cases[] = {
+        {"a new image's folder",
+         out,
+         {"randomize", "--image", image(), "--output", (out / "new.bin").string(), "--log",
+          "/dev/null"},
+         false},
+        {"a patch's folder",
+         out,
+         {"randomize", "--image", image(), "--ppf", (out / "new.ppf").string(), "--log",
+          "/dev/null"},
+         false},
+        {"a CHD's folder",
+         chd_folder,
+         {"info", "--image", (chd_folder / "disc.chd").string()},
+         true},
+    };
+    for (const auto& c : cases) {
+        if (c.needs_chdman && !have_chdman()) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        fs::remove_all(c.folder);
+        fs::create_directories(c.folder / ".krv-chd-999999999-0");
+        fs::create_directories(c.folder / ".krv-chd-1-0");
+        krv_test::write_file_text(c.folder / ".krv-chd-999999999-0" / "image.bin", "half");
+        krv_test::write_file_text(c.folder / ".new.bin.krv-tmp-999999999-0", "half");
+        krv_test::write_file_text(c.folder / ".new.bin.krv-tmp-1-0", "in use");
+        if (c.needs_chdman) {
+            krv_test::make_sample_chd(c.folder / "disc.chd");
+        }
+        const Cli_run job = run(c.arguments);
+        ASSERT_EQ(job.status, 0) << job.err;
+        EXPECT_FALSE(fs::exists(c.folder / ".krv-chd-999999999-0"));
+        EXPECT_FALSE(fs::exists(c.folder / ".new.bin.krv-tmp-999999999-0"));
+        EXPECT_TRUE(fs::exists(c.folder / ".krv-chd-1-0"));
+        EXPECT_TRUE(fs::exists(c.folder / ".new.bin.krv-tmp-1-0"));
+    }
+}
+
+// A patch of an earlier run is replaced; any other file at the patch's name only with --force.
+TEST_F(Output_refusals, a_patch_replaces_only_its_own_kind_without_force) {
+    const fs::path patch = root_ / "game.ppf";
+    const std::string refusal = "The file \"" + patch.string() +
+                                "\" is not a patch of this program; choose another name or add "
+                                "--force.";
+    std::string other_tool(60, ' ');
+    other_tool.replace(0, 5, "PPF30");
+    other_tool.replace(6, 13, "Another patch");
+    const struct {
+        const char* name;
+        std::string there;
+    } foreign[] = {{"someone's notes", "Seed: 12\n"}, {"another tool's patch", other_tool}};
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.name);
+        krv_test::write_file_text(patch, c.there);
+        expect_refused({"--ppf", patch.string()}, refusal);
+        const Cli_run forced = run({"randomize", "--image", image(), "--ppf", patch.string(),
+                                    "--force", "--seed", "3", "--log", "/dev/null"});
+        ASSERT_EQ(forced.status, 0) << forced.err;
+        EXPECT_EQ(read_file_text(patch).rfind("PPF30\x02KRV Randomizer ", 0), 0u);
+    }
+    // Our own patch from that run: replaced by the next, no --force needed.
+    const Cli_run again = run({"randomize", "--image", image(), "--ppf", patch.string(), "--seed",
+                               "4", "--log", "/dev/null"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(read_file_bytes(image_), original_image_);
+}
+
 TEST_F(Output_refusals, a_new_image_in_a_read_only_folder_is_refused) {
     if (running_as_root()) {
         GTEST_SKIP() << "root writes into read-only folders";
@@ -370,6 +497,39 @@ TEST_F(Output_refusals, an_image_being_changed_in_place_is_not_read_meanwhile) {
     EXPECT_EQ(read_file_text(root_ / "err"),
               "The image \"" + image() + "\" is in use by another job.\n");
     EXPECT_FALSE(fs::exists(root_ / "x.ppf"));
+}
+
+// A file system with room for the track's bytes but not for the track and its sheet in whole
+// blocks: a tmpfs of exactly the track's pages, in a mount namespace of krvrand's own.
+TEST_F(Output_refusals, a_disk_without_room_in_whole_blocks_gets_the_free_space_message) {
+    if (krv_test::run_command("unshare -rm true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no mount namespace here (unshare -rm)";
+    }
+    const fs::path source = root_ / "source";
+    const fs::path small = root_ / "small";
+    fs::create_directories(source);
+    fs::create_directories(small);
+    krv_test::run_sample_tool({(source / "disc.bin").string(), "--cue"});
+    const uint64_t page = 4096;
+    const uint64_t track_pages = (fs::file_size(source / "disc.bin") + page - 1) / page;
+    const std::string target = (small / "new.cue").string();
+    const std::string inside =
+        "mount -t tmpfs -o size=" + std::to_string(track_pages * page) + " tmpfs " +
+        krv_test::shell_quote(small.string()) + " && { " +
+        krv_test::shell_quote(krvrand_path().string()) + " randomize --image " +
+        krv_test::shell_quote((source / "disc.cue").string()) + " --output " +
+        krv_test::shell_quote(target) + " --seed 3 --log /dev/null 2>" +
+        krv_test::shell_quote((root_ / "err").string()) + "; echo $? >" +
+        krv_test::shell_quote((root_ / "status").string()) + "; ls -A " +
+        krv_test::shell_quote(small.string()) + " >" +
+        krv_test::shell_quote((root_ / "left").string()) + "; }";
+    ASSERT_EQ(krv_test::run_command("unshare -rm sh -c " + krv_test::shell_quote(inside) +
+                                    " >/dev/null 2>&1"),
+              0);
+    EXPECT_EQ(read_file_text(root_ / "status"), "1\n");
+    EXPECT_EQ(read_file_text(root_ / "err"),
+              "Not enough free space beside \"" + target + "\": 1 MB needed.\n");
+    EXPECT_EQ(read_file_text(root_ / "left"), "");
 }
 
 }  // namespace

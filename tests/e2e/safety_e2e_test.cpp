@@ -140,6 +140,19 @@ std::vector<Refusal> refusals() {
          },
          [](const Paths& p) { return test_run(p, {}); },
          [](const Paths& p) { return output_is_input(p.data + "_test/WAZADATA.BIN"); }},
+        // The test folder is replaced as a whole: a file that cannot be replaced (here a folder
+        // in its place; on Windows one that another program holds) leaves the last test's
+        // files, the earlier ones of the map included.
+        {"test_file_that_cannot_be_replaced",
+         [](const Paths& p) {
+             ASSERT_EQ(run_krvrand(test_run(p, {"--log", "/dev/null"}), p.root).status, 0);
+             fs::remove(fs::path(p.data + "_test") / "VEXLNGDT.BIN");
+             fs::create_directory(fs::path(p.data + "_test") / "VEXLNGDT.BIN");
+         },
+         [](const Paths& p) {
+             return std::vector<std::string>{"test", "--data", p.data, "--seed", "6"};
+         },
+         [](const Paths& p) { return not_regular(p.data + "_test/VEXLNGDT.BIN"); }},
         {"export_data_file_is_a_hard_link_to_the_image",
          [](const Paths& p) { replace_by_hard_link(p.image, p.data_file("ENEMYSET.BIN")); },
          [](const Paths& p) { return transfer("export", p); },

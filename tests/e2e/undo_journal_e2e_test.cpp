@@ -8,6 +8,7 @@
 #include "e2e/krvrand_runner.h"
 #include "image/undo_journal.h"
 #include "platform/file_identity.h"
+#include "support/sanitizer_build.h"
 
 namespace e2e {
 namespace {
@@ -46,8 +47,18 @@ class Undo_journal_e2e : public Sample_fixture {
     }
 };
 
-// The image holds the result of seed 2; each journal claims something else.
-TEST_F(Undo_journal_e2e, a_hand_made_or_stale_journal_changes_nothing) {
+// A journal in the layout check, of runs each given its old and new bytes.
+Undo_journal journal_in(Undo_check check, uint64_t size, std::optional<File_identity> identity,
+                        const std::vector<Raw_run>& runs) {
+    Undo_journal journal = undo_journal_for(size, identity.value_or(File_identity{}), runs);
+    journal.identity = identity;
+    journal.check = check;
+    return journal;
+}
+
+// The image holds the result of seed 2; each journal claims something of it, in the current
+// layout and the one before.
+TEST_F(Undo_journal_e2e, a_journal_is_played_back_kept_or_closed_by_what_the_image_holds) {
     const auto [offset, length] = enemies();
     const Bytes seed_5 = randomized("5");
     const fs::path other = root_ / "other.bin";
@@ -55,56 +66,160 @@ TEST_F(Undo_journal_e2e, a_hand_made_or_stale_journal_changes_nothing) {
     krv_test::write_file_bytes(image_, original_image_);
     const Bytes seed_2 = randomized("2");
     const Bytes old_enemies = slice(original_image_, offset, length);
-    const uint32_t crc_now = undo_crc(slice(seed_2, offset, length));
+    const Bytes new_enemies = slice(seed_2, offset, length);
+    Bytes other_new = new_enemies;
+    other_new[length / 2] ^= 0x1;
+    // The job cut in the middle of its run, at a block boundary inside a sector: old after it.
+    const std::size_t cut = (offset + sector + 1000) / 512 * 512 - offset;
+    Bytes cut_image = seed_2;
+    std::copy(old_enemies.begin() + static_cast<std::ptrdiff_t>(cut), old_enemies.end(),
+              cut_image.begin() + static_cast<std::ptrdiff_t>(offset + cut));
     const File_identity image_identity = identity_of(image_);
     const uint64_t size = seed_2.size();
+    const Bytes far(sector, 0);
 
+    enum class Outcome { stale, put_back, closed };
     const struct {
         const char* name;
-        Undo_journal journal;
-        bool played_back;
+        std::optional<File_identity> identity;
+        std::vector<Raw_run> runs;
+        Bytes image;
+        Outcome per_block;
+        Outcome whole_run;
     } cases[] = {
         {"a run past the end",
-         {size,
-          image_identity,
-          {{offset, old_enemies, crc_now}, {uint64_t{1} << 40, Bytes(sector, 0), 0}}},
-         false},
-        {"a run at offset 0", {size, image_identity, {{0, Bytes(sector, 0x33), crc_now}}}, false},
-        {"other new bytes", {size, image_identity, {{offset, old_enemies, crc_now ^ 0x1}}}, false},
+         image_identity,
+         {{offset, old_enemies, new_enemies}, {uint64_t{1} << 40, far, far}},
+         seed_2,
+         Outcome::stale,
+         Outcome::stale},
+        {"a run at offset 0",
+         image_identity,
+         {{0, Bytes(sector, 0x33), far}},
+         seed_2,
+         Outcome::stale,
+         Outcome::stale},
+        {"other new bytes",
+         image_identity,
+         {{offset, old_enemies, other_new}},
+         seed_2,
+         Outcome::stale,
+         Outcome::stale},
         {"another image of the same size",
-         {size,
-          identity_of(other),
-          {{offset, old_enemies, undo_crc(slice(seed_5, offset, length))}}},
-         false},
-        {"an earlier journal with a run past the end",
-         {size, std::nullopt, {{uint64_t{1} << 40, Bytes(sector, 0), 0}}},
-         false},
-        // The journal of the job that wrote seed 2, cut before it could delete it.
+         identity_of(other),
+         {{offset, old_enemies, slice(seed_5, offset, length)}},
+         seed_2,
+         Outcome::stale,
+         Outcome::stale},
+        {"an earliest journal with a run past the end",
+         std::nullopt,
+         {{uint64_t{1} << 40, far, far}},
+         seed_2,
+         Outcome::stale,
+         Outcome::stale},
+        // The journal of the job that wrote seed 2, cut before it could delete it: the image
+        // keeps that job's result.
         {"the journal of the last job",
-         {size, image_identity, {{offset, old_enemies, crc_now}}},
-         true},
+         image_identity,
+         {{offset, old_enemies, new_enemies}},
+         seed_2,
+         Outcome::closed,
+         Outcome::closed},
+        {"the journal of the last job cut inside a sector",
+         image_identity,
+         {{offset, old_enemies, new_enemies}},
+         cut_image,
+         Outcome::put_back,
+         Outcome::stale},
     };
-    for (const auto& c : cases) {
-        krv_test::write_file_bytes(image_, seed_2);
-        const Bytes journal = encode_undo_journal(c.journal);
-        krv_test::write_file_bytes(journal_path(), journal);
-        const Cli_run result = run({"info", "--image", image()});
-        if (c.played_back) {
-            EXPECT_EQ(result.status, 0) << c.name;
-            EXPECT_EQ(krv_test::read_file_bytes(image_), original_image_) << c.name;
-            EXPECT_FALSE(fs::exists(journal_path())) << c.name;
-            continue;
+    const std::string put_back = "The last job on \"" + image() +
+                                 "\" was interrupted; the image was put back as it was before "
+                                 "that job.\n";
+    const std::string closed = "The last job on \"" + image() +
+                               "\" finished writing but was not closed; the image holds its "
+                               "result.\n";
+    for (const Undo_check check : {Undo_check::per_block, Undo_check::whole_run}) {
+        for (const auto& c : cases) {
+            const std::string name =
+                std::string(c.name) + (check == Undo_check::whole_run ? " (KRVUNDO2)" : "");
+            krv_test::write_file_bytes(image_, c.image);
+            const Bytes journal = encode_undo_journal(journal_in(check, size, c.identity, c.runs));
+            krv_test::write_file_bytes(journal_path(), journal);
+            const Cli_run result = run({"info", "--image", image()});
+            const Outcome expected = check == Undo_check::per_block ? c.per_block : c.whole_run;
+            if (expected != Outcome::stale) {
+                EXPECT_EQ(result.status, 0) << name;
+                EXPECT_EQ(result.err, expected == Outcome::put_back ? put_back : closed) << name;
+                EXPECT_EQ(krv_test::read_file_bytes(image_),
+                          expected == Outcome::put_back ? original_image_ : c.image)
+                    << name;
+                EXPECT_FALSE(fs::exists(journal_path())) << name;
+                continue;
+            }
+            EXPECT_EQ(result.status, 1) << name;
+            EXPECT_EQ(result.err, stale_message()) << name;
+            EXPECT_EQ(result.out, "") << name;
+            EXPECT_EQ(fs::file_size(image_), size) << name;
+            EXPECT_EQ(krv_test::read_file_bytes(image_), c.image) << name;
+            EXPECT_EQ(krv_test::read_file_bytes(journal_path()), journal) << name;
+            // A job refuses the image the same way, before it writes anything.
+            const Cli_run job = run({"randomize", "--image", image(), "--data", data()});
+            EXPECT_EQ(job.err, stale_message()) << name;
+            EXPECT_EQ(krv_test::read_file_bytes(image_), c.image) << name;
+            fs::remove(journal_path());
         }
-        EXPECT_EQ(result.status, 1) << c.name;
-        EXPECT_EQ(result.err, stale_message()) << c.name;
-        EXPECT_EQ(result.out, "") << c.name;
-        EXPECT_EQ(fs::file_size(image_), size) << c.name;
-        EXPECT_EQ(krv_test::read_file_bytes(image_), seed_2) << c.name;
-        EXPECT_EQ(krv_test::read_file_bytes(journal_path()), journal) << c.name;
-        // A job refuses the image the same way, before it writes anything.
-        const Cli_run job = run({"randomize", "--image", image(), "--data", data()});
-        EXPECT_EQ(job.err, stale_message()) << c.name;
-        EXPECT_EQ(krv_test::read_file_bytes(image_), seed_2) << c.name;
+    }
+}
+
+// A job through a hard link in another folder left its journal there when the power went; a
+// later job through the real name wrote the same result. The journal found through the link
+// afterwards closes that job: it does not undo the later one.
+TEST_F(Undo_journal_e2e, a_journal_left_through_a_link_never_undoes_a_later_job) {
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path link = elsewhere / "link.bin";
+    fs::create_hard_link(image_, link);
+    const auto [offset, length] = enemies();
+    ASSERT_EQ(run({"randomize", "--image", image(), "--data", data(), "--seed", "9"}).status, 0);
+    const Bytes result = krv_test::read_file_bytes(image_);
+    const fs::path left = fs::path(link.string() + ".krv-undo");
+    krv_test::write_file_bytes(
+        left, encode_undo_journal(undo_journal_for(result.size(), identity_of(image_),
+                                                   {{offset, slice(original_image_, offset, length),
+                                                     slice(result, offset, length)}})));
+
+    const Cli_run info = run({"info", "--image", link.string()});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.err,
+              "The last job on \"" + link.string() +
+                  "\" finished writing but was not closed; the image holds its result.\n");
+    EXPECT_EQ(krv_test::read_file_bytes(image_), result);
+    EXPECT_FALSE(fs::exists(left));
+}
+
+// A file at the journal's name larger than memory: judged by its first bytes, as a process
+// with a few hundred megabytes of address space shows.
+TEST_F(Undo_journal_e2e, a_huge_file_at_the_journals_name_gets_its_message_in_little_memory) {
+    if (krv_test::address_sanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+    }
+    const std::string in_the_way = "The file \"" + journal_path().string() +
+                                   "\" is in the way of the undo journal of \"" + image() +
+                                   "\"; move it away.\n";
+    for (const bool journal_header : {true, false}) {
+        krv_test::write_file_bytes(
+            journal_path(), journal_header ? encode_undo_journal(undo_journal_for(
+                                                 original_image_.size(), identity_of(image_), {}))
+                                           : Bytes{'n', 'o', 't', 'e', 's'});
+        fs::resize_file(journal_path(), uint64_t{40} << 30);
+        const std::string line = "ulimit -v 400000 && " +
+                                 krv_test::shell_quote(krvrand_path().string()) + " info --image " +
+                                 krv_test::shell_quote(image()) + " >/dev/null 2>" +
+                                 krv_test::shell_quote((root_ / "err.txt").string());
+        EXPECT_EQ(krv_test::run_command(line), 1) << journal_header;
+        EXPECT_EQ(read_file_text(root_ / "err.txt"), journal_header ? stale_message() : in_the_way);
+        EXPECT_EQ(fs::file_size(journal_path()), uint64_t{40} << 30);
+        fs::remove(journal_path());
     }
 }
 
@@ -139,12 +254,16 @@ TEST_F(Undo_journal_e2e, messages_name_the_cue_sheet_the_user_gave) {
     const fs::path journal = fs::path(bin.string() + ".krv-undo");
 
     ASSERT_EQ(run({"randomize", "--image", cue, "--data", data(), "--seed", "3"}).status, 0);
-    const Bytes now = krv_test::read_file_bytes(bin);
-    const Undo_journal undo{
-        now.size(),
-        *file_identity(bin),
-        {{offset, slice(original, offset, length), undo_crc(slice(now, offset, length))}}};
+    Bytes now = krv_test::read_file_bytes(bin);
+    const Undo_journal undo =
+        undo_journal_for(now.size(), *file_identity(bin),
+                         {{offset, slice(original, offset, length), slice(now, offset, length)}});
     krv_test::write_file_bytes(journal, encode_undo_journal(undo));
+    // Cut after its first sector: the rest of the run still old.
+    std::copy(original.begin() + static_cast<std::ptrdiff_t>(offset + sector),
+              original.begin() + static_cast<std::ptrdiff_t>(offset + length),
+              now.begin() + static_cast<std::ptrdiff_t>(offset + sector));
+    krv_test::write_file_bytes(bin, now);
 
     // A job still at work on it: its lock on the track.
     const int held = ::open(bin.c_str(), O_RDONLY);
@@ -187,11 +306,35 @@ TEST_F(Undo_journal_e2e, a_name_can_never_forge_a_line_of_output) {
     for (const auto& line : lines) {
         EXPECT_NE(line.find("out\\n" + forged + "/"), std::string::npos) << line;
     }
+
+    // A folder the export makes, a new image and a patch are named the same way.
+    const std::string root = root_.path().string();
+    const fs::path made = root_ / ("made\n" + forged);
+    const Cli_run created = run({"export", "--image", image(), "--data", made.string()});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(lines_of(created.out).front(), "Created the folder " + root + "/made\\n" + forged);
+    const struct {
+        const char* option;
+        std::string path;
+        std::string told;
+    } outputs[] = {
+        {"--output", root + "/new\n" + forged + ".bin",
+         "New image: " + root + "/new\\n" + forged + ".bin"},
+        {"--ppf", root + "/patch\x1b]0;t\x07.ppf", "Patch: " + root + "/patch\\x1B]0;t\\x07.ppf"},
+    };
+    for (const auto& output : outputs) {
+        const Cli_run job = run(
+            {"randomize", "--image", image(), output.option, output.path, "--log", "/dev/null"});
+        ASSERT_EQ(job.status, 0) << job.err;
+        const auto job_lines = lines_of(job.out);
+        EXPECT_NE(std::find(job_lines.begin(), job_lines.end(), output.told), job_lines.end())
+            << job.out;
+    }
 }
 
-// The image of an interrupted job (seed 3 written, the journal of the clean bytes beside it)
-// is put back once by whatever command comes next, which tells it on standard error before
-// its own lines; a command that then fails tells both.
+// The image of an interrupted job (seed 3 written half-way, the journal of the clean bytes
+// beside it) is put back once by whatever command comes next, which tells it on standard error
+// before its own lines; a command that then fails tells both.
 TEST_F(Undo_journal_e2e, every_command_puts_an_interrupted_job_back_once_and_says_so) {
     const std::string notice = "The last job on \"" + image() +
                                "\" was interrupted; the image was put back as it was before "
@@ -217,11 +360,19 @@ TEST_F(Undo_journal_e2e, every_command_puts_an_interrupted_job_back_once_and_say
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes now = randomized("3");
-        const Undo_journal undo{now.size(),
-                                identity_of(image_),
-                                {{offset, slice(original_image_, offset, length),
-                                  undo_crc(slice(now, offset, length))}}};
-        krv_test::write_file_bytes(journal_path(), encode_undo_journal(undo));
+        const Raw_run written{offset, slice(original_image_, offset, length),
+                              slice(now, offset, length)};
+        // Cut half-way, where a disk cuts writes (a 512-byte block of the file): the run new up
+        // to there, the rest as it was.
+        const std::size_t cut_at = (offset + length / 2) / 512 * 512;
+        Bytes cut = original_image_;
+        std::copy(now.begin() + static_cast<std::ptrdiff_t>(offset),
+                  now.begin() + static_cast<std::ptrdiff_t>(cut_at),
+                  cut.begin() + static_cast<std::ptrdiff_t>(offset));
+        krv_test::write_file_bytes(image_, cut);
+        const std::vector<Raw_run> runs{written};
+        krv_test::write_file_bytes(journal_path(), encode_undo_journal(undo_journal_for(
+                                                       now.size(), identity_of(image_), runs)));
 
         const Cli_run result = run(c.arguments);
         EXPECT_EQ(result.status, c.status);

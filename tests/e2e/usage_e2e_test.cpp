@@ -66,9 +66,33 @@ const Usage_case usage_cases[] = {
     {"output_with_ppf",
      {"randomize", "--image", "IMAGE", "--output", "new.bin", "--ppf", "new.ppf"},
      "--output and --ppf cannot go together; choose one"},
+    // What the user typed is repeated escaped: it can neither forge a line nor reach the
+    // terminal as a control sequence (a title change here), nor as bytes that are no UTF-8.
+    {"code_forging_a_line",
+     {"settings", "KRV1-9JG000\nSeed: 1"},
+     "Not a valid settings code: KRV1-9JG000\\nSeed: 1"},
+    {"code_setting_the_terminal_title",
+     {"test", "--data", "DIR", "--settings", "KRV1\x1b]0;owned\x07"},
+     "Not a valid settings code: KRV1\\x1B]0;owned\\x07"},
+    {"seed_forging_a_line",
+     {"test", "--data", "DIR", "--seed", "1\nSeed: 2"},
+     "--seed takes a whole number from 0 to 4294967295, not \"1\\nSeed: 2\""},
+    {"choice_forging_a_line",
+     {"test", "--data", "DIR", "--models", "no\r\nModels: chaos"},
+     "--models takes no|random|type|chaos, not \"no\\x0D\\nModels: chaos\""},
+    {"command_of_other_bytes", {"inf\xff\xfe"}, "unknown command \"inf\\xFF\\xFE\""},
+    {"option_forging_a_line",
+     {"info", "--image", "IMAGE", "--a\nb"},
+     "unknown option \"--a\\nb\" for info"},
+    // cmd keeps the quote after a folder's last backslash, and the rest of the line with it.
+    {"value_holding_the_rest_of_a_cmd_line",
+     {"test", "--data", "C:\\Games\\DATA FILE\" --seed 1"},
+     "the value of --data runs on into the rest of the line (C:\\Games\\DATA FILE\" --seed 1): "
+     "in cmd a backslash before the closing quote keeps the quote; write \"C:\\Games\\DATA "
+     "FILE\" or \"C:\\Games\\DATA FILE\\\\\""},
     {"force_without_output",
-     {"randomize", "--image", "IMAGE", "--ppf", "new.ppf", "--force"},
-     "--force goes with --output NEW"},
+     {"randomize", "--image", "IMAGE", "--data", "DIR", "--force"},
+     "--force goes with --output NEW or --ppf PATCH"},
 };
 
 class Usage : public Sample_fixture, public ::testing::WithParamInterface<Usage_case> {};

@@ -26,6 +26,14 @@ TEST(Escaped_text, writes_control_characters_as_escapes) {
          "31m",
          "Kōrvane \\xC2\\x9B31m"},
         {"\xc2\xa0 stays", "\xc2\xa0 stays"},
+        // Bytes that are no UTF-8 show as what they are: a lone byte of Latin-1, a sequence
+        // cut short, an overlong form, a surrogate, a code past U+10FFFF.
+        {"Kre\xe9 disc", "Kre\\xE9 disc"},
+        {"cut \xe2\x82", "cut \\xE2\\x82"},
+        {"\xc0\xaf", "\\xC0\\xAF"},
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+        {"\xf0\x9f\x8e\xae \xe2\x82\xac", "\xf0\x9f\x8e\xae \xe2\x82\xac"},
         {"back\\slash", "back\\slash"},
         {"", ""},
     };

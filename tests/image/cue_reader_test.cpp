@@ -131,6 +131,9 @@ const Sheet_case sheet_cases[] = {
      at("\"a.bin\"x", 150)},
     {"words after an INDEX", "FILE a.bin BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:02:00 junk\n",
      at("a.bin", 150)},
+    // libcue separates words by space, tab and CR only: other white space is part of a name.
+    {"vertical tab in a bare name", "FILE a\vb.bin BINARY\n" + data_track, at("a\vb.bin", 150)},
+    {"form feed in a bare name", "FILE a.bin\f BINARY\n" + data_track, at("a.bin\f", 150)},
 
     {"lower-case commands", "file \"a.bin\" binary\n  track 01 mode2/2352\n  index 01 00:02:00\n",
      at("a.bin", 150), "libcue knows upper-case commands only; sheets are written in any case"},

@@ -5,6 +5,7 @@
 #include "image/chd_workspace.h"
 #include "image/chdman.h"
 #include "image/cue_sheet.h"
+#include "image/free_space.h"
 #include "image/image_errors.h"
 #include "image/image_source.h"
 #include "image/sector.h"
@@ -84,6 +85,72 @@ TEST(Cue_sheet, is_recognised_by_its_commands_only) {
     }
 }
 
+// A sheet as UTF-16 with its byte order mark, in either order, from UTF-8 text.
+std::string utf16_sheet(const std::u16string& text, bool little_endian) {
+    std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += little_endian ? low : high;
+        bytes += little_endian ? high : low;
+    }
+    return bytes;
+}
+
+TEST(Cue_sheet, a_sheet_saved_as_utf16_reads_as_its_text) {
+    const std::u16string sheet =
+        u"FILE \"Korvane (\u00c9dition \U0001F3AE).bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+        u"    INDEX 01 00:02:00\r\n";
+    for (const bool little_endian : {true, false}) {
+        const std::string bytes = utf16_sheet(sheet, little_endian);
+        EXPECT_TRUE(looks_like_cue_sheet(bytes)) << little_endian;
+        EXPECT_EQ(first_line_not_a_command(bytes), std::nullopt);
+        const auto tracks = parse_cue_sheet(bytes);
+        ASSERT_TRUE(tracks) << little_endian;
+        EXPECT_EQ((*tracks)[0].file,
+                  "Korvane (\xc3\x89"
+                  "dition \xf0\x9f\x8e\xae).bin");
+        EXPECT_EQ((*tracks)[0].start_frame, 150u);
+        // A new image's sheet keeps the encoding: only the name changes.
+        const std::u16string renamed =
+            u"FILE \"New.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:02:00\r\n";
+        EXPECT_EQ(cue_sheet_with_file_names(bytes, {"New.bin"}),
+                  utf16_sheet(renamed, little_endian));
+    }
+    // Not UTF-16 after all (a lone surrogate): the bytes as they are, no sheet.
+    const std::string broken = utf16_sheet(u"FILE a.bin BINARY\n", true) + "\x00\xD8";
+    EXPECT_FALSE(looks_like_cue_sheet(broken));
+}
+
+TEST(Cue_sheet, a_sheet_that_cannot_be_read_names_its_first_line_that_is_no_command) {
+    const struct {
+        std::string sheet;
+        std::optional<std::size_t> line;
+    } cases[] = {
+        {"FILE a.bin BINARY\nTRACK 01 MODE2/2352\n", std::nullopt},
+        {"\xEF\xBB\xBF\n\r\n  \nREM x\nfile a.bin binary\n", std::nullopt},
+        {"", std::nullopt},
+        {"FILE a.bin BINARY\n\nTRAK 01\nNOPE\n", 3},
+        {std::string("FILE a\0.bin BINARY\n", 19), 1},
+        {"\vFILE a.bin BINARY\n", 1},
+        {"[CloneCD]\n", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(first_line_not_a_command(c.sheet), c.line) << c.sheet;
+    }
+}
+
+TEST(Cue_sheet, file_names_are_replaced_as_written_and_nothing_else) {
+    const std::string sheet =
+        "REM FILE \"not.bin\"\r\nFILE \"a b.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
+        "    INDEX 01 00:00:00\r\n\tfile c.bin\tBINARY\r\n  TRACK 02 MODE2/2352\r\n";
+    EXPECT_EQ(cue_file_names(sheet), (std::vector<std::string>{"a b.bin", "c.bin"}));
+    EXPECT_EQ(cue_sheet_with_file_names(sheet, {"X (Track 01).bin", "X (Track 02).bin"}),
+              "REM FILE \"not.bin\"\r\nFILE \"X (Track 01).bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
+              "    INDEX 01 00:00:00\r\n\tfile \"X (Track 02).bin\"\tBINARY\r\n  TRACK 02 "
+              "MODE2/2352\r\n");
+}
+
 TEST(Cue_sheet, gives_each_track_its_file_kind_and_start) {
     const auto tracks = parse_cue_sheet(
         "FILE \"Game (Track 1).bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
@@ -132,6 +199,8 @@ TEST(Cue_sheet, file_named_on_another_machine_is_found_beside_the_sheet) {
         {"tracks/disc.cue", "K.bin", "tracks/K.bin"},
         {"disc.cue", "C:\\Games\\Korvane\\missing.bin", ""},
         {"disc.cue", "other\\K.bin", ""},
+        {"disc.cue", "tracks", ""},  // a folder is no track's file, wherever it is looked for
+        {"disc.cue", "C:\\tracks", ""},
     };
     for (const auto& c : cases) {
         krv_test::Temp_folder folder;
@@ -183,14 +252,35 @@ TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {
     EXPECT_EQ(format_description(source), "cue sheet -> " + (folder / "disc.bin").string());
 }
 
-TEST(Chd_free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) {
+// Where chdman comes from, as the system has it: a Debian package, or MAME's chdman.exe put beside
+// krvrand.exe (it is looked for there first, then in PATH).
+TEST(Chd_message, names_where_chdman_comes_from_on_each_system) {
+    EXPECT_EQ(chdman_needed_message(true, System_kind::posix),
+              "Writing a CHD needs chdman (Debian package mame-tools); or choose --ppf or "
+              "--output NEW.cue.");
+    EXPECT_EQ(chdman_needed_message(true, System_kind::windows),
+              "Writing a CHD needs chdman.exe beside krvrand.exe or on PATH; or choose --ppf or "
+              "--output NEW.cue.");
+    EXPECT_EQ(chdman_needed_message(false, System_kind::windows),
+              "Writing a CHD needs chdman.exe beside krvrand.exe or on PATH; or choose Patch or "
+              "New image.");
+}
+
+TEST(Free_space, a_folder_without_room_gets_the_message_in_whole_megabytes) {
     krv_test::Temp_folder folder;
     // More than any disk holds: the check must refuse it.
     const uint64_t needed = (uint64_t{1} << 62) + 1;
-    EXPECT_EQ(krv_test::error_of([&] { check_free_space(folder.path(), needed, "my disc.chd"); }),
-              "Not enough free space beside \"my disc.chd\": " +
-                  std::to_string((uint64_t{1} << 42) + 1) + " MB needed.");
-    EXPECT_NO_THROW(check_free_space(folder.path(), 1, "my disc.chd"));
+    EXPECT_EQ(
+        krv_test::error_of([&] { require_free_space(folder.path(), {needed}, "my disc.chd"); }),
+        "Not enough free space beside \"my disc.chd\": " + std::to_string((uint64_t{1} << 42) + 1) +
+            " MB needed.");
+    EXPECT_NO_THROW(require_free_space(folder.path(), {1, 1}, "my disc.chd"));
+}
+
+TEST(Free_space, every_file_takes_whole_blocks) {
+    EXPECT_EQ(bytes_in_blocks({851424, 100}, 4096), (208u + 1u) * 4096);
+    EXPECT_EQ(bytes_in_blocks({4096, 0, 1}, 4096), 2u * 4096);
+    EXPECT_EQ(bytes_in_blocks({851424, 100}, 1), 851524u);
 }
 
 TEST(Chd_workspace, leftovers_of_killed_runs_go_and_those_of_running_jobs_stay) {

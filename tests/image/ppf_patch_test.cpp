@@ -214,12 +214,13 @@ TEST(Ppf_sink, writes_the_patch_whole_and_replaces_an_earlier_one) {
     Bytes after = before;
     after[raw + 30] ^= 1;
     const Disc_patch patch = patch_of(before, after, raw_2352_geometry, {{1, 1}});
-    Ppf_sink(path, "KRV").apply(patch);
+    Ppf_sink(path, "KRV", false).apply(patch);
     EXPECT_EQ(krv_test::read_file_bytes(path), encode_ppf_patch(patch, "KRV"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 
-    EXPECT_EQ(krv_test::error_of([&] { Ppf_sink(folder / "none" / "x.ppf", "K").apply(patch); }),
-              "Cannot open the file: " + (folder / "none" / "x.ppf").string());
+    EXPECT_EQ(
+        krv_test::error_of([&] { Ppf_sink(folder / "none" / "x.ppf", "K", false).apply(patch); }),
+        "Cannot open the file: " + (folder / "none" / "x.ppf").string());
 }
 
 // Only a whole header of ours counts: another tool's patch or a stray file beside the image is

@@ -223,10 +223,11 @@ TEST(Job_failures, failed_jobs_lines_never_reach_the_next_log) {
 
 namespace {
 
-TEST(Job_failures, test_result_that_cannot_be_created_keeps_the_files_before_it) {
+// The test folder is replaced as a whole: a folder where the creature file should go stops the
+// job before the encounter file, the first of the map, is written either.
+TEST(Job_failures, test_result_that_cannot_be_created_writes_none_of_the_folder) {
     Workspace workspace;
     const Job_settings settings = workspace.settings();
-    // A folder where the creature file should go: the encounter file before it is written.
     fs::create_directories(workspace.test_folder_path() / "VEXLNGDT.BIN");
     Option_set options;
     options.seed = 3;
@@ -238,8 +239,11 @@ TEST(Job_failures, test_result_that_cannot_be_created_keeps_the_files_before_it)
                                     (workspace.test_folder_path() / "VEXLNGDT.BIN").string() +
                                     "\" is not a regular file.");
     }
-    EXPECT_EQ(read_file_bytes(workspace.test_folder_path() / "ENEMYSET.BIN").size(),
-              workspace.files().at("ENEMYSET.BIN").size());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(workspace.test_folder_path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"VEXLNGDT.BIN"});
     EXPECT_FALSE(fs::exists(workspace.log_file()));
 }
 

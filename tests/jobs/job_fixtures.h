@@ -293,13 +293,16 @@ inline Bytes extent_of(const Bytes& image, const std::map<std::string, Bytes>& f
 }
 
 // A temporary workspace: "data" holds the five files, "image.bin" the tiny image, "config"
-// an empty configuration folder, and the log goes to "krv_randomizer.log".
+// both configuration files empty (no chaos range, no exception), and the log goes to
+// "krv_randomizer.log".
 class Workspace {
   public:
     Workspace() : files_(make_data_files()) {
         write_folder(data_folder_path(), files_);
         write_file_bytes(image_path(), make_image(files_));
         fs::create_directories(config_dir());
+        write_file_bytes(config_dir() / "chaos_model.config", {});
+        write_file_bytes(config_dir() / "exception_skill.config", {});
     }
 
     const std::map<std::string, Bytes>& files() const { return files_; }

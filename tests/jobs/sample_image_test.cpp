@@ -22,7 +22,10 @@ class Sample_jobs : public testing::Test {
     Sample_jobs() : image_path(krv_test::make_sample_image(folder.path())) {
         fs::create_directory(folder / "data");
         export_job(image(), data_folder());
+        // Both configuration files there and empty: no chaos range, no exception.
         fs::create_directory(folder / "config");
+        krv_test::write_file_bytes(folder / "config/chaos_model.config", {});
+        krv_test::write_file_bytes(folder / "config/exception_skill.config", {});
         settings.config_dir = folder / "config";
         settings.log_file = folder / "krv_randomizer.log";
         original = read_file_bytes(image_path);

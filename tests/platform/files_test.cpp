@@ -150,12 +150,27 @@ TEST(Platform_files, a_lock_keeps_out_what_it_must_and_ends_with_its_handle) {
     }
 }
 
-TEST(Platform_files, free_space_answers_for_a_folder_and_not_for_a_missing_one) {
+TEST(Platform_files, free_blocks_answer_for_a_folder_and_not_for_a_missing_one) {
     Temp_folder folder;
-    const auto space = free_space(folder.path());
+    const auto space = free_blocks(folder.path());
     ASSERT_TRUE(space.has_value());
-    EXPECT_GT(*space, 0u);
-    EXPECT_FALSE(free_space(folder / "missing").has_value());
+    EXPECT_GT(space->available, 0u);
+    // A block is what the file system hands out: never less than a disk's sector.
+    EXPECT_GE(space->block_size, 512u);
+    EXPECT_FALSE(free_blocks(folder / "missing").has_value());
+}
+
+TEST(Platform_files, a_rename_without_replacing_leaves_a_taken_name_alone) {
+    Temp_folder folder;
+    krv_test::write_file_text(folder / "from", "new");
+    krv_test::write_file_text(folder / "taken", "someone's");
+    EXPECT_EQ(rename_no_replace(folder / "from", folder / "taken"), Rename_result::name_taken);
+    EXPECT_EQ(krv_test::read_file_text(folder / "taken"), "someone's");
+    EXPECT_EQ(krv_test::read_file_text(folder / "from"), "new");
+    EXPECT_EQ(rename_no_replace(folder / "from", folder / "free"), Rename_result::done);
+    EXPECT_EQ(krv_test::read_file_text(folder / "free"), "new");
+    EXPECT_FALSE(std::filesystem::exists(folder / "from"));
+    EXPECT_EQ(rename_no_replace(folder / "from", folder / "other"), Rename_result::failed);
 }
 
 }  // namespace

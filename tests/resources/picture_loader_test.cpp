@@ -110,6 +110,14 @@ TEST(Picture_loader, missing_picture_is_not_found_and_changes_nothing) {
     EXPECT_EQ(drain(archive.open("About.txt")), "about");
 }
 
+// The picture with its first chunk after the header (IHDR, 8 + 25 bytes) claiming 2 GB.
+Bytes claiming_chunk(Bytes png) {
+    const std::size_t length_at = 8 + 25;
+    png[length_at] = 0x82;
+    png[length_at + 1] = 0x74;
+    return png;
+}
+
 TEST(Picture_loader, undecodable_bytes_fail_the_load) {
     const Bytes png = Png_writer::make(3, 2, colour_type_rgb, rgb_pixels);
     const std::vector<Zip_entry> entries = {
@@ -119,11 +127,22 @@ TEST(Picture_loader, undecodable_bytes_fail_the_load) {
         // Found by fuzzing: headers without a size decoded to a picture of no pixels.
         {"no-size.pgm", bytes_of("P5`%")},
         {"zero-size.pgm", bytes_of("P5\n0 0\n255\n")},
+        // Found by fuzzing: numbers of ten digits overflowed stb_image's sum of them.
+        {"long-width.pgm", bytes_of("P5 1234567890 1\n255\nx")},
+        {"long-value.ppm", bytes_of("P6\n# comment\n1 1\n25555555555\nxyz")},
+        {"no-space.pgm", bytes_of("P55555555555555555555555555555555555555555555555555\x82")},
+        // Found by fuzzing: a chunk claiming two gigabytes had stb_image reserve them.
+        {"claims.png", claiming_chunk(png)},
+        // Found by fuzzing: 16-bit samples of a short picture were read past its end.
+        {"sixteen-bits.pgm", bytes_of("P555 955  9559")},
+        {"short.pgm", bytes_of("P5\n3 2\n255\nabcde")},
         {"About.txt", bytes_of("about")},
     };
     zip_file archive;
     pack_of(archive, entries);
-    for (const char* name : {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm"}) {
+    for (const char* name :
+         {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm", "long-width.pgm",
+          "long-value.ppm", "no-space.pgm", "claims.png", "sixteen-bits.pgm", "short.pgm"}) {
         SCOPED_TRACE(name);
         Picture out;
         out.width = 7;

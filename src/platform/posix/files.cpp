@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -164,6 +166,37 @@ bool replace_name(const std::filesystem::path& from, const std::filesystem::path
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+Rename_result rename_no_replace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    // glibc's renameat2; a C library without it (Emscripten's) goes straight to the link.
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return Rename_result::done;
+    }
+    if (errno == EEXIST) {
+        return Rename_result::name_taken;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return Rename_result::failed;
+    }
+#endif
+    // A file system without that rename: a second name made only where none is, then the
+    // first one dropped.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno == EEXIST ? Rename_result::name_taken : Rename_result::failed;
+    }
+    ::unlink(from.c_str());
+    return Rename_result::done;
+}
+
+bool held_by_another_program(const std::filesystem::path&) {
+    return false;
+}
+
+bool wait_while_held(const std::filesystem::path&) {
+    return true;
+}
+
 bool sync_folder(const std::filesystem::path& folder) {
     const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
     File_handle handle(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -175,13 +208,14 @@ bool sync_folder(const std::filesystem::path& folder) {
     return handle.close() && synced;
 }
 
-std::optional<uint64_t> free_space(const std::filesystem::path& folder) {
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(folder, error);
-    if (error) {
+std::optional<Free_blocks> free_blocks(const std::filesystem::path& folder) {
+    const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
+    struct statvfs status {};
+    if (::statvfs(name.c_str(), &status) != 0 || status.f_frsize == 0) {
         return std::nullopt;
     }
-    return static_cast<uint64_t>(space.available);
+    return Free_blocks{static_cast<uint64_t>(status.f_bavail),
+                       static_cast<uint64_t>(status.f_frsize)};
 }
 
 bool try_lock(const File_handle& file, Lock_kind kind) {

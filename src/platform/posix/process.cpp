@@ -54,6 +54,17 @@ void open_pipe(Pipe& pipe) {
 
 }  // namespace
 
+std::optional<std::filesystem::path> program_in_folder(const std::filesystem::path& folder,
+                                                       const std::string& name) {
+    const std::filesystem::path candidate = folder / name;
+    struct stat status {};
+    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> find_program(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (!path) {
@@ -68,11 +79,8 @@ std::optional<std::filesystem::path> find_program(const std::string& name) {
         if (folder.empty()) {
             continue;  // an empty entry would mean the working directory: never used
         }
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        struct stat status {};
-        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
+        if (auto program = program_in_folder(folder, name)) {
+            return program;
         }
     }
     return std::nullopt;

@@ -13,6 +13,12 @@ void prepare_standard_streams() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+bool console_closes_with_program() {
+    return false;
+}
+
+void wait_for_enter() {}
+
 bool standard_error_is_terminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }

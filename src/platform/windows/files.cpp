@@ -20,6 +20,10 @@ constexpr std::size_t largest_transfer = std::size_t{1} << 30;
 // data would stop this process's own reads through a second handle, this one stops only a
 // second job.
 constexpr uint64_t lock_offset = uint64_t{1} << 62;
+// A file that another program holds open is looked at this often, this far apart: about a
+// second in all.
+constexpr int held_file_checks = 20;
+constexpr DWORD held_file_check_ms = 50;
 
 // The system handle wrapped in a C runtime descriptor, so that File_handle holds the same kind
 // of number on every system.
@@ -219,8 +223,46 @@ bool remove_name(const std::filesystem::path& path) {
 }
 
 bool replace_name(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::MoveFileExW(from.c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const auto move = [&] {
+        return ::MoveFileExW(from.c_str(), to.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    };
+    return move() || (held_by_another_program(to) && wait_while_held(to) && move());
+}
+
+bool held_by_another_program(const std::filesystem::path& path) {
+    // Each access alone: a program that shares reading but not writing or deleting (an emulator)
+    // holds the file as much as one that shares nothing. A read-only file refuses writing with
+    // another error.
+    for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}, DWORD{DELETE}}) {
+        const HANDLE handle = open_handle(path, access, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+        } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool wait_while_held(const std::filesystem::path& path) {
+    for (int attempt = 0; attempt < held_file_checks; ++attempt) {
+        if (!held_by_another_program(path)) {
+            return true;
+        }
+        ::Sleep(held_file_check_ms);
+    }
+    return !held_by_another_program(path);
+}
+
+Rename_result rename_no_replace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+        return Rename_result::done;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Rename_result::name_taken
+                                                                       : Rename_result::failed;
 }
 
 bool sync_folder(const std::filesystem::path& folder) {
@@ -231,13 +273,27 @@ bool sync_folder(const std::filesystem::path& folder) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::optional<uint64_t> free_space(const std::filesystem::path& folder) {
+std::optional<Free_blocks> free_blocks(const std::filesystem::path& folder) {
     ULARGE_INTEGER available{};
     const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
     if (!::GetDiskFreeSpaceExW(name.c_str(), &available, nullptr, nullptr)) {
         return std::nullopt;
     }
-    return available.QuadPart;
+    // A file takes whole clusters; the volume is the one the folder lies on.
+    wchar_t volume[MAX_PATH] = {};
+    DWORD sectors_per_cluster = 0;
+    DWORD bytes_per_sector = 0;
+    DWORD free_clusters = 0;
+    DWORD clusters = 0;
+    const std::filesystem::path absolute = std::filesystem::absolute(name);
+    if (!::GetVolumePathNameW(absolute.c_str(), volume, MAX_PATH) ||
+        !::GetDiskFreeSpaceW(volume, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                             &clusters) ||
+        sectors_per_cluster == 0 || bytes_per_sector == 0) {
+        return Free_blocks{available.QuadPart, 1};
+    }
+    const uint64_t cluster = uint64_t{sectors_per_cluster} * bytes_per_sector;
+    return Free_blocks{available.QuadPart / cluster, cluster};
 }
 
 bool try_lock(const File_handle& file, Lock_kind kind) {

@@ -114,6 +114,19 @@ bool drain(Owned_handle& pipe, std::string& into) {
 
 }  // namespace
 
+std::optional<std::filesystem::path> program_in_folder(const std::filesystem::path& folder,
+                                                       const std::string& name) {
+    const std::wstring wide_name = wide_from_utf8(name);
+    for (const std::wstring& file : {wide_name + L".exe", wide_name}) {
+        const std::filesystem::path candidate = folder / file;
+        const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> find_program(const std::string& name) {
     const DWORD length = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
     if (length == 0) {
@@ -121,7 +134,6 @@ std::optional<std::filesystem::path> find_program(const std::string& name) {
     }
     std::wstring folders(length, L'\0');
     folders.resize(::GetEnvironmentVariableW(L"PATH", folders.data(), length));
-    const std::wstring wide_name = wide_from_utf8(name);
     std::size_t begin = 0;
     while (begin <= folders.size()) {
         const std::size_t end = std::min(folders.find(L';', begin), folders.size());
@@ -130,12 +142,8 @@ std::optional<std::filesystem::path> find_program(const std::string& name) {
         if (folder.empty()) {
             continue;  // an empty entry would mean the working directory: never used
         }
-        for (const std::wstring& file : {wide_name + L".exe", wide_name}) {
-            const std::filesystem::path candidate = std::filesystem::path(folder) / file;
-            const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                return candidate;
-            }
+        if (auto program = program_in_folder(folder, name)) {
+            return program;
         }
     }
     return std::nullopt;
