@@ -37,7 +37,9 @@ std::filesystem::path make_workspace(const std::filesystem::path& folder) {
     throw std::runtime_error(cannot_write_file_message(path_to_utf8(folder / (stem + "0"))));
 }
 
-// One file of the plan, whole and synced, in the folder.
+// One file of the plan, whole, in the folder. It is scratch for chdman, which reads it back at
+// once: a crash leaves it to the next sweep, so it is not synced (a disc's worth of syncing
+// cost as much as writing the tracks out).
 void write_into(const New_image_file& file, const Disc_patch* patch) {
     bool taken = false;
     File_handle out = create_new(file.to, new_file_mode, taken);
@@ -45,7 +47,7 @@ void write_into(const New_image_file& file, const Disc_patch* patch) {
         throw std::runtime_error(cannot_write_file_message(utf8_text(file.to)));
     }
     const int failure = write_new_image_file(file, out, patch);
-    const bool written = failure == 0 && out.sync();
+    const bool written = failure == 0;
     if (!out.close() || !written) {
         throw std::runtime_error(cannot_write_file_message(utf8_text(file.to)));
     }
@@ -115,7 +117,6 @@ Chd_workspace::Chd_workspace(const std::filesystem::path& beside, const New_imag
         }
         progress.tell("Extracting", 100);
         cue_ = folder_ / plan.files.back().to.filename();
-        sync_folder(folder_);
     } catch (...) {
         std::error_code error;
         std::filesystem::remove_all(folder_, error);
