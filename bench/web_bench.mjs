@@ -1,6 +1,7 @@
 // Figures for bench/web_bench.sh; see there.
-import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+  writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
@@ -9,6 +10,45 @@ import { bin, openPage, repo, site, startBrowser, startServer } from "../tests/w
 
 const rounds = Number(process.argv[2] || 5);
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const mb = (bytes) => (bytes / 1048576).toFixed(1);
+
+// Chromium's renderer processes under this one (the page and its worker live in one).
+function renderers() {
+  const parents = new Map();
+  for (const name of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  const under = (pid) => pid > 1 && (parents.get(pid) === process.pid || under(parents.get(pid)));
+  return [...parents.keys()].filter((pid) => {
+    try {
+      return under(pid) && readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer");
+    } catch {
+      return false;
+    }
+  });
+}
+const statusKb = (pid, field) =>
+  Number(new RegExp(`${field}:\\s+(\\d+)`).exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+
+// The kernel's count of what a job adds to the renderers' resident memory at its peak:
+// clear_refs sets each one's peak back to what it holds, and the most any one rose is the job's.
+function startMemory() {
+  const before = new Map();
+  for (const pid of renderers()) {
+    try {
+      writeFileSync(`/proc/${pid}/clear_refs`, "5");
+      before.set(pid, statusKb(pid, "VmRSS"));
+    } catch {
+      // Not ours to reset: left out.
+    }
+  }
+  return () => Math.max(0, ...[...before].map(([pid, kb]) => statusKb(pid, "VmHWM") - kb)) * 1024;
+}
 
 let gzipped = 0;
 for (const name of readdirSync(site)) {
@@ -91,6 +131,63 @@ try {
     await page.close();
     console.log(`worker held at most ${(workerBytes / 1048576).toFixed(1)} MB (core memory and ` +
       `cached blocks; goal: at most 100 MB)`);
+
+    // A CHD of the padded two-track set, as chdman makes it: the page's new image (the cue set,
+    // every track read and streamed from the core) and patch, against krvrand's on the same CHD.
+    if (spawnSync("chdman", ["help"]).error !== undefined) {
+      console.log("CHD: chdman is not installed; skipped");
+    } else {
+      const chdFolder = path.join(work, "chd");
+      mkdirSync(chdFolder);
+      execFileSync(path.join(bin, "krv-sample"), [path.join(chdFolder, "C.bin"), "--split-tracks",
+        "--pad-mb", "700"]);
+      execFileSync("chdman", ["createcd", "-i", path.join(chdFolder, "C.cue"), "-o",
+        path.join(work, "C.chd")], { stdio: "ignore" });
+      rmSync(chdFolder, { recursive: true });
+      const chdPage = await openPage(browser.context, server.url);
+      await chdPage.getByLabel("Disc image files").setInputFiles([path.join(work, "C.chd")]);
+      const chdOutputs = [
+        ["new image (cue set)", "New image", ["--output", "C (randomized).cue", "--force"]],
+        ["patch", "Patch for emulators (.ppf)", ["--ppf", "chd.ppf"]],
+      ];
+      for (const [what, radio, nativeArgs] of chdOutputs) {
+        await chdPage.getByRole("radio", { name: radio }).check();
+        const pageMs = [];
+        const nativeMs = [];
+        let held = 0;
+        let peak = 0;
+        for (let round = 1; round <= Math.min(rounds, 3); ++round) {
+          const code = execFileSync(path.join(bin, "krvrand"), ["settings", ...options, "--seed",
+            String(round)], { encoding: "utf8" }).trim().split("\n").at(-1);
+          await chdPage.getByLabel("Settings code", { exact: true }).fill(code);
+          await chdPage.getByRole("button", { name: "Apply" }).click();
+          await chdPage.waitForFunction((s) => document.getElementById("seed").value === s,
+            String(round));
+          await chdPage.evaluate(() => { delete document.documentElement.dataset.jobMs; });
+          const rose = startMemory();
+          await chdPage.getByRole("button", { name: "Randomize" }).click();
+          await chdPage.waitForFunction(() => document.documentElement.dataset.jobMs ||
+            document.getElementById("error").textContent, null, { timeout: 600000 });
+          const error = await chdPage.locator("#error").textContent();
+          if (error) throw new Error(error);
+          pageMs.push(Number(await chdPage.evaluate(() => document.documentElement.dataset.jobMs)));
+          held = Math.max(held, Number(await chdPage.evaluate(() =>
+            document.documentElement.dataset.workerBytes)));
+          peak = Math.max(peak, rose());
+          const started = process.hrtime.bigint();
+          execFileSync(path.join(bin, "krvrand"), ["randomize", "--image", "C.chd", ...nativeArgs,
+            "--settings", code, "--config-dir", path.join(repo, "assets/config")], { cwd: work });
+          nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+        }
+        const p = median(pageMs);
+        const n = median(nativeMs);
+        console.log(`randomize a 700 MB CHD, ${what}: page median ${p.toFixed(0)} ms, krvrand ` +
+          `median ${n.toFixed(0)} ms, ratio ${(p / n).toFixed(1)}x; worker held at most ${mb(held)} ` +
+          `MB, the renderer of page and worker rose by at most ${mb(peak)} MB resident ` +
+          "(goal: worker at most 100 MB)");
+      }
+      await chdPage.close();
+    }
   } finally {
     rmSync(work, { recursive: true, force: true });
   }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The web page: the site's size gzipped, the time until the page is ready when opened from the
 # local server, and randomize jobs in the page against the native krvrand on the sample
-# padded to 700 MB, side by side in one run: into a new image, and into a PPF patch.
+# padded to 700 MB, side by side in one run: into a new image, and into a PPF patch; then the
+# same on a CHD of the padded two-track set (chdman makes it), with the memory the worker held
+# and the renderer's peak resident memory.
 #   bench/web_bench.sh [ROUNDS]       (KRV_BIN=folder of krvrand, optional)
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the web page from the core with Debian's Emscripten into build-web/site/: the page, its
-# script and style, the worker, the service worker and krv-core.js with krv-core.wasm. The
-# build is the project's CMake configuration under emcmake (build-web/cmake): only the core's
-# libraries and src/web go in, each a unity unit, rebuilt when a source or header changes, with
-# the CHD reader's codecs that scripts/build-codecs.sh builds once from Debian's sources.
+# script and style, the worker, the service worker, the hosts' _headers and krv-core.js (its
+# wasm inside). The build is the project's CMake configuration under emcmake (build-web/cmake):
+# only the core's libraries and src/web go in, each a unity unit, rebuilt when a source or
+# header changes, with the CHD reader's codecs that scripts/build-codecs.sh builds once from
+# Debian's sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

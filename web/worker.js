@@ -1,9 +1,8 @@
-// The worker: runs the core (krv-core.wasm) away from the page, so that a job may read the
-// player's files synchronously, a slice at a time.
+// The worker: runs the core (krv-core.js, its wasm inside) away from the page, so that a job
+// may read the player's files synchronously, a slice at a time.
 "use strict";
 
-// The page as one file puts the core (its wasm as self.krvWasmBinary) and new-image.js before
-// this script.
+// The page as one file puts the core (its wasm inside) and new-image.js before this script.
 if (typeof createKrvCore === "undefined") importScripts("krv-core.js", "new-image.js");
 
 let core = null;
@@ -132,8 +131,25 @@ function takeBytes(pointer, length) {
   return bytes;
 }
 
+// The files of a new image that the core reads itself (a CHD's tracks), by their number in the
+// plan: Blobs of the parts as they come, merged now and then, so that the worker holds one
+// part at a time and the browser keeps the rest. The page hears how far they are.
+let streamed = new Map();
+let streamRequest = null; // the id of the job's request, for its progress
+let streamedPart = 0; // the largest part, which the worker held while it made its Blob
+const partsMerged = 16;
+
+self.krvNewImagePart = (file, pointer, length, done, total) => {
+  let parts = streamed.get(file);
+  if (!parts) streamed.set(file, (parts = []));
+  parts.push(new Blob([core.HEAPU8.subarray(pointer, pointer + length)]));
+  streamedPart = Math.max(streamedPart, length);
+  if (parts.length >= partsMerged) parts.splice(0, parts.length, new Blob(parts));
+  self.postMessage({ type: "progress", id: streamRequest, done, total });
+};
+
 // The new image's files as the core planned them: a copy of a chosen file (the data track's with
-// the job's runs) as slices of it, or a text.
+// the job's runs) as slices of it, a file the core streamed, or a text.
 function imageOutput(files, job) {
   const total = job.runs.reduce((sum, [, length]) => sum + length, 0);
   const bytes = takeBytes(job.runBytes, total);
@@ -143,12 +159,17 @@ function imageOutput(files, job) {
     runs.push({ offset, bytes: bytes.subarray(at, at + length) });
     at += length;
   }
-  const written = job.files.map((planned) => {
+  const written = job.files.map((planned, number) => {
+    if (planned.streamed) {
+      return { blob: new Blob(streamed.get(number) || [], { type: "application/octet-stream" }),
+        name: planned.name };
+    }
     if (planned.from === null) {
       return { blob: new Blob([planned.text], { type: "text/plain" }), name: planned.name };
     }
     const from = files.find((file) => file.name === planned.from);
-    return { blob: planned.dataTrack ? newImageBlob(from, runs) : from, name: planned.name };
+    return { blob: planned.dataTrack ? newImageBlob(from, runs) : from, name: planned.name,
+      source: from };
   });
   // The data track first: it is the new image a player looks for.
   written.sort((a, b) => Number(b.name === dataName(job)) - Number(a.name === dataName(job)));
@@ -163,25 +184,29 @@ function patchOutput(job) {
   const bytes = takeBytes(job.patchBytes, job.patchSize);
   const blob = new Blob([bytes], { type: "application/octet-stream" });
   return { files: [{ blob, name: job.patchName, what: "the patch" }], held: bytes.length,
-    patchFor: job.pick };
+    patchFor: job.pick, patchNote: job.patchNote };
 }
 
-function randomize({ files, values, spoiler, output }) {
+function randomize({ files, values, spoiler, output, id }) {
   if (!files.length) return { error: "Choose the image's files first." };
   mountFiles(files);
+  streamed = new Map();
+  streamRequest = id;
+  streamedPart = 0;
   try {
     const names = files.map((file) => file.name).join("\n");
     const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0, output);
     if (job.error) return job;
-    const { files: written, held, patchFor } = job.patchName ? patchOutput(job) :
+    const { files: written, held, patchFor, patchNote } = job.patchName ? patchOutput(job) :
       imageOutput(files, job);
     const { files: _plan, runs: _runs, runBytes: _runBytes, patchBytes: _patchBytes,
-      patchSize: _size, patchName: _name, ...lines } = job;
+      patchSize: _size, patchName: _name, patchNote: _note, ...lines } = job;
     const read = chosen.reduce((sum, { reader }) => sum + reader.bytesRead, 0);
-    return { ...lines, files: written, patchFor, heldBytes: heldBytes() + core.HEAPU8.length + held,
-      readBytes: read };
+    return { ...lines, files: written, patchFor, patchNote,
+      heldBytes: heldBytes() + core.HEAPU8.length + held + streamedPart, readBytes: read };
   } finally {
     unmountFiles();
+    streamed = new Map();
   }
 }
 
@@ -194,7 +219,19 @@ function ask(name, ...args) {
   return answer;
 }
 
+// What the chosen files hold, as the job will find it.
+function checkPick({ files }) {
+  if (!files.length) return { error: "Choose the image's files first." };
+  mountFiles(files);
+  try {
+    return ask("krv_check_pick", files.map((file) => file.name).join("\n"));
+  } finally {
+    unmountFiles();
+  }
+}
+
 const handlers = {
+  check: checkPick,
   seed: ({ text }) => ask("krv_parse_seed", text),
   code: ({ values }) => ask("krv_settings_code", values.join(",")),
   "read-code": ({ text }) => ask("krv_read_settings_code", text),
@@ -212,9 +249,23 @@ self.onmessage = ({ data }) => {
   self.postMessage({ ...answer, id: data.id, type: "answer" });
 };
 
-createKrvCore(self.krvWasmBinary ? { wasmBinary: self.krvWasmBinary } : {}).then((module) => {
+// What could reach the network from here. The site's policy already refuses every connection
+// to the worker; once the core is loaded, nothing of them is left to try.
+const networkNames = ["fetch", "XMLHttpRequest", "WebSocket", "EventSource", "importScripts"];
+
+function removeNetwork() {
+  for (const name of networkNames) {
+    for (let owner = self; owner; owner = Object.getPrototypeOf(owner)) {
+      if (Object.prototype.hasOwnProperty.call(owner, name)) delete owner[name];
+    }
+    if (typeof self[name] !== "undefined") throw new Error(`${name} stays in the worker`);
+  }
+}
+
+createKrvCore().then((module) => {
   core = module;
+  removeNetwork();
   self.postMessage({ type: "ready", ...ask("krv_option_rows") });
-}, (error) => {
+}).catch((error) => {
   self.postMessage({ type: "failed", message: "The randomizer could not start: " + error });
 });

@@ -56,6 +56,13 @@ std::string describe_chd(const Image_source& source) {
     return "CHD, codecs" + (codecs.empty() ? std::string(" none") : codecs);
 }
 
+// The disc is the one read_chd made.
+std::string summary_chd(const Image_source&, const Disc_file& disc) {
+    const auto& chd = dynamic_cast<const Chd_disc_file&>(disc);
+    return "CHD with " + track_count_text(chd.reader().tracks().size()) + ": data track " +
+           std::to_string(chd.reader().tracks()[chd.data_track()].number);
+}
+
 std::unique_ptr<Disc_file> read_chd(const Image_source& source, std::unique_ptr<Disc_file> file) {
     return std::make_unique<Chd_disc_file>(std::move(file), source.picked);
 }
@@ -221,6 +228,7 @@ const Image_form chd_form{.suffixes = chd_suffixes,
                           .recognises = is_chd,
                           .resolve = resolve_chd,
                           .describe = describe_chd,
+                          .summary = summary_chd,
                           .read = read_chd,
                           .open = open_chd,
                           .plan_new_image = plan_chd};

@@ -40,6 +40,10 @@ std::string describe_clone_cd(const Image_source& source) {
     return "CloneCD -> " + escaped_text(source.data_path);
 }
 
+std::string summary_clone_cd(const Image_source& source, const Disc_file&) {
+    return "CloneCD image: data track " + data_track_file_name(source);
+}
+
 New_image_plan plan_clone_cd(const Image_source& source, const fs::path& new_image) {
     require_new_image_suffix(new_image, clone_cd_suffixes[0]);
     const fs::path ccd = path_from_utf8(source.picked);
@@ -61,6 +65,7 @@ const Image_form clone_cd_form{.suffixes = clone_cd_suffixes,
                                .recognises = is_clone_cd,
                                .resolve = resolve_clone_cd,
                                .describe = describe_clone_cd,
+                               .summary = summary_clone_cd,
                                .read = read_data_track_file,
                                .open = open_data_track_file,
                                .plan_new_image = plan_clone_cd};

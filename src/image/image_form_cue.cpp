@@ -51,6 +51,13 @@ std::string describe_cue_sheet(const Image_source& source) {
     return "cue sheet -> " + escaped_text(source.data_path);
 }
 
+std::string summary_cue_sheet(const Image_source& source, const Disc_file&) {
+    const File_bytes bytes = read_whole_file(path_from_utf8(source.picked));
+    const auto tracks = parse_cue_sheet(std::string(bytes.begin(), bytes.end()));
+    return "Cue sheet with " + track_count_text(tracks ? tracks->size() : 0) + ": data track " +
+           data_track_file_name(source);
+}
+
 // STEM.bin for one FILE, "STEM (Track NN).bin" for several in the order of the sheet, then NEW:
 // the pick's text with only the FILE names replaced.
 New_image_plan plan_cue_sheet(const Image_source& source, const fs::path& new_image) {
@@ -85,6 +92,7 @@ const Image_form cue_sheet_form{.suffixes = cue_suffixes,
                                 .recognises = is_cue_sheet,
                                 .resolve = resolve_cue_sheet,
                                 .describe = describe_cue_sheet,
+                                .summary = summary_cue_sheet,
                                 .read = read_data_track_file,
                                 .open = open_data_track_file,
                                 .plan_new_image = plan_cue_sheet};

@@ -47,6 +47,14 @@ std::string describe_raw_2448(const Image_source&) {
     return "raw 2448-byte sectors";
 }
 
+std::string summary_raw_2352(const Image_source& source, const Disc_file&) {
+    return "Raw image with 2352-byte sectors: data track " + data_track_file_name(source);
+}
+
+std::string summary_raw_2448(const Image_source& source, const Disc_file&) {
+    return "Raw image with 2448-byte sectors: data track " + data_track_file_name(source);
+}
+
 New_image_plan plan_raw(const Image_source& source, const std::filesystem::path& new_image) {
     return {{New_image_file::copy(new_image, path_from_utf8(source.data_path), true)}, nullptr, 0};
 }
@@ -57,6 +65,7 @@ const Image_form raw_2352_form{.suffixes = raw_suffixes,
                                .recognises = is_raw_2352,
                                .resolve = resolve_raw_2352,
                                .describe = describe_raw_2352,
+                               .summary = summary_raw_2352,
                                .read = read_data_track_file,
                                .open = open_data_track_file,
                                .plan_new_image = plan_raw};
@@ -64,6 +73,7 @@ const Image_form raw_2448_form{.suffixes = raw_suffixes,
                                .recognises = is_raw_2448,
                                .resolve = resolve_raw_2448,
                                .describe = describe_raw_2448,
+                               .summary = summary_raw_2448,
                                .read = read_data_track_file,
                                .open = open_data_track_file,
                                .plan_new_image = plan_raw};

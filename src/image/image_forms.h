@@ -125,6 +125,10 @@ struct Image_form {
     Image_source (*resolve)(const Pick_probe& probe) = nullptr;
     // What `krvrand info` says after "Format: ".
     std::string (*describe)(const Image_source& source) = nullptr;
+    // What a front end tells the player it found in the pick before a job, from the disc that
+    // read gave: the form and the data track's file ("Cue sheet with 2 tracks: data track
+    // game (Track 1).bin"); null where describe says it.
+    std::string (*summary)(const Image_source& source, const Disc_file& disc) = nullptr;
     // The data track's disc from the bytes of source.data_path, however a front end reaches
     // them (a browser's file); null for a form that needs a program of this machine.
     std::unique_ptr<Disc_file> (*read)(const Image_source& source,
@@ -143,6 +147,10 @@ struct Image_form {
 // The forms in the order they are tried; the first that recognises the probe takes the pick.
 using Image_form_table = std::span<const Image_form* const>;
 Image_form_table image_forms();
+
+// The file name of the data track, escaped, and "N track(s)": the parts of the rows' summaries.
+std::string data_track_file_name(const Image_source& source);
+std::string track_count_text(std::size_t tracks);
 
 // Every suffix of every form (the companions of none), each once, in the order of the table.
 std::vector<std::string_view> image_suffixes(Image_form_table forms = image_forms());

@@ -29,6 +29,7 @@
 #include "web/page_job.h"
 #include "web/page_options.h"
 #include "web/page_pick.h"
+#include "web/streamed_file.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,17 @@ uint8_t* runs_out(const std::vector<Raw_run>& runs) {
 
 uint64_t address_of(const uint8_t* bytes) {
     return uint64_t{reinterpret_cast<uintptr_t>(bytes)};
+}
+
+// The chosen files' names, "\n" between them.
+std::vector<std::string> name_list(std::string_view names) {
+    std::vector<std::string> list;
+    for (std::string_view rest = names; !rest.empty();) {
+        const auto end = rest.find('\n');
+        list.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return list;
 }
 
 Json_text& values_member(Json_text& json, const Option_set& options) {
@@ -143,17 +155,38 @@ EMSCRIPTEN_KEEPALIVE char* krv_read_settings_code(const char* text) {
     }
 }
 
+// What the chosen files ("\n" between names, in the working directory as for a job) hold:
+// {"pick", "dataFile", "found": what the page tells the player} or the message a job would give.
+EMSCRIPTEN_KEEPALIVE char* krv_check_pick(const char* names) {
+    try {
+        const Page_pick pick = check_pick(name_list(names));
+        return answer(Json_text()
+                          .begin_object()
+                          .key("pick")
+                          .value(pick.source.picked)
+                          .key("dataFile")
+                          .value(path_to_utf8(path_from_utf8(pick.source.data_path).filename()))
+                          .key("found")
+                          .value(pick.found)
+                          .end_object()
+                          .text());
+    } catch (const std::exception& error) {
+        return error_answer(error);
+    }
+}
+
 // The randomize job on the chosen files ("\n" between names), which the worker has put in the
 // working directory, with the page's option values, whether to write the spoiler and the
 // output's word: {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null
 // when not asked for), "warnings", then for a new image "files": the plan of the new image
 // beside the pick, in the order krvrand renames them, each {"name", "from": the chosen file it
-// copies or null, "text": the bytes of a file written whole or null, "dataTrack": whether the
-// runs go into it}, "runs": [[offset, length], …] and "runBytes": where the runs' new bytes lie,
-// one after the other, in the core's memory; for a patch "patchName": STEM.ppf as krvrand names
-// it beside the pick, "patchBytes" and "patchSize": the PPF file in the core's memory. The
-// caller frees runBytes or patchBytes with krv_free. krvrand's message when no job can work on
-// them.
+// copies or null, "text": the bytes of a file written whole or null, "streamed": whether its
+// bytes (the runs in them) went to the worker's krvNewImagePart before this answer,
+// "dataTrack": whether the runs go into it}, "runs": [[offset, length], …] and "runBytes": where
+// the runs' new bytes lie, one after the other, in the core's memory; for a patch "patchNote":
+// krvrand's line on the disc's ID (null without one), "patchName": STEM.ppf as krvrand names it
+// beside the pick, "patchBytes" and "patchSize": the PPF file in the core's memory. The caller
+// frees runBytes or patchBytes with krv_free. krvrand's message when no job can work on them.
 EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, int spoiler,
                                          const char* output) {
     try {
@@ -162,23 +195,17 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             throw std::invalid_argument("no output of the page is called " + std::string(output));
         }
         const Option_set options = options_from_values(parse_row_values(values));
-        std::vector<std::string> list;
-        for (std::string_view rest = names; !rest.empty();) {
-            const auto end = rest.find('\n');
-            list.emplace_back(rest.substr(0, end));
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        }
-        const Image_source source = resolve_image_source(pick_among(list));
-        const auto disc = source.form->read(source, Js_disc_file::open(source.data_path));
+        const Page_pick pick = check_pick(name_list(names));
+        const Image_source& source = pick.source;
         const Page_job job =
-            page_randomize(source, *disc, options, spoiler != 0, "/tmp/krv-job", "/config");
+            page_randomize(source, *pick.disc, options, spoiler != 0, "/tmp/krv-job", "/config");
 
         Json_text json;
         json.begin_object()
             .key("pick")
             .value(source.picked)
             .key("dataFile")
-            .value(std::filesystem::path(source.data_path).filename().string())
+            .value(path_to_utf8(path_from_utf8(source.data_path).filename()))
             .key("seed")
             .value(uint64_t{job.result.seed})
             .key("settingsCode")
@@ -201,6 +228,13 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
         if (row == &patch_output) {
             const std::vector<uint8_t> file = page_ppf_patch(job);
             const uint8_t* bytes = copied_out(file);
+            // The summary's note: emulators that look the patch up by the disc's ID.
+            json.key("patchNote");
+            if (row->note != nullptr && !job.result.disc_id.empty()) {
+                json.value(row->note(job.result.disc_id));
+            } else {
+                json.null();
+            }
             json.key("patchName")
                 .value(path_to_utf8(default_patch_path(path_from_utf8(source.picked)).filename()))
                 .key("patchBytes")
@@ -215,15 +249,36 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             new_image = stem_with(new_image, source.form->converts_to);
         }
         const New_image_plan plan = source.form->plan_new_image(source, new_image);
+        // The files no chosen file holds go to the worker first, a part at a time.
+        Stream_progress progress;
+        for (const New_image_file& file : plan.files) {
+            if (file.from.empty() && file.read) {
+                progress.total += file.size;
+            }
+        }
+        for (std::size_t i = 0; i < plan.files.size(); ++i) {
+            const New_image_file& file = plan.files[i];
+            if (file.from.empty() && file.read) {
+                stream_new_image_file(file, static_cast<int>(i), job.patch, progress,
+                                      source.picked);
+            }
+        }
         json.key("files").begin_array();
         for (const New_image_file& file : plan.files) {
             json.begin_object().key("name").value(path_to_utf8(file.to.filename())).key("from");
-            if (file.from.empty()) {
-                json.null().key("text").value(file.text);
-            } else {
+            const bool streamed = file.from.empty() && file.read;
+            if (!file.from.empty()) {
                 json.value(path_to_utf8(file.from.filename())).key("text").null();
+            } else if (streamed) {
+                json.null().key("text").null();
+            } else {
+                json.null().key("text").value(file.text);
             }
-            json.key("dataTrack").value(file.data_track).end_object();
+            json.key("streamed")
+                .value(streamed)
+                .key("dataTrack")
+                .value(file.data_track)
+                .end_object();
         }
         json.end_array().key("runs").begin_array();
         for (const Raw_run& run : job.patch.runs) {

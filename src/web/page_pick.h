@@ -1,11 +1,25 @@
-// Which of the player's chosen files is the pick; the image layer then resolves it as krvrand
-// does, over the chosen files as one folder.
+// The player's chosen files as one pick: which of them the job reads, resolved as krvrand
+// resolves it over the chosen files as one folder, and checked as a job checks it, so that the
+// page can say what it found before Randomize.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// The file the player means among those chosen together: one that names the others (a cue
-// sheet, a CloneCD control file), else the one file chosen, else the first with a suffix of
-// the image forms (letter case aside).
-std::string pick_among(const std::vector<std::string>& names);
+#include "image/disc_file.h"
+#include "image/image_source.h"
+
+struct Page_pick {
+    Image_source source;
+    std::unique_ptr<Disc_file> disc;  // the data track as the job reads it
+    std::string found;                // "Cue sheet with 2 tracks: data track S (Track 1).bin"
+};
+
+// names: the chosen files, in the working directory. The pick is a file that names the others
+// (a cue sheet, a CloneCD control file) when one was chosen; else the one file chosen; else,
+// among those with a suffix of the image forms (or all, when none has), the first that passes
+// the game's check and holds a whole file table, whatever their order. Throws the message for
+// the player: the first candidate's when none passes, and for a cue sheet that names a file
+// not chosen, which one.
+Page_pick check_pick(const std::vector<std::string>& names);

@@ -4,8 +4,8 @@
 // output, nothing to download, and the page stays usable.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
-  truncateSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync,
+  statSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
@@ -29,21 +29,48 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
+// A cue sheet's FILE names given a folder part, as sheets made on another machine have them.
+const withFolders = (...folders) => (folder) => {
+  const cue = path.join(folder, "S.cue");
+  let at = 0;
+  writeFileSync(cue, readFileSync(cue, "utf8").replace(/FILE "([^"]*)"/g,
+    (_, name) => `FILE "${folders[at++ % folders.length]}${name}"`));
+};
+
+// The cue set's files beside a CHD made of them: the tracks a CHD's jobs are compared with.
+const tracksOf = (folder) => `${folder}-tracks`;
+const haveChdman = spawnSync("chdman", ["help"]).error === undefined;
+
+// The two-track cue set as a CHD, made by chdman as players make theirs; the set moves aside.
+function toChd(folder) {
+  execFileSync("chdman", ["createcd", "-i", path.join(folder, "S.cue"), "-o", path.join(folder, "S.chd")],
+    { stdio: "ignore" });
+  mkdirSync(tracksOf(folder));
+  for (const name of ["S.cue", "S (Track 1).bin", "S (Track 2).bin"]) {
+    renameSync(path.join(folder, name), path.join(tracksOf(folder), name));
+  }
+}
+
 // krv-sample's output name and arguments for each form, the data track it writes and the sector
-// stride of that track.
+// stride of that track, and what is changed after it.
 const forms = {
   raw: ["A.bin", [], "A.bin", 2352],
   subchannel: ["A.bin", ["--sector-size", "2448"], "A.bin", 2448],
   ccd: ["A.img", ["--ccd"], "A.img", 2352],
   cueTwoFiles: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352],
   cueOneFile: ["S.bin", ["--multitrack"], "S.bin", 2352],
+  cueFoldersUp: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352, withFolders("../", "discs/")],
+  cueWindowsPaths: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352,
+    withFolders("C:\\Games\\", "discs\\")],
+  chd: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352, toChd],
 };
 
 // A fresh folder holding a sample image of the given form.
 function sampleSet(name, form) {
   const folder = mkdtempSync(path.join(work, "set-"));
-  const [stem, args] = forms[form];
+  const [stem, args, , , mend] = forms[form];
   execFileSync(sample, [path.join(folder, stem), ...args]);
+  if (mend) mend(folder);
   return folder;
 }
 
@@ -59,7 +86,7 @@ function nativeRun(folder, pick, code, output) {
     "--settings", code, "--log", "job.log", "--spoiler", "job.spoiler",
     "--config-dir", path.join(repo, "assets/config")], { cwd: copy, encoding: "utf8" });
   const lines = stdout.split("\n").filter((line) => /^(Settings|Checksum|Seed): /.test(line));
-  return { folder: copy, lines, file: (name) => readFileSync(path.join(copy, name)) };
+  return { folder: copy, lines, stdout, file: (name) => readFileSync(path.join(copy, name)) };
 }
 
 // Chromium drops a frame's eleventh download within a second without a word (Blink's burst
@@ -139,6 +166,9 @@ function applyPpf(track, records, stride) {
   return out;
 }
 
+// A FILE name without its folder part, written with either separator.
+const lastPart = (name) => name.split(/[\\/]/).pop();
+
 // The FILE names of a cue sheet.
 const cueFiles = (text) =>
   [...text.matchAll(/^\s*FILE\s+("[^"]*"|\S+)/gim)].map((m) => m[1].replace(/^"|"$/g, ""));
@@ -165,6 +195,11 @@ describe("same bytes as krvrand, new image and patch", () => {
     ["2448-byte sectors", "subchannel", ["--models", "chaos", "--domain-music", "--seed", "99"]],
     ["CloneCD set", "ccd", ["--moves", "rank", "--tech-effects", "--seed", "12345"]],
     ["cue sheet, both tracks in one file", "cueOneFile", ["--innate", "rank", "--seed", "8"]],
+    // Found among the chosen files by their last name part.
+    ["cue sheet naming ../ and discs/", "cueFoldersUp", ["--models", "type", "--seed", "31"]],
+    ["cue sheet naming C:\\Games\\ and discs\\", "cueWindowsPaths", ["--seed", "32"]],
+    // Read by the core's own reader; its new image is a cue set, as krvrand --output NEW.cue.
+    ["CHD of a two-track cue set", "chd", ["--models", "chaos", "--evolutions", "rank", "--seed", "33"]],
   );
 
   // A fresh page for each case: a case downloads up to eight files, two cases more than a page
@@ -183,7 +218,7 @@ describe("same bytes as krvrand, new image and patch", () => {
   }
 
   for (const [what, form, args] of cases) {
-    test(what, async () => {
+    test(what, { skip: form === "chd" && !haveChdman && "chdman is not installed" }, async () => {
       const [, , dataName, stride] = forms[form];
       const code = settingsCode(args);
       const folder = sampleSet(what, form);
@@ -194,7 +229,11 @@ describe("same bytes as krvrand, new image and patch", () => {
       // The new image: krvrand --output under the name the page gives it, file for file: the
       // same names, the same bytes.
       const newName = (name) => name.replace(/\.([a-z]+)$/, " (randomized).$1");
-      const nativeImage = nativeRun(folder, pick, code, ["--output", newName(pick)]);
+      // A page runs no chdman: a CHD's new image is the cue set.
+      const sheet = pick.endsWith(".chd") ? path.join(tracksOf(folder), "S.cue") :
+        pick.endsWith(".cue") ? path.join(folder, pick) : null;
+      const newImage = newName(pick.replace(/\.chd$/, ".cue"));
+      const nativeImage = nativeRun(folder, pick, code, ["--output", newImage]);
       await runInPage(page, chosen, code, "image");
       assert.equal(await page.locator("#error").textContent(), "");
       assert.ok(await page.locator("#patch-note").isHidden());
@@ -208,9 +247,8 @@ describe("same bytes as krvrand, new image and patch", () => {
         assert.ok(image[name].equals(nativeImage.file(name)), `${name} differs from krvrand's`);
       }
       // The new data track: for a sheet, the new file in the place of the pick's data track.
-      const dataIndex = pick.endsWith(".cue") ?
-        cueFiles(readFileSync(path.join(folder, pick), "utf8")).indexOf(dataName) : -1;
-      const pageData = dataIndex >= 0 ? image[cueFiles(image[newName(pick)].toString())[dataIndex]] :
+      const dataIndex = sheet ? cueFiles(readFileSync(sheet, "utf8")).map(lastPart).indexOf(dataName) : -1;
+      const pageData = dataIndex >= 0 ? image[cueFiles(image[newImage].toString())[dataIndex]] :
         image[newName(dataName)];
       assert.ok(pageData, `no new data track among ${made}`);
       // The spoiler as a table, searchable.
@@ -230,14 +268,17 @@ describe("same bytes as krvrand, new image and patch", () => {
         [patchName, "krv_randomizer.log", "krv_randomizer_spoiler.txt"].sort());
       await assertSameLines(nativePatch, patch);
       assert.ok(patch[patchName].equals(nativePatch.file("job.ppf")), "the patch differs from krvrand's");
+      // And krvrand's line for emulators that look patches up by the disc's ID.
+      const byId = /^Emulators that look patches up by the disc's ID .*$/m.exec(nativePatch.stdout);
+      assert.ok(byId, nativePatch.stdout);
       assert.equal(await page.locator("#patch-note").textContent(), "Emulators apply the patch when " +
-        `it lies beside the image with the same name: keep ${patchName} beside ${pick}.`);
+        `it lies beside the image with the same name: keep ${patchName} beside ${pick}. ${byId[0]}`);
       // Applied as an emulator applies it, it makes krvrand's new data track of the player's.
       const version = (await page.title()).replace("KRV Randomizer ", "");
       const { description, records } = readPpf(patch[patchName]);
       assert.equal(description, `KRV Randomizer ${version} ${code}`.padEnd(50, " ").slice(0, 50));
       assert.ok(records.length > 0);
-      const track = readFileSync(path.join(folder, dataName));
+      const track = readFileSync(path.join(pick.endsWith(".chd") ? tracksOf(folder) : folder, dataName));
       assert.ok(applyPpf(track, records, stride).equals(pageData),
         "the patch applied differs from the new image");
 
@@ -267,11 +308,12 @@ describe("bad input", () => {
     }],
     ["an archive", "game.zip", () => Buffer.concat([Buffer.from("PK\x03\x04", "latin1"), Buffer.alloc(100)])],
     ["a 7z archive", "game.7z", () => Buffer.concat([Buffer.from("7z\xBC\xAF\x27\x1C", "latin1"), Buffer.alloc(100)])],
+    // The page names the file to choose with the sheet.
     ["a cue sheet without its tracks", "S.cue", (folder) => {
       execFileSync(sample, [path.join(folder, "S.bin"), "--split-tracks"]);
       for (const track of ["S (Track 1).bin", "S (Track 2).bin"]) rmSync(path.join(folder, track));
       return null;
-    }],
+    }, () => 'The cue sheet names "S (Track 1).bin"; choose it together with the .cue.'],
     ["a damaged CHD", "game.chd", () => Buffer.concat([Buffer.from("MComprHD"), Buffer.alloc(120)])],
   ];
   test("krvrand's message, nothing to download, and the page works for the next try", async () => {
@@ -293,7 +335,9 @@ describe("bad input", () => {
         const label = `${what}, ${output}`;
 
         await runInPage(page, [path.join(folder, name)], code, output);
-        assert.equal(await page.getByRole("alert").textContent(), message, label);
+        // Said beside the picker when chosen, and beside Randomize after it.
+        assert.equal(await page.locator("#error[role=alert]").textContent(), message, label);
+        assert.equal(await page.locator("#pick-error[role=alert]").textContent(), message, label);
         assert.equal(await page.locator("#downloads a").count(), 0, label);
         assert.ok(await page.locator("#results").isHidden(), label);
         assert.ok(await page.getByRole("button", { name: "Randomize" }).isEnabled(), label);
@@ -310,7 +354,8 @@ describe("bad input", () => {
     await page.getByLabel("Settings code", { exact: true }).fill(bad);
     await page.getByRole("button", { name: "Apply" }).click();
     await page.waitForFunction(() => document.getElementById("error").textContent !== "");
-    assert.equal(await page.getByRole("alert").textContent(), `Not a valid settings code: ${bad}`);
+    assert.equal(await page.locator("#error[role=alert]").textContent(),
+      `Not a valid settings code: ${bad}`);
     assert.equal(await page.locator("#downloads a").count(), 0);
     assert.ok(await page.locator("#results").isHidden());
     // Then good jobs on the same page, a patch and a new image.
@@ -323,6 +368,212 @@ describe("bad input", () => {
         "Download the new image: A (randomized).bin"), `${output}: ${names}`);
       // The patch's note, like the rest of the result, passes axe-core.
       if (output === "ppf") assert.deepEqual(await axeViolations(page), []);
+    }
+    await page.close();
+  });
+});
+
+describe("checked on pick", () => {
+  // Waits for the check of the files just chosen: the picker's section says it is done.
+  const pickChecked = (page) => page.waitForFunction(() =>
+    ["found", "refused"].includes(document.getElementById("image-section").dataset.pick));
+  async function choose(page, files) {
+    await page.getByLabel("Disc image files").setInputFiles(files);
+    await pickChecked(page);
+    return { found: await page.locator("#pick-found").textContent(),
+      error: await page.locator("#pick-error").textContent() };
+  }
+
+  test("the page says what it found, beside the picker, in any order of the files", async () => {
+    const page = await openPage(browser.context, server.url);
+    const cases = [
+      ["raw", "Raw image with 2352-byte sectors: data track A.bin"],
+      ["subchannel", "Raw image with 2448-byte sectors: data track A.bin"],
+      ["ccd", "CloneCD image: data track A.img"],
+      ["cueTwoFiles", "Cue sheet with 2 tracks: data track S (Track 1).bin"],
+      ["cueOneFile", "Cue sheet with 2 tracks: data track S.bin"],
+      ["cueWindowsPaths", "Cue sheet with 2 tracks: data track S (Track 1).bin"],
+      ...(haveChdman ? [["chd", "CHD with 2 tracks: data track 1"]] : []),
+    ];
+    for (const [form, found] of cases) {
+      const folder = sampleSet(form, form);
+      const files = readdirNames(folder).map((name) => path.join(folder, name));
+      for (const order of [files, files.slice().reverse()]) {
+        assert.deepEqual(await choose(page, order), { found, error: "" }, `${form}: ${order}`);
+      }
+    }
+    // Nothing is said twice: the job's own line stays empty until a job.
+    assert.equal(await page.locator("#error").textContent(), "");
+    assert.deepEqual(await axeViolations(page), []);
+    await page.close();
+  });
+
+  test("wrong files get their message at once, before Randomize", async () => {
+    const page = await openPage(browser.context, server.url);
+    const notes = path.join(mkdtempSync(path.join(work, "notes-")), "notes.txt");
+    writeFileSync(notes, "not a disc\n");
+    const native = spawnSync(krvrand, ["randomize", "--image", notes, "--ppf", notes + ".ppf"],
+      { encoding: "utf8" });
+    const split = sampleSet("missing", "cueTwoFiles");
+    const folders = sampleSet("missing in a folder", "cueFoldersUp");
+    const cases = [
+      ["a wrong file", [notes], native.stderr.trim().replace(notes, "notes.txt")],
+      ["a cue sheet without its audio track", [path.join(split, "S.cue"), path.join(split, "S (Track 1).bin")],
+        'The cue sheet names "S (Track 2).bin"; choose it together with the .cue.'],
+      ["a cue sheet without its data track", [path.join(folders, "S (Track 2).bin"), path.join(folders, "S.cue")],
+        'The cue sheet names "../S (Track 1).bin"; choose it together with the .cue.'],
+    ];
+    for (const [what, files, message] of cases) {
+      assert.deepEqual(await choose(page, files), { found: "", error: message }, what);
+      // Randomize says the same.
+      await page.getByRole("button", { name: "Randomize" }).click();
+      await waitForJob(page);
+      assert.equal(await page.locator("#error").textContent(), message, what);
+    }
+    await page.close();
+  });
+
+  test("among several .bin files the one with the game is the data track, whatever the order", async () => {
+    const folder = sampleSet("tracks alone", "cueTwoFiles");
+    rmSync(path.join(folder, "S.cue"));
+    const tracks = ["S (Track 2).bin", "S (Track 1).bin"].map((name) => path.join(folder, name));
+    const code = settingsCode(["--creatures", "any", "--seed", "77"]);
+    const native = nativeRun(folder, "S (Track 1).bin", code, ["--ppf", "job.ppf"]);
+    for (const order of [tracks, tracks.slice().reverse()]) {
+      const page = await openPage(browser.context, server.url);
+      assert.deepEqual(await choose(page, order),
+        { found: "Raw image with 2352-byte sectors: data track S (Track 1).bin", error: "" });
+      await runInPage(page, [], code, "ppf");
+      assert.equal(await page.locator("#error").textContent(), "");
+      const patch = await downloads(page);
+      assert.ok(patch["S (Track 1).ppf"].equals(native.file("job.ppf")), "the patch differs from krvrand's");
+      await page.close();
+    }
+  });
+});
+
+describe("a new image picked again", () => {
+  test("the downloads of a two-track cue set are a whole image: picked again, the same data track", async () => {
+    const folder = sampleSet("two tracks", "cueTwoFiles");
+    const code = settingsCode(["--models", "chaos", "--seed", "64"]);
+    let page = await openPage(browser.context, server.url);
+    await runInPage(page, readdirNames(folder).map((name) => path.join(folder, name)), code, "image");
+    assert.equal(await page.locator("#error").textContent(), "");
+    const saved = mkdtempSync(path.join(work, "downloaded-"));
+    for (const [name, bytes] of Object.entries(await downloads(page))) {
+      if (!name.startsWith("krv_randomizer")) writeFileSync(path.join(saved, name), bytes);
+    }
+    await page.close();
+    // Every file the new sheet names is among the downloads, in the one folder.
+    const sheet = readFileSync(path.join(saved, "S (randomized).cue"), "utf8");
+    assert.deepEqual(cueFiles(sheet).sort(), readdirNames(saved).filter((n) => !n.endsWith(".cue")));
+    const info = execFileSync(krvrand, ["info", "--image", "S (randomized).cue"],
+      { cwd: saved, encoding: "utf8" });
+    const dataTrack = /^Format: cue sheet -> (.*)$/m.exec(info)[1];
+    assert.equal(dataTrack, "S (randomized) (Track 01).bin");
+
+    // Chosen as a fresh image, the page finds that data track, and a job on it is krvrand's.
+    page = await openPage(browser.context, server.url);
+    const again = settingsCode(["--seed", "65"]);
+    await runInPage(page, readdirNames(saved).map((name) => path.join(saved, name)), again, "ppf");
+    assert.equal(await page.locator("#pick-found").textContent(),
+      `Cue sheet with 2 tracks: data track ${dataTrack}`);
+    assert.equal(await page.locator("#error").textContent(), "");
+    const native = nativeRun(saved, "S (randomized).cue", again, ["--ppf", "job.ppf"]);
+    assert.ok((await downloads(page))["S (randomized).ppf"].equals(native.file("job.ppf")));
+    await page.close();
+  });
+});
+
+describe("on a phone and in either colour scheme", () => {
+  const phone = { width: 390, height: 844 };
+  const inView = (page, selector) => page.locator(selector).evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= innerHeight;
+  });
+
+  test("the options fold away, Randomize is near the picker, the result is shown and focused", async () => {
+    const folder = sampleSet("phone", "raw");
+    const page = await openPage(browser.context, server.url, { viewport: phone });
+    assert.equal(await page.locator("#options-details").evaluate((details) => details.open), false);
+    const randomizeAt = await page.getByRole("button", { name: "Randomize" })
+      .evaluate((button) => button.getBoundingClientRect().top);
+    assert.ok(randomizeAt < 2 * phone.height, `Randomize ${randomizeAt} px down`);
+    // The folded options open, and a job runs with them.
+    await page.locator("#options-details > summary").click();
+    await page.getByRole("radio", { name: "Map models: Chaos (beetles, chests too)" }).check();
+    await page.getByLabel("Disc image files").setInputFiles([path.join(folder, "A.bin")]);
+    await page.getByRole("button", { name: "Randomize" }).click();
+    await waitForJob(page);
+    assert.equal(await page.locator("#error").textContent(), "");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "results-heading");
+    assert.ok(await inView(page, "#results-heading"));
+    // A job that fails keeps the focus on Randomize and shows its message.
+    const notes = path.join(folder, "notes.txt");
+    writeFileSync(notes, "not a disc\n");
+    await page.getByLabel("Disc image files").setInputFiles([notes]);
+    await page.getByRole("button", { name: "Randomize" }).focus();
+    await page.keyboard.press("Enter");
+    await waitForJob(page);
+    assert.equal(await page.locator("#error").textContent(), 'The file: "notes.txt" is not Korvane Image File!!');
+    assert.equal(await page.evaluate(() => document.activeElement.id), "randomize");
+    assert.ok(await inView(page, "#error"));
+    await page.close();
+  });
+
+  test("the spoiler on a phone: one change a row, wrapped, searched as one phrase", async () => {
+    const folder = sampleSet("spoiler", "raw");
+    const code = settingsCode(["--models", "chaos", "--moves", "any", "--evolutions", "chaos", "--seed", "4"]);
+    const native = nativeRun(folder, "A.bin", code, ["--ppf", "job.ppf"]);
+    // Each change of the spoiler file: "ENEMYSET.BIN encounter 0: model 259 -> 55".
+    const changes = [];
+    let inFile = false;
+    for (const line of native.file("job.spoiler").toString().split("\n")) {
+      if (line.startsWith("== ")) inFile = true;
+      else if (inFile && line) {
+        const [entry, rest] = line.split(/: (.*)/s);
+        for (const change of rest.split("; ")) changes.push(`${entry}: ${change}`);
+      }
+    }
+    const page = await openPage(browser.context, server.url, { viewport: phone });
+    await runInPage(page, [path.join(folder, "A.bin")], code, "ppf");
+    const rows = () => page.$$eval("#spoiler-table tbody tr:not([hidden])",
+      (trs) => trs.map((tr) => `${tr.cells[0].textContent}: ${tr.cells[1].textContent}`));
+    assert.deepEqual(await rows(), changes);
+    const fits = await page.locator(".table-scroll").evaluate((box) => box.scrollWidth <= box.clientWidth);
+    assert.ok(fits, "the table is wider than the phone");
+
+    const phrase = "slot 1 id";
+    await page.getByLabel("Search the spoiler").fill("  SLOT 1   id ");
+    const expected = changes.filter((change) => change.toLowerCase().includes(phrase));
+    const anyOrder = changes.filter((change) => phrase.split(" ").every((word) => change.includes(word)));
+    assert.ok(expected.length > 0 && expected.length < anyOrder.length);
+    assert.deepEqual(await rows(), expected);
+    assert.equal(await page.locator("#spoiler-count").textContent(),
+      `${expected.length} of ${changes.length} changes shown`);
+    await page.close();
+  });
+
+  test("axe-core finds nothing in the light and the dark scheme, with a result, a spoiler and messages", async () => {
+    const folder = sampleSet("schemes", "raw");
+    const page = await openPage(browser.context, server.url);
+    await runInPage(page, [path.join(folder, "A.bin")], settingsCode(["--seed", "9"]), "ppf");
+    assert.equal(await page.locator("#error").textContent(), "");
+    await page.getByLabel("Search the spoiler").fill("ENEMYSET");
+    await page.getByLabel("Settings code", { exact: true }).fill("KRV1-XXXXXX");
+    await page.getByRole("button", { name: "Apply" }).click();
+    await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+    // Relative luminance of the page's background, as WCAG counts it.
+    const luminance = () => page.evaluate(() => {
+      const [r, g, b] = getComputedStyle(document.documentElement).backgroundColor.match(/\d+/g)
+        .map((c) => Number(c) / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    });
+    for (const colorScheme of ["light", "dark"]) {
+      await page.emulateMedia({ colorScheme });
+      assert.deepEqual(await axeViolations(page), [], colorScheme);
+      const background = await luminance();
+      assert.ok(colorScheme === "dark" ? background < 0.05 : background > 0.5, `${colorScheme}: ${background}`);
     }
     await page.close();
   });
@@ -396,12 +647,77 @@ describe("a file changed after it was chosen", () => {
     await page.getByLabel("Disc image files").setInputFiles([image]);
     writeFileSync(image, readFileSync(image));  // the same bytes, written anew
     await runInPage(page, [], code);
-    assert.equal(await page.getByRole("alert").textContent(), "Cannot open the file: A.bin");
+    assert.equal(await page.locator("#error[role=alert]").textContent(), "Cannot open the file: A.bin");
     assert.equal(await page.locator("#downloads a").count(), 0);
 
     await runInPage(page, [image], code);
     assert.equal(await page.locator("#error").textContent(), "");
     assert.ok(await page.locator("#results").isVisible());
+    await page.close();
+  });
+});
+
+describe("a download whose file changed", () => {
+  test("says so and starts no download; the log still downloads", async () => {
+    const folder = sampleSet("changed later", "cueTwoFiles");
+    const page = await openPage(browser.context, server.url);
+    await runInPage(page, readdirNames(folder).map((name) => path.join(folder, name)),
+      settingsCode(["--seed", "22"]), "image");
+    assert.equal(await page.locator("#error").textContent(), "");
+    // The audio track is copied untouched into the new set; the data track changed with runs.
+    for (const [track, link] of [["S (Track 2).bin", "part of the new image: S (randomized) (Track 02).bin"],
+      ["S (Track 1).bin", "the new image: S (randomized) (Track 01).bin"]]) {
+      const file = path.join(folder, track);
+      writeFileSync(file, readFileSync(file));  // the same bytes, written anew
+      let started = 0;
+      const count = () => { started++; };
+      page.on("download", count);
+      await page.evaluate(() => { document.getElementById("error").textContent = ""; });
+      await page.getByRole("link", { name: `Download ${link}` }).click();
+      await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+      assert.equal(await page.locator("#error").textContent(), `Cannot download ${link.split(": ")[1]}: ` +
+        `${track} changed or is gone since it was chosen. Choose the image's files again and press Randomize.`);
+      const [log] = await Promise.all([page.waitForEvent("download"),
+        page.getByRole("link", { name: "Download the log: krv_randomizer.log" }).click()]);
+      assert.equal(log.suggestedFilename(), "krv_randomizer.log");
+      page.off("download", count);
+      assert.equal(started, 1, "only the log was downloaded");
+    }
+    await page.close();
+  });
+});
+
+describe("a CHD's new image", () => {
+  test("streams from the core with a progress bar, and is krvrand's cue set", { skip: !haveChdman &&
+    "chdman is not installed" }, async () => {
+    const folder = mkdtempSync(path.join(work, "chd-progress-"));
+    execFileSync(sample, [path.join(folder, "S.bin"), "--split-tracks", "--pad-mb", "24"]);
+    toChd(folder);
+    const code = settingsCode(["--models", "chaos", "--seed", "34"]);
+    const native = nativeRun(folder, "S.chd", code, ["--output", "S (randomized).cue"]);
+    const total = ["S (randomized) (Track 01).bin", "S (randomized) (Track 02).bin"]
+      .reduce((sum, name) => sum + native.file(name).length, 0);
+    const page = await openPage(browser.context, server.url);
+    // Every value the bar shows, as the page sets it.
+    await page.evaluate(() => {
+      const bar = document.getElementById("progress");
+      self.barSeen = [];
+      new MutationObserver(() => {
+        if (!bar.hidden) self.barSeen.push([bar.value, bar.max]);
+      }).observe(bar, { attributes: true });
+    });
+    await runInPage(page, [path.join(folder, "S.chd")], code, "image");
+    assert.equal(await page.locator("#error").textContent(), "");
+    const seen = await page.evaluate(() => self.barSeen);
+    assert.ok(seen.length > 2, JSON.stringify(seen));
+    assert.ok(seen.every(([, max]) => max === total), JSON.stringify(seen));
+    assert.ok(seen.every(([value], i) => i === 0 || value >= seen[i - 1][0]));
+    assert.equal(seen.at(-1)[0], total);
+    assert.ok(await page.locator("#progress").isHidden());
+    const files = await downloads(page);
+    for (const name of ["S (randomized) (Track 01).bin", "S (randomized) (Track 02).bin", "S (randomized).cue"]) {
+      assert.ok(files[name].equals(native.file(name)), `${name} differs from krvrand's`);
+    }
     await page.close();
   });
 });

@@ -16,10 +16,10 @@ export const site = path.join(repo, "build-web/site");
 // Native programs of the normal build, for the same bytes as the page.
 export const bin = process.env.KRV_BIN || path.join(repo, "build/bin");
 
-// The core as the worker runs it, in node: the same krv-core.js and krv-core.wasm.
+// The core as the worker runs it, in node: the same krv-core.js, its wasm inside.
 export async function loadCore() {
   const createKrvCore = require(path.join(site, "krv-core.js"));
-  const core = await createKrvCore({ wasmBinary: readFileSync(path.join(site, "krv-core.wasm")) });
+  const core = await createKrvCore();
   return {
     module: core,
     // A core function answering JSON text, as the worker calls it.
@@ -43,12 +43,24 @@ async function freePort() {
   return port;
 }
 
-// scripts/serve-web.sh on a free port, until stop().
+// scripts/serve-web.sh on a free port, until stop(); requests holds the path of every request
+// it has logged.
 export async function startServer() {
   const port = await freePort();
   const child = spawn(path.join(repo, "scripts/serve-web.sh"), [], {
     env: { ...process.env, PORT: String(port) },
     stdio: ["ignore", "ignore", "pipe"],
+  });
+  const requests = [];
+  let rest = "";
+  child.stderr.setEncoding("utf8");
+  child.stderr.on("data", (text) => {
+    const lines = (rest + text).split("\n");
+    rest = lines.pop();
+    for (const line of lines) {
+      const request = /"[A-Z]+ (\S+) HTTP/.exec(line);
+      if (request) requests.push(request[1]);
+    }
   });
   const url = `http://127.0.0.1:${port}/`;
   for (let tries = 0; tries < 100; ++tries) {
@@ -57,7 +69,7 @@ export async function startServer() {
         const socket = net.connect(port, "127.0.0.1", () => { socket.end(); resolve(); });
         socket.on("error", reject);
       });
-      return { url, stop: () => { child.kill(); return once(child, "exit"); } };
+      return { url, requests, stop: () => { child.kill(); return once(child, "exit"); } };
     } catch {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
@@ -88,9 +100,13 @@ export async function startBrowser() {
   };
 }
 
-// Opens the page and waits until it says it is ready.
-export async function openPage(context, url) {
+// Opens the page (at the viewport's size, {width, height}, when given) and waits until it says
+// it is ready. The page starts from the choices it first shows, whatever an earlier page kept
+// in the browser, unless keepChoices.
+export async function openPage(context, url, { keepChoices = false, viewport = null } = {}) {
   const page = await context.newPage();
+  if (viewport) await page.setViewportSize(viewport);
+  if (!keepChoices) await page.addInitScript(() => localStorage.clear());
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   await page.goto(url);

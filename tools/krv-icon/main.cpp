@@ -1,6 +1,7 @@
-// krv-icon: writes the program's icon at one size from the source picture, for the desktop.
+// krv-icon: writes the program's icon at one size from the source picture, for the desktop and
+// the web page: a PNG, or for OUT.ico a Windows icon file that holds that PNG (a favicon).
 //
-//   krv-icon SOURCE.png SIZE OUT.png
+//   krv-icon SOURCE.png SIZE OUT.png|OUT.ico
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -8,8 +9,12 @@
 #include <stb/stb_image_resize.h>
 #include <stb/stb_image_write.h>
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,6 +41,52 @@ int parse_size(const std::string& text) {
     return size;
 }
 
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void put_u16(unsigned char* at, unsigned value) {
+    at[0] = static_cast<unsigned char>(value & 0xFF);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void put_u32(unsigned char* at, uint32_t value) {
+    put_u16(at, value & 0xFFFF);
+    put_u16(at + 2, value >> 16);
+}
+
+// An icon file of one image stored as PNG: the 6-byte header (reserved, type 1 = icon, count),
+// one 16-byte directory entry, then the PNG's bytes.
+constexpr std::size_t ico_header_size = 6;
+constexpr std::size_t ico_entry_size = 16;
+
+void write_ico(const std::string& out, int size, const unsigned char* pixels) {
+    int png_size = 0;
+    std::unique_ptr<unsigned char, decltype(&std::free)> png(
+        stbi_write_png_to_mem(pixels, size * channels, size, size, channels, &png_size),
+        &std::free);
+    if (!png) {
+        throw std::runtime_error("cannot write " + out);
+    }
+    std::array<unsigned char, ico_header_size + ico_entry_size> head{};
+    put_u16(&head[2], 1);  // an icon
+    put_u16(&head[4], 1);  // one image
+    unsigned char* entry = &head[ico_header_size];
+    entry[0] = static_cast<unsigned char>(size >= 256 ? 0 : size);  // 0 stands for 256
+    entry[1] = entry[0];
+    put_u16(entry + 4, 1);   // colour planes
+    put_u16(entry + 6, 32);  // bits a pixel
+    put_u32(entry + 8, static_cast<uint32_t>(png_size));
+    put_u32(entry + 12, static_cast<uint32_t>(head.size()));
+    std::ofstream file(out, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(head.data()), head.size());
+    file.write(reinterpret_cast<const char*>(png.get()), png_size);
+    if (!file.flush()) {
+        throw std::runtime_error("cannot write " + out);
+    }
+}
+
 void make_icon(const std::string& source, int size, const std::string& out) {
     int width = 0;
     int height = 0;
@@ -55,7 +106,10 @@ void make_icon(const std::string& source, int size, const std::string& out) {
                                 channels, alpha_channel, 0) == 0) {
         throw std::runtime_error("cannot scale the picture " + source);
     }
-    if (stbi_write_png(out.c_str(), size, size, channels, icon.data(), size * channels) == 0) {
+    if (ends_with(out, ".ico")) {
+        write_ico(out, size, icon.data());
+    } else if (stbi_write_png(out.c_str(), size, size, channels, icon.data(), size * channels) ==
+               0) {
         throw std::runtime_error("cannot write " + out);
     }
 }
@@ -64,7 +118,7 @@ void make_icon(const std::string& source, int size, const std::string& out) {
 
 int main(int argc, char* argv[]) {
     if (argc != 4) {
-        std::fputs("usage: krv-icon SOURCE.png SIZE OUT.png\n", stderr);
+        std::fputs("usage: krv-icon SOURCE.png SIZE OUT.png|OUT.ico\n", stderr);
         return 2;
     }
     try {
