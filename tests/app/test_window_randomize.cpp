@@ -190,11 +190,9 @@ class Window_randomize_test : public QObject {
         }
         Window window;
         const QDir temp(window.temp.path());
-        const QString image = temp.filePath("window.bin");
+        QVERIFY(make_sample(temp.path()));
+        const QString image = temp.filePath("image.bin");
         const QString data = temp.filePath("data");
-        QCOMPARE(run_program(sample_tool, {image}), 0);
-        QVERIFY(temp.mkdir("data"));
-        QCOMPARE(run_program(cli_tool, {"export", "--image", image, "--data", data}), 0);
         const Widget_handles& h = window->handles();
         QMenuBar& bar = *h.menu_bar;
         QAction& entry = *h.test_run_action;
@@ -310,11 +308,9 @@ class Window_randomize_test : public QObject {
         }
         Window window;
         const QDir temp(window.temp.path());
-        const QString image = temp.filePath("window.bin");
+        QVERIFY(make_sample(temp.path()));
+        const QString image = temp.filePath("image.bin");
         const QString data = temp.filePath("data");
-        QCOMPARE(run_program(sample_tool, {image}), 0);
-        QVERIFY(temp.mkdir("data"));
-        QCOMPARE(run_program(cli_tool, {"export", "--image", image, "--data", data}), 0);
         const QByteArray untouched = file_bytes(image);
 
         // A job cut short: the image randomized, its journal still beside it.

@@ -265,17 +265,24 @@ TEST_P(Image_forms, randomize_changes_the_data_track_as_on_the_plain_image) {
 INSTANTIATE_TEST_SUITE_P(Every, Image_forms, ::testing::ValuesIn(forms()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The CHD form's image in root, its data files exported into root/data; empty when the export
+// failed.
+fs::path exported_chd(const fs::path& root) {
+    const fs::path chd = forms().back().make(root);
+    fs::create_directories(root / "data");
+    const Cli_run exported =
+        run_krvrand({"export", "--image", chd.string(), "--data", (root / "data").string()}, root);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    return exported.status == 0 ? chd : fs::path();
+}
+
 TEST(Chd_image, randomized_chd_passes_chdmans_verify) {
     if (!have_chdman()) {
         GTEST_SKIP() << "chdman is not installed";
     }
     krv_test::Temp_folder root("krv-forms-chd");
-    const fs::path chd = forms().back().make(root.path());
-    fs::create_directories(root / "data");
-    ASSERT_EQ(run_krvrand({"export", "--image", chd.string(), "--data", (root / "data").string()},
-                          root.path())
-                  .status,
-              0);
+    const fs::path chd = exported_chd(root.path());
+    ASSERT_FALSE(chd.empty());
     ASSERT_EQ(run_krvrand({"randomize", "--image", chd.string(), "--data", (root / "data").string(),
                            "--seed", seed, "--log", "/dev/null"},
                           root.path())
@@ -291,12 +298,8 @@ TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
         GTEST_SKIP() << "chdman or script is not installed";
     }
     krv_test::Temp_folder root("krv-forms-progress");
-    const fs::path chd = forms().back().make(root.path());
-    fs::create_directories(root / "data");
-    ASSERT_EQ(run_krvrand({"export", "--image", chd.string(), "--data", (root / "data").string()},
-                          root.path())
-                  .status,
-              0);
+    const fs::path chd = exported_chd(root.path());
+    ASSERT_FALSE(chd.empty());
     // script gives krvrand a terminal; its standard output goes to a file of its own.
     const std::string job = krv_test::shell_quote(krvrand_path().string()) + " import --image " +
                             krv_test::shell_quote(chd.string()) + " --data " +
@@ -319,24 +322,14 @@ TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
     EXPECT_EQ(lines_of(piped.out)[1], "Format: CHD, codecs cdlz cdzl cdfl");
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
 // chdman beside the program comes first, before PATH: where a Windows player puts chdman.exe.
 TEST(Chd_image, chdman_beside_the_program_is_found_without_path) {
     if (!have_chdman()) {
         GTEST_SKIP() << "chdman is not installed";
     }
     krv_test::Temp_folder root("krv-forms-beside");
-    const fs::path chd = forms().back().make(root.path());
-    fs::create_directories(root / "data");
-    ASSERT_EQ(run_krvrand({"export", "--image", chd.string(), "--data", (root / "data").string()},
-                          root.path())
-                  .status,
-              0);
+    const fs::path chd = exported_chd(root.path());
+    ASSERT_FALSE(chd.empty());
     const krv_test::Temp_folder bin("krv-forms-beside-bin");
     fs::copy_file(krvrand_path(), bin / "krvrand");
     fs::permissions(bin / "krvrand", fs::perms::owner_all);
