@@ -22,8 +22,8 @@ string(APPEND web_exports ,_krv_read_settings_code,_krv_check_pick,_krv_randomiz
 target_link_options(krv-core PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKrvCore -sENVIRONMENT=worker,node -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMAXIMUM_MEMORY=96MB
-  -sEXPORTED_FUNCTIONS=${web_exports} -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,WORKERFS
-  -lworkerfs.js --embed-file ${CMAKE_SOURCE_DIR}/assets/config@/config)
+  -sEXPORTED_FUNCTIONS=${web_exports} -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
+  --embed-file ${CMAKE_SOURCE_DIR}/assets/config@/config)
 set_target_properties(krv-core PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KRV_SITE_DIR})
 file(GLOB web_config CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/config/*)
 set_property(TARGET krv-core APPEND PROPERTY LINK_DEPENDS ${web_config})
@@ -81,8 +81,7 @@ add_custom_command(OUTPUT ${KRV_SITE_DIR}/service-worker.js
   VERBATIM)
 # The headers a static host sends with each file (Netlify's and Cloudflare Pages' _headers),
 # which scripts/serve-web.sh sends too.
-set(served_files index.html ${web_static} layout-texts.js krv-core.js ${site_icons}
-    service-worker.js)
+set(served_files ${cached_files} service-worker.js)
 add_custom_command(OUTPUT ${KRV_SITE_DIR}/_headers
   COMMAND ${CMAKE_COMMAND} -DOUT=${KRV_SITE_DIR}/_headers "-DFILES=${served_files}"
           "-DPAGE_POLICY=${KRV_PAGE_POLICY}" "-DSERVICE_WORKER_POLICY=${KRV_SERVICE_WORKER_POLICY}"

@@ -160,35 +160,33 @@ function imageOutput(files, job) {
     at += length;
   }
   const written = job.files.map((planned, number) => {
+    const what = planned.dataTrack ? "the new image" : "part of the new image";
     if (planned.streamed) {
       return { blob: new Blob(streamed.get(number) || [], { type: "application/octet-stream" }),
-        name: planned.name };
+        name: planned.name, what };
     }
     if (planned.from === null) {
-      return { blob: new Blob([planned.text], { type: "text/plain" }), name: planned.name };
+      return { blob: new Blob([planned.text], { type: "text/plain" }), name: planned.name, what };
     }
     const from = files.find((file) => file.name === planned.from);
-    return { blob: planned.dataTrack ? newImageBlob(from, runs) : from, name: planned.name,
+    return { blob: planned.dataTrack ? newImageBlob(from, runs) : from, name: planned.name, what,
       source: from };
   });
   // The data track first: it is the new image a player looks for.
-  written.sort((a, b) => Number(b.name === dataName(job)) - Number(a.name === dataName(job)));
-  return { files: written.map((file) => ({ ...file, what: file.name === dataName(job) ?
-    "the new image" : "part of the new image" })), held: bytes.length };
+  const isDataTrack = (file) => Number(file.what === "the new image");
+  written.sort((a, b) => isDataTrack(b) - isDataTrack(a));
+  return { files: written, held: bytes.length };
 }
-
-const dataName = (job) => job.files.find((file) => file.dataTrack).name;
 
 // The PPF patch, under the name emulators look for beside the pick.
 function patchOutput(job) {
   const bytes = takeBytes(job.patchBytes, job.patchSize);
   const blob = new Blob([bytes], { type: "application/octet-stream" });
   return { files: [{ blob, name: job.patchName, what: "the patch" }], held: bytes.length,
-    patchFor: job.pick, patchNote: job.patchNote };
+    patchFor: job.pick };
 }
 
 function randomize({ files, values, spoiler, output, id }) {
-  if (!files.length) return { error: "Choose the image's files first." };
   mountFiles(files);
   streamed = new Map();
   streamRequest = id;
@@ -197,12 +195,12 @@ function randomize({ files, values, spoiler, output, id }) {
     const names = files.map((file) => file.name).join("\n");
     const job = ask("krv_randomize", names, values.join(","), spoiler ? 1 : 0, output);
     if (job.error) return job;
-    const { files: written, held, patchFor, patchNote } = job.patchName ? patchOutput(job) :
+    const { files: written, held, patchFor } = job.patchName ? patchOutput(job) :
       imageOutput(files, job);
     const { files: _plan, runs: _runs, runBytes: _runBytes, patchBytes: _patchBytes,
-      patchSize: _size, patchName: _name, patchNote: _note, ...lines } = job;
+      patchSize: _size, patchName: _name, ...lines } = job;
     const read = chosen.reduce((sum, { reader }) => sum + reader.bytesRead, 0);
-    return { ...lines, files: written, patchFor, patchNote,
+    return { ...lines, files: written, patchFor,
       heldBytes: heldBytes() + core.HEAPU8.length + held + streamedPart, readBytes: read };
   } finally {
     unmountFiles();
@@ -221,7 +219,6 @@ function ask(name, ...args) {
 
 // What the chosen files hold, as the job will find it.
 function checkPick({ files }) {
-  if (!files.length) return { error: "Choose the image's files first." };
   mountFiles(files);
   try {
     return ask("krv_check_pick", files.map((file) => file.name).join("\n"));

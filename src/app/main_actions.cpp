@@ -51,8 +51,8 @@ QStringList output_lines(const Job_output& output, const std::string& image,
                          .arg(path_text(output.path.filename()),
                               path_text(path_from_utf8(image).filename())));
     }
-    if (output.row->note != nullptr && !disc_id.empty()) {
-        lines.append(QString::fromStdString(output.row->note(disc_id)));
+    if (const auto note = output_note(*output.row, disc_id)) {
+        lines.append(QString::fromStdString(*note));
     }
     return lines;
 }

@@ -44,7 +44,6 @@ namespace {
 constexpr char window_title[] = "KRV Randomizer";
 constexpr char about_item[] = "About";
 constexpr char reset_options_item[] = "actionResetOptions";
-constexpr char test_run_item[] = "actionTestRun";
 
 // The box's own path when it exists, else its folder when that exists, else the last folder.
 QString dialog_start(const QString& current, const QString& last_folder) {
@@ -227,7 +226,7 @@ void Main_window::connect_menu() {
             open_about();
         } else if (action->objectName() == QLatin1String(reset_options_item)) {
             reset_options();
-        } else if (action->objectName() == QLatin1String(test_run_item) && action->isEnabled()) {
+        } else if (action == handles_.test_run_action && action->isEnabled()) {
             actions_->test_run();
         }
     });

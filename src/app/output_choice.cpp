@@ -32,7 +32,7 @@ void choose_output(QComboBox& box, const Output_row& row) {
 }
 
 QString suggested_new_image(const QString& pick) {
-    const std::filesystem::path path = default_new_image_path(
+    const std::filesystem::path path = new_image_output.default_path(
         std::filesystem::path(QFileInfo(pick).absoluteFilePath().toStdU16String()));
     return QString::fromStdU16String(path.u16string());
 }

@@ -56,10 +56,7 @@ Widget_handles find_handles(QWidget& root, const std::string& entry) {
     find(h.image_dialog_button, "Button5");
     find(h.folder_dialog_button, "Button6");
     find(h.menu_bar, "MenuBar");
-    h.test_run_action = root.findChild<QAction*>(QStringLiteral("actionTestRun"));
-    if (h.test_run_action == nullptr) {
-        throw std::runtime_error("Layout " + entry + " lacks widget actionTestRun");
-    }
+    find(h.test_run_action, "actionTestRun");
     find(h.seed_edit_box, "seedEditBox");
     find(h.seed_label, "seedLabel");
     find(h.output_combo_box, output_combo_box_name);

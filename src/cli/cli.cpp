@@ -38,8 +38,8 @@ void print_summary(std::ostream& out, const Job_result& result, bool with_seed) 
         out << result.output.row->short_name << ": "
             << escaped_text(path_to_utf8(result.output.path)) << "\n";
     }
-    if (result.output.row->note != nullptr && !result.disc_id.empty()) {
-        out << result.output.row->note(result.disc_id) << "\n";
+    if (const auto note = output_note(*result.output.row, result.disc_id)) {
+        out << *note << "\n";
     }
     if (with_seed) {
         out << "Settings: " << result.settings_code << "\n";

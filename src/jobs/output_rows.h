@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ struct Output_row {
     // for nothing.
     std::string (*note)(const std::string& disc_id) = nullptr;
 };
+
+// What the summary and the window add after row's line for the disc (row.note); none for a row
+// without a note or a disc without an ID.
+std::optional<std::string> output_note(const Output_row& row, const std::string& disc_id);
 
 std::span<const Output_row* const> output_rows();
 // The row kept as word; null for a word of no row.

@@ -156,20 +156,12 @@ EMSCRIPTEN_KEEPALIVE char* krv_read_settings_code(const char* text) {
 }
 
 // What the chosen files ("\n" between names, in the working directory as for a job) hold:
-// {"pick", "dataFile", "found": what the page tells the player} or the message a job would give.
+// {"found": what the page tells the player} or the message a job would give.
 EMSCRIPTEN_KEEPALIVE char* krv_check_pick(const char* names) {
     try {
         const Page_pick pick = check_pick(name_list(names));
-        return answer(Json_text()
-                          .begin_object()
-                          .key("pick")
-                          .value(pick.source.picked)
-                          .key("dataFile")
-                          .value(path_to_utf8(path_from_utf8(pick.source.data_path).filename()))
-                          .key("found")
-                          .value(pick.found)
-                          .end_object()
-                          .text());
+        return answer(
+            Json_text().begin_object().key("found").value(pick_summary(pick)).end_object().text());
     } catch (const std::exception& error) {
         return error_answer(error);
     }
@@ -177,7 +169,7 @@ EMSCRIPTEN_KEEPALIVE char* krv_check_pick(const char* names) {
 
 // The randomize job on the chosen files ("\n" between names), which the worker has put in the
 // working directory, with the page's option values, whether to write the spoiler and the
-// output's word: {"pick", "dataFile", "seed", "settingsCode", "checksum", "log", "spoiler" (null
+// output's word: {"pick", "seed", "settingsCode", "checksum", "log", "spoiler" (null
 // when not asked for), "warnings", then for a new image "files": the plan of the new image
 // beside the pick, in the order krvrand renames them, each {"name", "from": the chosen file it
 // copies or null, "text": the bytes of a file written whole or null, "streamed": whether its
@@ -204,8 +196,6 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
         json.begin_object()
             .key("pick")
             .value(source.picked)
-            .key("dataFile")
-            .value(path_to_utf8(path_from_utf8(source.data_path).filename()))
             .key("seed")
             .value(uint64_t{job.result.seed})
             .key("settingsCode")
@@ -230,13 +220,13 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             const uint8_t* bytes = copied_out(file);
             // The summary's note: emulators that look the patch up by the disc's ID.
             json.key("patchNote");
-            if (row->note != nullptr && !job.result.disc_id.empty()) {
-                json.value(row->note(job.result.disc_id));
+            if (const auto note = output_note(*row, job.result.disc_id)) {
+                json.value(*note);
             } else {
                 json.null();
             }
             json.key("patchName")
-                .value(path_to_utf8(default_patch_path(path_from_utf8(source.picked)).filename()))
+                .value(path_to_utf8(row->default_path(path_from_utf8(source.picked)).filename()))
                 .key("patchBytes")
                 .value(address_of(bytes))
                 .key("patchSize")
@@ -244,21 +234,24 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
             return answer(json.end_object().text());
         }
         // A page runs no program: a form that one makes (a CHD) comes in the form it converts to.
-        fs::path new_image = default_new_image_path(path_from_utf8(source.picked));
+        fs::path new_image = row->default_path(path_from_utf8(source.picked));
         if (!source.form->converts_to.empty()) {
             new_image = stem_with(new_image, source.form->converts_to);
         }
         const New_image_plan plan = source.form->plan_new_image(source, new_image);
         // The files no chosen file holds go to the worker first, a part at a time.
+        const auto streamed = [](const New_image_file& file) {
+            return file.from.empty() && file.read;
+        };
         Stream_progress progress;
         for (const New_image_file& file : plan.files) {
-            if (file.from.empty() && file.read) {
+            if (streamed(file)) {
                 progress.total += file.size;
             }
         }
         for (std::size_t i = 0; i < plan.files.size(); ++i) {
             const New_image_file& file = plan.files[i];
-            if (file.from.empty() && file.read) {
+            if (streamed(file)) {
                 stream_new_image_file(file, static_cast<int>(i), job.patch, progress,
                                       source.picked);
             }
@@ -266,16 +259,15 @@ EMSCRIPTEN_KEEPALIVE char* krv_randomize(const char* names, const char* values, 
         json.key("files").begin_array();
         for (const New_image_file& file : plan.files) {
             json.begin_object().key("name").value(path_to_utf8(file.to.filename())).key("from");
-            const bool streamed = file.from.empty() && file.read;
             if (!file.from.empty()) {
                 json.value(path_to_utf8(file.from.filename())).key("text").null();
-            } else if (streamed) {
+            } else if (streamed(file)) {
                 json.null().key("text").null();
             } else {
                 json.null().key("text").value(file.text);
             }
             json.key("streamed")
-                .value(streamed)
+                .value(streamed(file))
                 .key("dataTrack")
                 .value(file.data_track)
                 .end_object();

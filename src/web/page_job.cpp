@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "image/disc_image.h"
 #include "image/ppf_patch.h"
 
 namespace {
@@ -46,8 +45,6 @@ class Kept_patch_sink : public Patch_sink {
 Page_job page_randomize(const Image_source& source, const Disc_file& disc,
                         const Option_set& options, bool spoiler, const std::string& work,
                         const std::string& config_dir) {
-    // As krvrand opens a pick: the game's disc, or the check message naming the pick.
-    check_krv_image(disc, source.picked, source.geometry);
     const Work_folder folder(work);
     Job_settings settings;
     settings.config_dir = config_dir;

@@ -20,9 +20,9 @@ struct Page_job {
     std::string spoiler;  // empty when not asked for
 };
 
-// disc is the data track of source. work is a folder of the job's own (the log, the spoiler),
-// removed again at the end; config_dir holds the default configuration files. Throws
-// std::runtime_error with krvrand's message.
+// disc is the data track of source, checked as the game's (check_pick). work is a folder of the
+// job's own (the log, the spoiler), removed again at the end; config_dir holds the default
+// configuration files. Throws std::runtime_error with krvrand's message.
 Page_job page_randomize(const Image_source& source, const Disc_file& disc,
                         const Option_set& options, bool spoiler, const std::string& work,
                         const std::string& config_dir);

@@ -94,13 +94,15 @@ Page_pick open_pick(const std::string& name) {
     // As the job begins: the game's check, then its file table.
     check_krv_image(*pick.disc, pick.source.picked, pick.source.geometry);
     load_file_table(*pick.disc, pick.source);
-    pick.found = pick.source.form->summary != nullptr
-                     ? pick.source.form->summary(pick.source, *pick.disc)
-                     : format_description(pick.source);
     return pick;
 }
 
 }  // namespace
+
+std::string pick_summary(const Page_pick& pick) {
+    return pick.source.form->summary != nullptr ? pick.source.form->summary(pick.source, *pick.disc)
+                                                : format_description(pick.source);
+}
 
 Page_pick check_pick(const std::vector<std::string>& names) {
     std::optional<std::runtime_error> first_error;
@@ -116,5 +118,5 @@ Page_pick check_pick(const std::vector<std::string>& names) {
     if (first_error) {
         throw *first_error;
     }
-    throw std::runtime_error("Choose the image's files first.");
+    throw std::runtime_error(no_files_chosen_message);
 }

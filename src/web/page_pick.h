@@ -12,8 +12,7 @@
 
 struct Page_pick {
     Image_source source;
-    std::unique_ptr<Disc_file> disc;  // the data track as the job reads it
-    std::string found;                // "Cue sheet with 2 tracks: data track S (Track 1).bin"
+    std::unique_ptr<Disc_file> disc;  // the data track as the job reads it, checked
 };
 
 // names: the chosen files, in the working directory. The pick is a file that names the others
@@ -23,3 +22,7 @@ struct Page_pick {
 // the player: the first candidate's when none passes, and for a cue sheet that names a file
 // not chosen, which one.
 Page_pick check_pick(const std::vector<std::string>& names);
+
+// What the page tells the player it found in pick: "Cue sheet with 2 tracks: data track
+// S (Track 1).bin".
+std::string pick_summary(const Page_pick& pick);

@@ -41,11 +41,6 @@ int parse_size(const std::string& text) {
     return size;
 }
 
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 void put_u16(unsigned char* at, unsigned value) {
     at[0] = static_cast<unsigned char>(value & 0xFF);
     at[1] = static_cast<unsigned char>(value >> 8);
@@ -106,7 +101,7 @@ void make_icon(const std::string& source, int size, const std::string& out) {
                                 channels, alpha_channel, 0) == 0) {
         throw std::runtime_error("cannot scale the picture " + source);
     }
-    if (ends_with(out, ".ico")) {
+    if (out.ends_with(".ico")) {
         write_ico(out, size, icon.data());
     } else if (stbi_write_png(out.c_str(), size, size, channels, icon.data(), size * channels) ==
                0) {
