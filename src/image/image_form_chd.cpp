@@ -11,6 +11,7 @@
 #include "files/whole_file.h"
 #include "image/chd_conversion.h"
 #include "image/chd_disc_file.h"
+#include "image/chd_header.h"
 #include "image/chd_workspace.h"
 #include "image/data_track_file.h"
 #include "image/free_space.h"
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view chd_magic = "MComprHD";
 constexpr std::string_view chd_suffix = ".chd";
 constexpr std::string_view chd_suffixes[] = {chd_suffix};
 // A new image of a CHD: a CHD, or a conversion to a cue set or a raw image.
@@ -35,7 +35,7 @@ constexpr std::string_view bin_suffix = ".bin";
 constexpr char new_image_suffixes[] = ".chd, .cue or .bin";
 
 bool is_chd(const Pick_probe& probe) {
-    return probe.holds(0, chd_magic);
+    return probe.holds(chd_layout::tag_offset, chd_layout::magic);
 }
 
 Image_source resolve_chd(const Pick_probe& probe) {
