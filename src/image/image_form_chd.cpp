@@ -14,6 +14,7 @@
 #include "image/chd_header.h"
 #include "image/chd_workspace.h"
 #include "image/data_track_file.h"
+#include "image/final_name.h"
 #include "image/free_space.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
@@ -113,13 +114,11 @@ class Opened_chd : public Opened_disc {
             return;
         }
         const fs::path chd = path_from_utf8(source_.data_path);
-        fs::path made;
-        File_handle placeholder = create_temporary_beside(chd, new_file_mode, made);
-        const bool reserved = placeholder.is_open();
-        placeholder.close();
-        if (!reserved || !remove_name(made)) {
+        const std::optional<fs::path> free_name = free_temporary_name_beside(chd);
+        if (!free_name) {
             throw std::runtime_error(cannot_write_image_message(source_.picked));
         }
+        const fs::path& made = *free_name;
         try {
             workspace_->make_chd(*chdman_, chd_info_of(chd_->reader()), made);
             // Windows renames nothing over a file that is open, this job's own handles included:
