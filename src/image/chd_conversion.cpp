@@ -44,6 +44,10 @@ New_image_file track_file(const std::shared_ptr<const Chd_disc_file>& chd, std::
 
 }  // namespace
 
+uint64_t chd_track_start_frame(const Chd_track& track) {
+    return track.pregap_in_chd ? track.pregap : 0;
+}
+
 std::string chd_cue_text(const std::vector<Chd_track>& tracks,
                          const std::vector<std::string>& file_names) {
     std::string text;
@@ -51,9 +55,9 @@ std::string chd_cue_text(const std::vector<Chd_track>& tracks,
         const Chd_track& track = tracks[i];
         text += "FILE \"" + file_names[i] + "\" BINARY\n";
         text += "  TRACK " + two_digits(track.number) + " " + std::string(track.cue_mode) + "\n";
-        if (track.pregap != 0 && track.pregap_in_chd) {
+        if (const uint64_t start = chd_track_start_frame(track); start != 0) {
             text += "    INDEX 00 00:00:00\n";
-            text += "    INDEX 01 " + msf(track.pregap) + "\n";
+            text += "    INDEX 01 " + msf(start) + "\n";
         } else {
             if (track.pregap != 0) {
                 text += "    PREGAP " + msf(track.pregap) + "\n";

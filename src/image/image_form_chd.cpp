@@ -68,27 +68,21 @@ std::unique_ptr<Disc_file> read_chd(const Image_source& source, std::unique_ptr<
     return std::make_unique<Chd_disc_file>(std::move(file), source.picked);
 }
 
-// The sizes of the files its tracks are written out as, for the room they take.
-std::vector<uint64_t> track_sizes(const Chd_reader& reader) {
-    std::vector<uint64_t> sizes;
-    for (std::size_t i = 0; i < reader.tracks().size(); ++i) {
-        sizes.push_back(reader.track_bytes(i));
-    }
-    return sizes;
-}
-
-uint64_t sum_of(const std::vector<uint64_t>& sizes) {
-    uint64_t sum = 0;
-    for (const uint64_t size : sizes) {
-        sum += size;
-    }
-    return sum;
-}
-
 uint64_t file_bytes(const fs::path& file) {
     std::error_code error;
     const uint64_t size = fs::file_size(file, error);
     return error ? 0 : size;
+}
+
+// The files a rebuild of the CHD writes beside it, for the room they take: its tracks written
+// out, and the new CHD, as large as the original at the most.
+std::vector<uint64_t> rebuild_sizes(const Chd_reader& reader, const fs::path& chd) {
+    std::vector<uint64_t> sizes;
+    for (std::size_t i = 0; i < reader.tracks().size(); ++i) {
+        sizes.push_back(reader.track_bytes(i));
+    }
+    sizes.push_back(file_bytes(chd));
+    return sizes;
 }
 
 class Opened_chd : public Opened_disc {
@@ -164,14 +158,15 @@ class Opened_chd : public Opened_disc {
             throw std::runtime_error(image_in_use_message(source_.picked));
         }
         chd_ = open_chd_file(source_);
-        // Its tracks beside it, and room for the new CHD.
-        std::vector<uint64_t> sizes = track_sizes(chd_->reader());
-        sizes.push_back(file_bytes(chd));
-        require_free_space(folder_of(chd), sizes, source_.picked);
+        require_free_space(folder_of(chd), rebuild_sizes(chd_->reader(), chd), source_.picked);
         workspace_.emplace(folder_of(chd), chd_cue_plan(chd_, workspace_cue(".")), nullptr,
                            progress_, source_.picked);
-        Image_source tracks = resolve_image_source(path_to_utf8(workspace_->cue()));
-        tracks.picked = source_.picked;
+        // The data track as the workspace's cue sheet places it, written where it lies.
+        Sector_geometry geometry = raw_2352_geometry;
+        geometry.first_sector_offset =
+            chd_track_start_frame(chd_->reader().tracks()[chd_->data_track()]) * raw_sector::size;
+        const Image_source tracks{&cue_sheet_form, source_.picked,
+                                  path_to_utf8(workspace_->data_track()), geometry};
         track_ = open_data_track_file(tracks, {Image_access::read_write, Read_lock::none});
     }
 
@@ -201,9 +196,11 @@ New_image_plan plan_new_chd(const Image_source& source) {
         workspace.make_chd(Chdman(program, opened.progress(), picked),
                            chd_info_of(opened.chd()->reader()), made);
     };
-    // The work folder's tracks and the new CHD, as large as the original at the most.
-    plan.made_bytes = sum_of(track_sizes(open_chd_file(source)->reader())) +
-                      file_bytes(path_from_utf8(source.data_path));
+    // The work folder's tracks and the new CHD beside NEW, as in place beside the CHD.
+    for (const uint64_t size :
+         rebuild_sizes(open_chd_file(source)->reader(), path_from_utf8(source.data_path))) {
+        plan.made_bytes += size;
+    }
     return plan;
 }
 
