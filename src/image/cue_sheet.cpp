@@ -383,11 +383,8 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& bytes) 
     std::vector<Cue_track> tracks;
     std::string file;              // the FILE named last
     bool track_has_start = false;  // whether the last track has had its INDEX 01
-    std::string_view rest = without_byte_order_mark(text);
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        Line_reader line(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+    each_line(text, [&](std::string_view text_line, std::size_t) {
+        Line_reader line(text_line);
         const std::string command = upper_case(line.word());
         if (command == "FILE") {
             file = line.word();
@@ -408,7 +405,7 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& bytes) 
         }
         // Everything else (REM, FLAGS, PREGAP, CATALOG, CD-TEXT) says nothing about where a
         // track's sectors lie.
-    }
+    });
     if (tracks.empty()) {
         return std::nullopt;
     }
@@ -476,7 +473,7 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
     // A sheet that names a place of another machine ("C:\\Games\\x.bin", "/home/a/x.bin", or
     // a folder that is not there): the file moved with the sheet, beside it.
     const std::string last = forward.substr(forward.find_last_of('/') + 1);
-    if (last.empty() || last == "." || last == ".." || last == forward) {
+    if (names_a_folder(forward) || last == forward) {
         return std::nullopt;
     }
     return find_in_folder(folder, path_from_utf8(last));
