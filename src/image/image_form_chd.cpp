@@ -48,10 +48,11 @@ std::shared_ptr<Chd_disc_file> open_chd_file(const Image_source& source) {
         std::make_unique<Disc_file_on_disk>(source.data_path, Open_mode::read), source.picked);
 }
 
-// "CHD, codecs cdlz cdzl cdfl": the codecs the file names.
-std::string describe_chd(const Image_source& source) {
+// "CHD, codecs cdlz cdzl cdfl": the codecs the file names (the disc is the one read_chd or
+// open_chd made).
+std::string describe_chd(const Image_source&, const Disc_file& disc) {
     std::string codecs;
-    for (const std::string& codec : open_chd_file(source)->reader().codecs()) {
+    for (const std::string& codec : dynamic_cast<const Chd_disc_file&>(disc).reader().codecs()) {
         codecs += " " + codec;
     }
     return "CHD, codecs" + (codecs.empty() ? std::string(" none") : codecs);

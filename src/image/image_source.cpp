@@ -157,6 +157,6 @@ Image_source resolve_image_source(const std::string& picked,
     return raw_image_source(picked);
 }
 
-std::string format_description(const Image_source& source) {
-    return source.form->describe(source);
+std::string format_description(const Image_source& source, const Disc_file& disc) {
+    return source.form->describe(source, disc);
 }

@@ -96,7 +96,7 @@ Page_pick open_pick(const std::string& name) {
     load_file_table(*pick.disc, pick.source);
     pick.found = pick.source.form->summary != nullptr
                      ? pick.source.form->summary(pick.source, *pick.disc)
-                     : format_description(pick.source);
+                     : format_description(pick.source, *pick.disc);
     return pick;
 }
 
