@@ -14,7 +14,7 @@ Image_info read_image_info(const std::string& image_path, const Image_progress& 
         const Disc_file& image = session.disc();
         const File_table table = load_file_table(image, session.source());
         Image_info info;
-        info.format = format_description(session.source());
+        info.format = format_description(session.source(), image);
         info.check_offset = check_text_offset(session.source().geometry);
         info.notice = session.notice();
         for (const auto& model : models) {

@@ -59,10 +59,8 @@ bool decode_with_ecc_map(Chd_cd_codec codec, std::span<const uint8_t> in, std::s
     if (in.size() < header_bytes) {
         return false;
     }
-    std::size_t sector_stream = 0;
-    for (std::size_t i = 0; i < length_bytes; ++i) {
-        sector_stream = (sector_stream << 8) | in[ecc_map_bytes + i];
-    }
+    const auto sector_stream =
+        static_cast<std::size_t>(chd_big_endian(in.data() + ecc_map_bytes, length_bytes));
     if (sector_stream > in.size() - header_bytes) {
         return false;
     }

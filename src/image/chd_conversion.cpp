@@ -8,38 +8,20 @@
 #include "image/image_errors.h"
 #include "image/new_image_names.h"
 #include "image/paths.h"
+#include "image/sector_geometry.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Cue_mode {
-    const char* chd_type;
-    const char* cue_mode;
-};
-
-// How a cue sheet names the track types a CHD's metadata gives.
-constexpr Cue_mode cue_modes[] = {
-    {"MODE1", "MODE1/2048"},       {"MODE1_RAW", "MODE1/2352"},
-    {"MODE2", "MODE2/2336"},       {"MODE2_FORM1", "MODE2/2048"},
-    {"MODE2_FORM2", "MODE2/2324"}, {"MODE2_FORM_MIX", "MODE2/2336"},
-    {"MODE2_RAW", "MODE2/2352"},   {"AUDIO", "AUDIO"},
-};
-
-std::string cue_mode_of(const Chd_track& track) {
-    for (const Cue_mode& mode : cue_modes) {
-        if (track.type == mode.chd_type) {
-            return mode.cue_mode;
-        }
-    }
-    return track.type;
-}
-
 // Frames as a cue sheet's mm:ss:ff.
 std::string msf(uint64_t frames) {
     char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(frames / (75 * 60)),
-                  static_cast<unsigned>(frames / 75 % 60), static_cast<unsigned>(frames % 75));
+    constexpr uint64_t per_minute = cd_time::seconds_per_minute * cd_time::frames_per_second;
+    std::snprintf(
+        text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(frames / per_minute),
+        static_cast<unsigned>(frames / cd_time::frames_per_second % cd_time::seconds_per_minute),
+        static_cast<unsigned>(frames % cd_time::frames_per_second));
     return text;
 }
 
@@ -62,16 +44,20 @@ New_image_file track_file(const std::shared_ptr<const Chd_disc_file>& chd, std::
 
 }  // namespace
 
+uint64_t chd_track_start_frame(const Chd_track& track) {
+    return track.pregap_in_chd ? track.pregap : 0;
+}
+
 std::string chd_cue_text(const std::vector<Chd_track>& tracks,
                          const std::vector<std::string>& file_names) {
     std::string text;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const Chd_track& track = tracks[i];
         text += "FILE \"" + file_names[i] + "\" BINARY\n";
-        text += "  TRACK " + two_digits(track.number) + " " + cue_mode_of(track) + "\n";
-        if (track.pregap != 0 && track.pregap_in_chd) {
+        text += "  TRACK " + two_digits(track.number) + " " + std::string(track.cue_mode) + "\n";
+        if (const uint64_t start = chd_track_start_frame(track); start != 0) {
             text += "    INDEX 00 00:00:00\n";
-            text += "    INDEX 01 " + msf(track.pregap) + "\n";
+            text += "    INDEX 01 " + msf(start) + "\n";
         } else {
             if (track.pregap != 0) {
                 text += "    PREGAP " + msf(track.pregap) + "\n";

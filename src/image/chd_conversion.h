@@ -19,6 +19,10 @@ New_image_plan chd_cue_plan(std::shared_ptr<const Chd_disc_file> chd,
 New_image_plan chd_bin_plan(std::shared_ptr<const Chd_disc_file> chd,
                             const std::filesystem::path& new_image);
 
+// Where the track's INDEX 01 lies in its file of a cue set, in frames: after its pregap where
+// the CHD holds that, else at the start.
+uint64_t chd_track_start_frame(const Chd_track& track);
+
 // The cue sheet of the tracks, each in the file of that name.
 std::string chd_cue_text(const std::vector<Chd_track>& tracks,
                          const std::vector<std::string>& file_names);

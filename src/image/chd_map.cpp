@@ -314,17 +314,15 @@ std::vector<Raw_entry> decode_compressed_map(const Chd_bytes& source, const Chd_
             case map_kind::parent:
                 entry.offset = last_parent = bits.read(parent_bits);
                 break;
-            case map_kind::stored_plain:
-                entry.length = header.hunk_bytes;
-                entry.offset = next_offset;
-                next_offset += entry.length;
-                entry.crc = static_cast<uint16_t>(bits.read(16));
-                break;
             default:
-                if (entry.kind > map_kind::codec_3) {
+                // Stored as it is or by a codec: the hunk's bytes follow the last ones.
+                if (entry.kind == map_kind::stored_plain) {
+                    entry.length = header.hunk_bytes;
+                } else if (entry.kind <= map_kind::codec_3) {
+                    entry.length = bits.read(length_bits);
+                } else {
                     throw damaged_map(path);
                 }
-                entry.length = bits.read(length_bits);
                 entry.offset = next_offset;
                 next_offset += entry.length;
                 entry.crc = static_cast<uint16_t>(bits.read(16));

@@ -44,11 +44,11 @@ class Chd_reader {
     // The track's bytes in all: frames times data_bytes.
     uint64_t track_bytes(std::size_t track) const;
 
+  private:
     // One frame of the CHD (2448 bytes: sector, subcode) as the hunks hold it, audio
     // big-endian. Throws as read_track_bytes.
     std::span<const uint8_t> frame(uint64_t chd_frame) const;
 
-  private:
     struct Cached_hunk {
         uint64_t index = 0;
         uint64_t last_use = 0;

@@ -27,13 +27,22 @@ constexpr uint32_t track1_tag = chd_tag("CHTR");
 struct Track_type {
     std::string_view name;
     uint32_t data_bytes;
+    std::string_view cue_mode;
 };
-// MAME's track types and the bytes of a frame each keeps.
+// MAME's track types, the bytes of a frame each keeps, and how a cue sheet names each.
 constexpr Track_type track_types[] = {
-    {"MODE1", 2048},       {"MODE1_RAW", 2352},      {"MODE2", 2336},     {"MODE2_FORM1", 2048},
-    {"MODE2_FORM2", 2324}, {"MODE2_FORM_MIX", 2336}, {"MODE2_RAW", 2352}, {"AUDIO", 2352},
+    {"MODE1", 2048, "MODE1/2048"},       {"MODE1_RAW", 2352, "MODE1/2352"},
+    {"MODE2", 2336, "MODE2/2336"},       {"MODE2_FORM1", 2048, "MODE2/2048"},
+    {"MODE2_FORM2", 2324, "MODE2/2324"}, {"MODE2_FORM_MIX", 2336, "MODE2/2336"},
+    {"MODE2_RAW", 2352, "MODE2/2352"},   {"AUDIO", 2352, "AUDIO"},
 };
 constexpr std::string_view subtypes[] = {"NONE", "RW", "RW_RAW"};
+
+// The frames a track takes in the CHD: its own, padded to a multiple of track_padding.
+uint64_t padded_frames(const Chd_track& track) {
+    return (uint64_t{track.frames} + chd_frame::track_padding - 1) / chd_frame::track_padding *
+           chd_frame::track_padding;
+}
 
 std::runtime_error damaged_tracks(const std::string& path) {
     return std::runtime_error(chd_damaged_part_message(path, "track list"));
@@ -120,6 +129,7 @@ bool parse_track(std::string_view text, bool with_gaps, Chd_track& track) {
         return false;
     }
     track.data_bytes = type->data_bytes;
+    track.cue_mode = type->cue_mode;
     return true;
 }
 
@@ -155,8 +165,7 @@ std::vector<Chd_track> read_chd_tracks(const Chd_bytes& source, const Chd_header
                 throw damaged_tracks(path);
             }
             track.first_frame = next_frame;
-            next_frame += (uint64_t{track.frames} + chd_frame::track_padding - 1) /
-                          chd_frame::track_padding * chd_frame::track_padding;
+            next_frame += padded_frames(track);
             if (next_frame > chd_frame::max_disc_frames) {
                 throw damaged_tracks(path);
             }
@@ -172,6 +181,5 @@ uint64_t chd_padded_frames(const std::vector<Chd_track>& tracks) {
         return 0;
     }
     const Chd_track& last = tracks.back();
-    return last.first_frame + (uint64_t{last.frames} + chd_frame::track_padding - 1) /
-                                  chd_frame::track_padding * chd_frame::track_padding;
+    return last.first_frame + padded_frames(last);
 }

@@ -40,7 +40,6 @@ class Chd_workspace {
     Chd_workspace(const Chd_workspace&) = delete;
     Chd_workspace& operator=(const Chd_workspace&) = delete;
 
-    const std::filesystem::path& folder() const { return folder_; }
     // The cue sheet written (the plan's last file) and the data track.
     const std::filesystem::path& cue() const { return cue_; }
     const std::filesystem::path& data_track() const { return data_track_; }

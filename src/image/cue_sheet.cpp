@@ -1,10 +1,10 @@
 #include "image/cue_sheet.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <system_error>
 
+#include "image/letter_case.h"
 #include "image/paths.h"
 #include "image/sector_geometry.h"
 
@@ -27,15 +27,8 @@ using cd_time::seconds_per_minute;
 // Far more digits than any time on a disc needs, few enough that the sums cannot overflow.
 constexpr std::size_t max_number_digits = 12;
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
-
 bool is_cue_command(std::string_view word) {
-    const std::string command = upper(word);
+    const std::string command = upper_case(word);
     return std::any_of(std::begin(cue_commands), std::end(cue_commands),
                        [&](std::string_view known) { return command == known; });
 }
@@ -280,7 +273,7 @@ std::vector<File_name_place> file_name_places(std::string_view text) {
     std::vector<File_name_place> places;
     each_line(text, [&](std::string_view line, std::size_t offset) {
         Line_reader reader(line);
-        if (upper(reader.word()) != "FILE") {
+        if (upper_case(reader.word()) != "FILE") {
             return;
         }
         std::string name = reader.word();
@@ -293,7 +286,7 @@ std::vector<File_name_place> file_name_places(std::string_view text) {
 }
 
 Cue_track::Kind kind_of(std::string_view mode) {
-    const std::string name = upper(mode);
+    const std::string name = upper_case(mode);
     if (name == data_track_mode) {
         return Cue_track::Kind::mode2_raw;
     }
@@ -333,7 +326,7 @@ bool looks_like_cue_sheet(const std::string& bytes) {
     bool any_file = false;
     bool any_track = false;
     each_line(text, [&](std::string_view line, std::size_t) {
-        const std::string command = upper(first_word(line));
+        const std::string command = upper_case(first_word(line));
         commands_only = commands_only && (command.empty() || is_cue_command(command));
         any_file = any_file || command == "FILE";
         any_track = any_track || command == "TRACK";
@@ -390,12 +383,9 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& bytes) 
     std::vector<Cue_track> tracks;
     std::string file;              // the FILE named last
     bool track_has_start = false;  // whether the last track has had its INDEX 01
-    std::string_view rest = without_byte_order_mark(text);
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        Line_reader line(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        const std::string command = upper(line.word());
+    each_line(text, [&](std::string_view text_line, std::size_t) {
+        Line_reader line(text_line);
+        const std::string command = upper_case(line.word());
         if (command == "FILE") {
             file = line.word();
             // A FILE between TRACK and its INDEX 01 holds that track (its pregap is in the file
@@ -415,7 +405,7 @@ std::optional<std::vector<Cue_track>> parse_cue_sheet(const std::string& bytes) 
         }
         // Everything else (REM, FLAGS, PREGAP, CATALOG, CD-TEXT) says nothing about where a
         // track's sectors lie.
-    }
+    });
     if (tracks.empty()) {
         return std::nullopt;
     }
@@ -447,11 +437,12 @@ std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path&
     }
     // A sheet picked by its bare name lies in the working directory: no folder part.
     const std::filesystem::path where = exact.parent_path();
-    const std::string wanted = upper(path_to_utf8(exact.filename()));
+    const std::string wanted = upper_case(path_to_utf8(exact.filename()));
     std::optional<std::filesystem::path> found;
     for (auto it = std::filesystem::directory_iterator(where.empty() ? "." : where, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (upper(path_to_utf8(it->path().filename())) == wanted && names_no_folder(it->path())) {
+        if (upper_case(path_to_utf8(it->path().filename())) == wanted &&
+            names_no_folder(it->path())) {
             if (found) {
                 return std::nullopt;
             }
@@ -482,7 +473,7 @@ std::optional<std::filesystem::path> find_cue_file(const std::filesystem::path& 
     // A sheet that names a place of another machine ("C:\\Games\\x.bin", "/home/a/x.bin", or
     // a folder that is not there): the file moved with the sheet, beside it.
     const std::string last = forward.substr(forward.find_last_of('/') + 1);
-    if (last.empty() || last == "." || last == ".." || last == forward) {
+    if (names_a_folder(forward) || last == forward) {
         return std::nullopt;
     }
     return find_in_folder(folder, path_from_utf8(last));

@@ -11,8 +11,10 @@
 #include "files/whole_file.h"
 #include "image/chd_conversion.h"
 #include "image/chd_disc_file.h"
+#include "image/chd_header.h"
 #include "image/chd_workspace.h"
 #include "image/data_track_file.h"
+#include "image/final_name.h"
 #include "image/free_space.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
@@ -26,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view chd_magic = "MComprHD";
 constexpr std::string_view chd_suffix = ".chd";
 constexpr std::string_view chd_suffixes[] = {chd_suffix};
 // A new image of a CHD: a CHD, or a conversion to a cue set or a raw image.
@@ -35,7 +36,7 @@ constexpr std::string_view bin_suffix = ".bin";
 constexpr char new_image_suffixes[] = ".chd, .cue or .bin";
 
 bool is_chd(const Pick_probe& probe) {
-    return probe.holds(0, chd_magic);
+    return probe.holds(chd_layout::tag_offset, chd_layout::magic);
 }
 
 Image_source resolve_chd(const Pick_probe& probe) {
@@ -47,10 +48,11 @@ std::shared_ptr<Chd_disc_file> open_chd_file(const Image_source& source) {
         std::make_unique<Disc_file_on_disk>(source.data_path, Open_mode::read), source.picked);
 }
 
-// "CHD, codecs cdlz cdzl cdfl": the codecs the file names.
-std::string describe_chd(const Image_source& source) {
+// "CHD, codecs cdlz cdzl cdfl": the codecs the file names (the disc is the one read_chd or
+// open_chd made).
+std::string describe_chd(const Image_source&, const Disc_file& disc) {
     std::string codecs;
-    for (const std::string& codec : open_chd_file(source)->reader().codecs()) {
+    for (const std::string& codec : dynamic_cast<const Chd_disc_file&>(disc).reader().codecs()) {
         codecs += " " + codec;
     }
     return "CHD, codecs" + (codecs.empty() ? std::string(" none") : codecs);
@@ -67,27 +69,21 @@ std::unique_ptr<Disc_file> read_chd(const Image_source& source, std::unique_ptr<
     return std::make_unique<Chd_disc_file>(std::move(file), source.picked);
 }
 
-// The sizes of the files its tracks are written out as, for the room they take.
-std::vector<uint64_t> track_sizes(const Chd_reader& reader) {
-    std::vector<uint64_t> sizes;
-    for (std::size_t i = 0; i < reader.tracks().size(); ++i) {
-        sizes.push_back(reader.track_bytes(i));
-    }
-    return sizes;
-}
-
-uint64_t sum_of(const std::vector<uint64_t>& sizes) {
-    uint64_t sum = 0;
-    for (const uint64_t size : sizes) {
-        sum += size;
-    }
-    return sum;
-}
-
 uint64_t file_bytes(const fs::path& file) {
     std::error_code error;
     const uint64_t size = fs::file_size(file, error);
     return error ? 0 : size;
+}
+
+// The files a rebuild of the CHD writes beside it, for the room they take: its tracks written
+// out, and the new CHD, as large as the original at the most.
+std::vector<uint64_t> rebuild_sizes(const Chd_reader& reader, const fs::path& chd) {
+    std::vector<uint64_t> sizes;
+    for (std::size_t i = 0; i < reader.tracks().size(); ++i) {
+        sizes.push_back(reader.track_bytes(i));
+    }
+    sizes.push_back(file_bytes(chd));
+    return sizes;
 }
 
 class Opened_chd : public Opened_disc {
@@ -113,13 +109,11 @@ class Opened_chd : public Opened_disc {
             return;
         }
         const fs::path chd = path_from_utf8(source_.data_path);
-        fs::path made;
-        File_handle placeholder = create_temporary_beside(chd, new_file_mode, made);
-        const bool reserved = placeholder.is_open();
-        placeholder.close();
-        if (!reserved || !remove_name(made)) {
+        const std::optional<fs::path> free_name = free_temporary_name_beside(chd);
+        if (!free_name) {
             throw std::runtime_error(cannot_write_image_message(source_.picked));
         }
+        const fs::path& made = *free_name;
         try {
             workspace_->make_chd(*chdman_, chd_info_of(chd_->reader()), made);
             // Windows renames nothing over a file that is open, this job's own handles included:
@@ -165,14 +159,15 @@ class Opened_chd : public Opened_disc {
             throw std::runtime_error(image_in_use_message(source_.picked));
         }
         chd_ = open_chd_file(source_);
-        // Its tracks beside it, and room for the new CHD.
-        std::vector<uint64_t> sizes = track_sizes(chd_->reader());
-        sizes.push_back(file_bytes(chd));
-        require_free_space(folder_of(chd), sizes, source_.picked);
+        require_free_space(folder_of(chd), rebuild_sizes(chd_->reader(), chd), source_.picked);
         workspace_.emplace(folder_of(chd), chd_cue_plan(chd_, workspace_cue(".")), nullptr,
                            progress_, source_.picked);
-        Image_source tracks = resolve_image_source(path_to_utf8(workspace_->cue()));
-        tracks.picked = source_.picked;
+        // The data track as the workspace's cue sheet places it, written where it lies.
+        Sector_geometry geometry = raw_2352_geometry;
+        geometry.first_sector_offset =
+            chd_track_start_frame(chd_->reader().tracks()[chd_->data_track()]) * raw_sector::size;
+        const Image_source tracks{&cue_sheet_form, source_.picked,
+                                  path_to_utf8(workspace_->data_track()), geometry};
         track_ = open_data_track_file(tracks, {Image_access::read_write, Read_lock::none});
     }
 
@@ -202,9 +197,11 @@ New_image_plan plan_new_chd(const Image_source& source) {
         workspace.make_chd(Chdman(program, opened.progress(), picked),
                            chd_info_of(opened.chd()->reader()), made);
     };
-    // The work folder's tracks and the new CHD, as large as the original at the most.
-    plan.made_bytes = sum_of(track_sizes(open_chd_file(source)->reader())) +
-                      file_bytes(path_from_utf8(source.data_path));
+    // The work folder's tracks and the new CHD beside NEW, as in place beside the CHD.
+    for (const uint64_t size :
+         rebuild_sizes(open_chd_file(source)->reader(), path_from_utf8(source.data_path))) {
+        plan.made_bytes += size;
+    }
     return plan;
 }
 

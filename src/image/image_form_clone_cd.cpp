@@ -36,7 +36,7 @@ Image_source resolve_clone_cd(const Pick_probe& probe) {
     return {&clone_cd_form, probe.picked, path_to_utf8(*file), raw_2352_geometry};
 }
 
-std::string describe_clone_cd(const Image_source& source) {
+std::string describe_clone_cd(const Image_source& source, const Disc_file&) {
     return "CloneCD -> " + escaped_text(source.data_path);
 }
 

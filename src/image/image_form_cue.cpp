@@ -47,7 +47,7 @@ Image_source resolve_cue_sheet(const Pick_probe& probe) {
     throw std::runtime_error(cue_without_data_track_message(probe.picked));
 }
 
-std::string describe_cue_sheet(const Image_source& source) {
+std::string describe_cue_sheet(const Image_source& source, const Disc_file&) {
     return "cue sheet -> " + escaped_text(source.data_path);
 }
 

@@ -39,11 +39,11 @@ Image_source resolve_raw_2448(const Pick_probe& probe) {
     return {&raw_2448_form, probe.picked, probe.picked, raw_2448_geometry};
 }
 
-std::string describe_raw_2352(const Image_source&) {
+std::string describe_raw_2352(const Image_source&, const Disc_file&) {
     return "raw 2352-byte sectors";
 }
 
-std::string describe_raw_2448(const Image_source&) {
+std::string describe_raw_2448(const Image_source&, const Disc_file&) {
     return "raw 2448-byte sectors";
 }
 

@@ -123,8 +123,8 @@ struct Image_form {
     bool (*recognises)(const Pick_probe& probe) = nullptr;
     // Where the data track lies and how its sectors lie. Throws the form's own messages.
     Image_source (*resolve)(const Pick_probe& probe) = nullptr;
-    // What `krvrand info` says after "Format: ".
-    std::string (*describe)(const Image_source& source) = nullptr;
+    // What `krvrand info` says after "Format: ", from the disc that open or read gave.
+    std::string (*describe)(const Image_source& source, const Disc_file& disc) = nullptr;
     // What a front end tells the player it found in the pick before a job, from the disc that
     // read gave: the form and the data track's file ("Cue sheet with 2 tracks: data track
     // game (Track 1).bin"); null where describe says it.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "image/disc_file_on_disk.h"
 #include "image/image_errors.h"
 #include "image/image_forms.h"
+#include "image/letter_case.h"
 #include "image/paths.h"
 
 namespace {
@@ -48,12 +48,6 @@ constexpr std::array<Archive_mark, 7> archive_marks{{
     {{"Rar!\x1A\x07", 6}, "rar"},
 }};
 
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 // The file's first bytes; the open message when it cannot be read or is no regular file (a
 // folder, FIFO or device is refused by name before anything opens it: a FIFO would block).
 Bytes read_start(const std::string& path, std::size_t limit) {
@@ -74,13 +68,13 @@ std::string read_sheet(const std::string& path) {
 bool is_audio_track(const std::string& picked) {
     const std::filesystem::path file = path_from_utf8(picked);
     const std::filesystem::path folder = file.parent_path();
-    const std::string name = upper(path_to_utf8(file.filename()));
+    const std::string name = upper_case(path_to_utf8(file.filename()));
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator(
              folder.empty() ? std::filesystem::path(".") : folder, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         std::error_code ignored;
-        if (upper(path_to_utf8(it->path().extension())) != cue_extension ||
+        if (upper_case(path_to_utf8(it->path().extension())) != cue_extension ||
             !it->is_regular_file(ignored) || it->file_size(ignored) > sheet_size_limit) {
             continue;
         }
@@ -96,7 +90,7 @@ bool is_audio_track(const std::string& picked) {
         }
         for (const auto& track : *tracks) {
             if (track.kind == Cue_track::Kind::audio &&
-                upper(path_to_utf8(path_from_utf8(track.file).filename())) == name) {
+                upper_case(path_to_utf8(path_from_utf8(track.file).filename())) == name) {
                 return true;
             }
         }
@@ -147,7 +141,7 @@ Image_source resolve_image_source(const std::string& picked,
         throw std::runtime_error(pbp_message(picked));
     }
     // A sheet by its name that is none by its text: the line that is not one.
-    if (upper(path_to_utf8(path_from_utf8(picked).extension())) == cue_extension) {
+    if (upper_case(path_to_utf8(path_from_utf8(picked).extension())) == cue_extension) {
         const std::string text(probe.start.begin(), probe.start.end());
         if (const auto line = first_line_not_a_command(text)) {
             throw std::runtime_error(cue_sheet_unreadable_message(picked, *line));
@@ -163,6 +157,6 @@ Image_source resolve_image_source(const std::string& picked,
     return raw_image_source(picked);
 }
 
-std::string format_description(const Image_source& source) {
-    return source.form->describe(source);
+std::string format_description(const Image_source& source, const Disc_file& disc) {
+    return source.form->describe(source, disc);
 }

@@ -7,6 +7,7 @@
 
 #include "image/sector_geometry.h"
 
+class Disc_file;
 struct Image_form;
 
 struct Image_source {
@@ -27,5 +28,5 @@ Image_source resolve_image_source(const std::string& picked,
                                   std::span<const Image_form* const> forms);
 Image_source resolve_image_source(const std::string& picked);
 
-// What `krvrand info` says after "Format: ".
-std::string format_description(const Image_source& source);
+// What `krvrand info` says after "Format: ", from the disc the pick opened as.
+std::string format_description(const Image_source& source, const Disc_file& disc);

@@ -195,14 +195,12 @@ void New_image_sink::write_files(const Disc_patch& patch) const {
 }
 
 void New_image_sink::make_image(const Disc_patch& patch) const {
-    // A fresh temporary name beside NEW; the tool makes the file itself.
-    fs::path temporary;
-    File_handle placeholder = create_temporary_beside(new_image_, new_file_mode, temporary);
-    const bool reserved = placeholder.is_open();
-    placeholder.close();
-    if (!reserved || !remove_name(temporary)) {
+    // The tool makes the file itself, under a free name beside NEW.
+    const std::optional<fs::path> free_name = free_temporary_name_beside(new_image_);
+    if (!free_name) {
         throw std::runtime_error(output_folder_message(utf8_text(new_image_)));
     }
+    const fs::path& temporary = *free_name;
     try {
         if (disc_ == nullptr) {
             throw std::logic_error("a new image made by a tool needs the opened pick");

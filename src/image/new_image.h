@@ -28,8 +28,6 @@ class New_image_sink : public Output_sink {
     New_image_sink(New_image_plan plan, std::filesystem::path new_image, bool force,
                    Opened_disc* disc = nullptr);
 
-    const New_image_plan& plan() const { return plan_; }
-
     // The pick's files it copies, and the names it writes (NEW as given first): the job
     // refuses an output that is one of its inputs before anything is written.
     std::vector<std::filesystem::path> inputs() const override;

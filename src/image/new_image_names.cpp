@@ -1,11 +1,10 @@
 #include "image/new_image_names.h"
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "files/utf8_path.h"
 #include "image/image_errors.h"
+#include "image/letter_case.h"
 #include "image/paths.h"
 
 namespace {
@@ -13,12 +12,6 @@ namespace {
 constexpr char new_image_mark[] = " (randomized)";
 constexpr char patch_suffix[] = ".ppf";
 constexpr char track_suffix[] = ".bin";
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 }  // namespace
 
@@ -48,7 +41,7 @@ std::string track_file_name(std::size_t number, std::size_t count,
 }
 
 bool has_new_image_suffix(const std::filesystem::path& new_image, std::string_view suffix) {
-    return lower(path_to_utf8(new_image.extension())) == suffix;
+    return lower_case(path_to_utf8(new_image.extension())) == suffix;
 }
 
 void require_new_image_suffix(const std::filesystem::path& new_image, std::string_view suffix) {

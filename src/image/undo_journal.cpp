@@ -184,20 +184,45 @@ Run_read read_run(const Journal_source& source, const Journal_scan& scan, uint64
     return run.end > body_end ? Run_read::cut : Run_read::read;
 }
 
+// A journal's runs read one after the other, from the first (the header read, the body at
+// least as long as the header and the CRC).
+class Run_reader {
+  public:
+    Run_reader(const Journal_source& source, const Journal_scan& scan)
+        : source_(source),
+          scan_(scan),
+          at_(scan.layout->header_size),
+          body_end_(source.size() - undo_layout::crc_size) {}
+
+    // The next run; the reader moves past it only when it is read.
+    Run_read next(Run_place& run) {
+        const Run_read read = read_run(source_, scan_, at_, body_end_, previous_end_, run);
+        if (read == Run_read::read) {
+            at_ = run.end;
+            previous_end_ = run.offset + run.length;
+        }
+        return read;
+    }
+    // Where the next run's header starts.
+    uint64_t at() const { return at_; }
+
+  private:
+    const Journal_source& source_;
+    const Journal_scan& scan_;
+    uint64_t at_;
+    uint64_t body_end_;
+    uint64_t previous_end_ = 0;
+};
+
 // Calls visit for each run of a whole journal, in order, until it returns false.
 bool each_run(const Journal_source& source, const Journal_scan& scan,
               const std::function<bool(const Run_place&)>& visit) {
-    uint64_t at = scan.layout->header_size;
-    uint64_t previous_end = 0;
-    const uint64_t body_end = source.size() - undo_layout::crc_size;
+    Run_reader runs(source, scan);
     for (uint64_t i = 0; i < scan.runs; ++i) {
         Run_place run;
-        if (read_run(source, scan, at, body_end, previous_end, run) != Run_read::read ||
-            !visit(run)) {
+        if (runs.next(run) != Run_read::read || !visit(run)) {
             return false;
         }
-        at = run.end;
-        previous_end = run.offset + run.length;
     }
     return true;
 }
@@ -244,31 +269,34 @@ Journal_scan scan_journal(const Journal_source& source, std::optional<uint64_t> 
         scan.result = Scan_result::stale;
         return scan;
     }
-    uint64_t at = scan.layout->header_size;
-    uint64_t previous_end = 0;
-    const uint64_t body_end = size - crc_size;
+    Run_reader runs(source, scan);
     for (uint64_t i = 0; i < scan.runs; ++i) {
         Run_place run;
-        const Run_read read = read_run(source, scan, at, body_end, previous_end, run);
+        const Run_read read = runs.next(run);
         if (read == Run_read::cut) {
             return scan;
         }
         if (read == Run_read::out_of_place) {
             // Zeros from here on: the rest of a torn journal. Anything else lies outside the
             // image or out of order: no journal this program wrote for it.
-            scan.result = zeros_from(source, at) ? Scan_result::incomplete : Scan_result::stale;
+            scan.result =
+                zeros_from(source, runs.at()) ? Scan_result::incomplete : Scan_result::stale;
             return scan;
         }
-        at = run.end;
-        previous_end = run.offset + run.length;
     }
-    if (at < body_end) {
+    const uint64_t body_end = size - crc_size;
+    if (runs.at() < body_end) {
         // A whole journal with more after it is not one this program left.
-        scan.result = crc_matches(source, at) ? Scan_result::stale : Scan_result::incomplete;
+        scan.result = crc_matches(source, runs.at()) ? Scan_result::stale : Scan_result::incomplete;
         return scan;
     }
     scan.result = crc_matches(source, body_end) ? Scan_result::whole : Scan_result::incomplete;
     return scan;
+}
+
+// Where the piece of a run that starts at `at` ends: with at's block, or with the run (at end).
+uint64_t block_piece_end(uint64_t at, uint64_t end) {
+    return std::min(end, (at / undo_layout::block_size + 1) * undo_layout::block_size);
 }
 
 // Each block of the run holds its old or its new bytes; all_new is cleared when one does not
@@ -282,7 +310,7 @@ bool blocks_fit(const Journal_source& source, const Run_place& run, const File_h
     const uint64_t end = run.offset + run.length;
     uint64_t index = 0;
     for (uint64_t at = run.offset; at < end; ++index) {
-        const uint64_t next = std::min(end, (at / block_size + 1) * block_size);
+        const uint64_t next = block_piece_end(at, end);
         const auto length = static_cast<std::size_t>(next - at);
         const std::span<uint8_t> old_block = std::span(old_bytes).first(length);
         const std::span<uint8_t> now_block = std::span(now).first(length);
@@ -511,7 +539,6 @@ std::filesystem::path undo_journal_path(const std::string& image_path) {
 
 Undo_journal undo_journal_for(uint64_t image_size, const File_identity& identity,
                               const std::vector<Raw_run>& runs) {
-    using undo_layout::block_size;
     Undo_journal journal;
     journal.image_size = image_size;
     journal.identity = identity;
@@ -520,7 +547,7 @@ Undo_journal undo_journal_for(uint64_t image_size, const File_identity& identity
         Undo_run undo{run.offset, run.before, undo_crc(run.after), {}};
         const uint64_t end = run.offset + run.after.size();
         for (uint64_t at = run.offset; at < end;) {
-            const uint64_t next = std::min(end, (at / block_size + 1) * block_size);
+            const uint64_t next = block_piece_end(at, end);
             undo.new_block_crcs.push_back(undo_crc(std::span(run.after).subspan(
                 static_cast<std::size_t>(at - run.offset), static_cast<std::size_t>(next - at))));
             at = next;

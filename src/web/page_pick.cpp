@@ -101,7 +101,7 @@ Page_pick open_pick(const std::string& name) {
 
 std::string pick_summary(const Page_pick& pick) {
     return pick.source.form->summary != nullptr ? pick.source.form->summary(pick.source, *pick.disc)
-                                                : format_description(pick.source);
+                                                : format_description(pick.source, *pick.disc);
 }
 
 Page_pick check_pick(const std::vector<std::string>& names) {

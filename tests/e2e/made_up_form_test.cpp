@@ -33,7 +33,7 @@ bool is_wrapped(const Pick_probe& probe) {
 
 Image_source resolve_wrapped(const Pick_probe& probe);
 
-std::string describe_wrapped(const Image_source&) {
+std::string describe_wrapped(const Image_source&, const Disc_file&) {
     return "raw image behind a header";
 }
 

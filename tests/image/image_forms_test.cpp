@@ -8,6 +8,7 @@
 
 #include "image/image_forms.h"
 #include "raw_fixture.h"
+#include "support/memory_disc.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST(Image_forms, every_form_has_one_row_that_says_what_it_is_and_how_it_is_read
         source.form = row.form;
         // A CHD says its codecs, which only a real one has (the CHD tests).
         if (row.description != nullptr) {
-            EXPECT_EQ(row.form->describe(source), row.description);
+            EXPECT_EQ(row.form->describe(source, Memory_disc({})), row.description);
         }
         EXPECT_EQ(
             std::vector<std::string_view>(row.form->suffixes.begin(), row.form->suffixes.end()),

@@ -11,6 +11,7 @@
 #include "image/sector.h"
 #include "raw_fixture.h"
 #include "support/ecma130_verifier.h"
+#include "support/memory_disc.h"
 #include "support/test_image.h"
 
 namespace {
@@ -249,7 +250,8 @@ TEST(Cue_sheet, data_track_after_an_audio_track_starts_where_its_index_says) {
     EXPECT_EQ(source.form, &cue_sheet_form);
     EXPECT_EQ(source.data_path, (folder / "disc.bin").string());
     EXPECT_EQ(source.geometry.first_sector_offset, 4u * 75 * raw_sector::size);
-    EXPECT_EQ(format_description(source), "cue sheet -> " + (folder / "disc.bin").string());
+    EXPECT_EQ(format_description(source, Memory_disc({})),
+              "cue sheet -> " + (folder / "disc.bin").string());
 }
 
 // Where chdman comes from, as the system has it: a Debian package, or MAME's chdman.exe put beside
