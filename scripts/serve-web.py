@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Serves the built site on 127.0.0.1 with the headers its _headers file gives each path (the
-Content-Security-Policy), as a static host does. Every request is logged on standard error.
+Content-Security-Policy), as a static host does. Standard error gets one line once the port is
+bound ("Serving SITE_DIR on http://127.0.0.1:PORT/"), then every request.
 
     serve-web.py SITE_DIR PORT"""
 import functools
@@ -44,6 +45,8 @@ def main():
     site, port = Path(sys.argv[1]), int(sys.argv[2])
     handler = functools.partial(Handler, directory=str(site), rules=read_headers(site / "_headers"))
     with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as server:
+        # The sign a caller waits for before it connects.
+        print(f"Serving {site} on http://127.0.0.1:{port}/", file=sys.stderr, flush=True)
         server.serve_forever()
 
 

@@ -43,8 +43,9 @@ async function freePort() {
   return port;
 }
 
-// scripts/serve-web.sh on a free port, until stop(); requests holds the path of every request
-// it has logged.
+// scripts/serve-web.sh on a free port, from the line it writes once it listens until stop();
+// requests holds the path of every request it has logged, and logged(path) is kept once it has
+// logged that one (broken if the server ends first).
 export async function startServer() {
   const port = await freePort();
   const child = spawn(path.join(repo, "scripts/serve-web.sh"), [], {
@@ -52,30 +53,56 @@ export async function startServer() {
     stdio: ["ignore", "ignore", "pipe"],
   });
   const requests = [];
+  let waiting = [];  // [path, resolve, reject] of each logged() not yet kept
+  const before = [];  // what it said before it listened, for the error if it never does
+  let listening = false;
+  let closed = false;
   let rest = "";
-  child.stderr.setEncoding("utf8");
-  child.stderr.on("data", (text) => {
-    const lines = (rest + text).split("\n");
-    rest = lines.pop();
-    for (const line of lines) {
-      const request = /"[A-Z]+ (\S+) HTTP/.exec(line);
-      if (request) requests.push(request[1]);
-    }
+  // Settled by the line it writes once it listens, or by its end (its standard error read).
+  const started = new Promise((resolve) => {
+    child.stderr.setEncoding("utf8");
+    child.stderr.on("data", (text) => {
+      const lines = (rest + text).split("\n");
+      rest = lines.pop();
+      for (const line of lines) {
+        if (!listening) {
+          listening = line.startsWith("Serving ");
+          if (listening) resolve(true);
+          else before.push(line);
+          continue;
+        }
+        const request = /"[A-Z]+ (\S+) HTTP/.exec(line);
+        if (!request) continue;
+        requests.push(request[1]);
+        for (const [, kept] of waiting.filter(([url]) => url === request[1])) kept();
+        waiting = waiting.filter(([url]) => url !== request[1]);
+      }
+    });
+    child.on("error", (error) => {
+      before.push(error.message);
+      resolve(false);
+    });
+    child.on("close", () => {
+      closed = true;
+      for (const [url, , broken] of waiting) broken(new Error(`the server ended before it logged ${url}`));
+      waiting = [];
+      resolve(false);
+    });
   });
-  const url = `http://127.0.0.1:${port}/`;
-  for (let tries = 0; tries < 100; ++tries) {
-    try {
-      await new Promise((resolve, reject) => {
-        const socket = net.connect(port, "127.0.0.1", () => { socket.end(); resolve(); });
-        socket.on("error", reject);
-      });
-      return { url, requests, stop: () => { child.kill(); return once(child, "exit"); } };
-    } catch {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
+  const ended = new Promise((resolve) => child.on("close", resolve));
+  if (!await started) {
+    throw new Error(`the server did not start: ${[...before, rest].join("\n").trim()}`);
   }
-  child.kill();
-  throw new Error("the server did not start");
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    requests,
+    logged: (url) => new Promise((kept, broken) => {
+      if (requests.includes(url)) kept();
+      else if (closed) broken(new Error(`the server ended before it logged ${url}`));
+      else waiting.push([url, kept, broken]);
+    }),
+    stop: () => { child.kill(); return ended; },
+  };
 }
 
 // Debian's chromium, headless, with a fresh profile; nothing of the browser is downloaded.
