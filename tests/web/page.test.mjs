@@ -357,7 +357,7 @@ describe("accessibility", () => {
 async function serverCaughtUp() {
   const marker = `/index.html?caught-up-${Math.random()}`;
   await fetch(new URL(marker, server.url));
-  while (!server.requests.includes(marker)) await new Promise((resolve) => setImmediate(resolve));
+  await server.logged(marker);
   return marker;
 }
 
