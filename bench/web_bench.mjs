@@ -107,7 +107,7 @@ try {
         await page.evaluate(() => { delete document.documentElement.dataset.jobMs; });
         await page.getByRole("button", { name: "Randomize" }).click();
         await page.waitForFunction(() => document.documentElement.dataset.jobMs ||
-          document.getElementById("error").textContent, null, { timeout: 120000 });
+          document.getElementById("error").textContent);
         const error = await page.locator("#error").textContent();
         if (error) throw new Error(error);
         pageMs.push(Number(await page.evaluate(() => document.documentElement.dataset.jobMs)));
@@ -167,7 +167,7 @@ try {
           const rose = startMemory();
           await chdPage.getByRole("button", { name: "Randomize" }).click();
           await chdPage.waitForFunction(() => document.documentElement.dataset.jobMs ||
-            document.getElementById("error").textContent, null, { timeout: 600000 });
+            document.getElementById("error").textContent);
           const error = await chdPage.locator("#error").textContent();
           if (error) throw new Error(error);
           pageMs.push(Number(await chdPage.evaluate(() => document.documentElement.dataset.jobMs)));

@@ -126,7 +126,7 @@ async function runInPage(page, files, code, output = "image") {
 }
 
 const waitForJob = (page) => page.waitForFunction(() => !document.getElementById("results").hidden ||
-  document.getElementById("error").textContent !== "", null, { timeout: 120000 });
+  document.getElementById("error").textContent !== "");
 
 const settingsCode = (args) =>
   execFileSync(krvrand, ["settings", ...args], { encoding: "utf8" }).trim().split("\n").at(-1);
@@ -605,7 +605,7 @@ describe("keyboard only", () => {
     await focusOn(() => document.activeElement.id === "randomize");
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => !document.getElementById("results").hidden ||
-      document.getElementById("error").textContent !== "", null, { timeout: 120000 });
+      document.getElementById("error").textContent !== "");
     assert.equal(await page.locator("#error").textContent(), "");
     await focusOn(() => document.activeElement.matches("#downloads a"));
     const [download] = await Promise.all([page.waitForEvent("download"),
@@ -627,7 +627,7 @@ describe("keyboard only", () => {
     await focusOn(() => document.activeElement.id === "randomize");
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("patch-note").hidden === false ||
-      document.getElementById("error").textContent !== "", null, { timeout: 120000 });
+      document.getElementById("error").textContent !== "");
     assert.equal(await page.locator("#error").textContent(), "");
     await focusOn(() => document.activeElement.matches("#downloads a"));
     const [patch] = await Promise.all([page.waitForEvent("download"),

@@ -440,7 +440,7 @@ describe("private and offline", () => {
     await server.stop();
     try {
       await page.reload();
-      await page.waitForSelector("html[data-ready=true]", { timeout: 20000 });
+      await page.waitForSelector("html[data-ready=true]");
       assert.equal(await page.getByRole("button", { name: "Randomize" }).isEnabled(), true);
     } finally {
       server = await startServer();

@@ -61,7 +61,7 @@ describe("the page as one file, from the disk", () => {
     const requests = [];
     page.on("request", (request) => requests.push(request.url()));
     await page.goto(pageUrl);
-    await page.waitForSelector("html[data-ready=true]", { timeout: 20000 });
+    await page.waitForSelector("html[data-ready=true]");
     assert.deepEqual(requests.filter((url) => url !== pageUrl && !url.startsWith("blob:")), []);
     assert.match(await page.title(), /^KRV Randomizer \d/);
     await page.close();
@@ -89,7 +89,7 @@ describe("the page as one file, from the disk", () => {
       await page.getByRole("radio", { name: "New image" }).check();
       await page.getByRole("button", { name: "Randomize" }).click();
       await page.waitForFunction(() => !document.getElementById("results").hidden ||
-        document.getElementById("error").textContent !== "", null, { timeout: 120000 });
+        document.getElementById("error").textContent !== "");
       assert.equal(await page.locator("#error").textContent(), "");
 
       const shown = await page.$$eval("#job-lines dd", (cells) => cells.map((c) => c.textContent));

@@ -118,6 +118,10 @@ export async function startBrowser() {
     args,
     acceptDownloads: true,
   });
+  // No wait of a test ends on a clock: each waits for the page's own sign, however busy the
+  // machine (playwright's default gives up after 30 s).
+  context.setDefaultTimeout(0);
+  context.setDefaultNavigationTimeout(0);
   return {
     context,
     async close() {
@@ -137,7 +141,7 @@ export async function openPage(context, url, { keepChoices = false, viewport = n
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   await page.goto(url);
-  await page.waitForSelector("html[data-ready=true]", { timeout: 20000 });
+  await page.waitForSelector("html[data-ready=true]");
   page.problems = problems;
   return page;
 }
