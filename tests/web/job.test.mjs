@@ -4,16 +4,15 @@
 // output, nothing to download, and the page stays usable.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync,
-  statSync, truncateSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync,
+  writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
 
-import { axeViolations, bin, openPage, repo, startBrowser, startServer } from "./support.mjs";
-
-const krvrand = path.join(bin, "krvrand");
-const sample = path.join(bin, "krv-sample");
+import { applyCode, axeViolations, downloads, focusOn, forms, haveChdman, krvrand, nativeRun, openPage,
+  pickOf, readdirNames, sample, sampleSet, settingsCode, startBrowser, startServer, toChd, tracksOf,
+  waitForJob } from "./support.mjs";
 
 let server;
 let browser;
@@ -29,107 +28,17 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A cue sheet's FILE names given a folder part, as sheets made on another machine have them.
-const withFolders = (...folders) => (folder) => {
-  const cue = path.join(folder, "S.cue");
-  let at = 0;
-  writeFileSync(cue, readFileSync(cue, "utf8").replace(/FILE "([^"]*)"/g,
-    (_, name) => `FILE "${folders[at++ % folders.length]}${name}"`));
-};
-
-// The cue set's files beside a CHD made of them: the tracks a CHD's jobs are compared with.
-const tracksOf = (folder) => `${folder}-tracks`;
-const haveChdman = spawnSync("chdman", ["help"]).error === undefined;
-
-// The two-track cue set as a CHD, made by chdman as players make theirs; the set moves aside.
-function toChd(folder) {
-  execFileSync("chdman", ["createcd", "-i", path.join(folder, "S.cue"), "-o", path.join(folder, "S.chd")],
-    { stdio: "ignore" });
-  mkdirSync(tracksOf(folder));
-  for (const name of ["S.cue", "S (Track 1).bin", "S (Track 2).bin"]) {
-    renameSync(path.join(folder, name), path.join(tracksOf(folder), name));
-  }
-}
-
-// krv-sample's output name and arguments for each form, the data track it writes and the sector
-// stride of that track, and what is changed after it.
-const forms = {
-  raw: ["A.bin", [], "A.bin", 2352],
-  subchannel: ["A.bin", ["--sector-size", "2448"], "A.bin", 2448],
-  ccd: ["A.img", ["--ccd"], "A.img", 2352],
-  cueTwoFiles: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352],
-  cueOneFile: ["S.bin", ["--multitrack"], "S.bin", 2352],
-  cueFoldersUp: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352, withFolders("../", "discs/")],
-  cueWindowsPaths: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352,
-    withFolders("C:\\Games\\", "discs\\")],
-  chd: ["S.bin", ["--split-tracks"], "S (Track 1).bin", 2352, toChd],
-};
-
-// A fresh folder holding a sample image of the given form.
-function sampleSet(name, form) {
-  const folder = mkdtempSync(path.join(work, "set-"));
-  const [stem, args, , , mend] = forms[form];
-  execFileSync(sample, [path.join(folder, stem), ...args]);
-  if (mend) mend(folder);
-  return folder;
-}
-
-const readdirNames = (folder) => readdirSync(folder).sort();
-const pickOf = (names) => names.find((n) => n.endsWith(".ccd") || n.endsWith(".cue")) || names[0];
-
-// krvrand on a copy of the set, in its folder, into an output: ["--output", NEW] or
-// ["--ppf", PATCH]. The data files come from the image, as in the page.
-function nativeRun(folder, pick, code, output) {
-  const copy = mkdtempSync(path.join(work, "native-"));
-  for (const name of readdirNames(folder)) copyFileSync(path.join(folder, name), path.join(copy, name));
-  const stdout = execFileSync(krvrand, ["randomize", "--image", pick, ...output,
-    "--settings", code, "--log", "job.log", "--spoiler", "job.spoiler",
-    "--config-dir", path.join(repo, "assets/config")], { cwd: copy, encoding: "utf8" });
-  const lines = stdout.split("\n").filter((line) => /^(Settings|Checksum|Seed): /.test(line));
-  return { folder: copy, lines, stdout, file: (name) => readFileSync(path.join(copy, name)) };
-}
-
-// Chromium drops a frame's eleventh download within a second without a word (Blink's burst
-// limit), and a test clicks far faster than a player: so a page here starts at most ten
-// downloads, whatever the pace, and a test that needs more opens a fresh page.
-const downloadsPerPage = 10;
-const downloadsStarted = new WeakMap();
-
-// The page's downloads by file name.
-async function downloads(page) {
-  const files = {};
-  const links = await page.locator("#downloads a").all();
-  const started = (downloadsStarted.get(page) || 0) + links.length;
-  assert.ok(started <= downloadsPerPage, `${started} downloads from one page, more than ` +
-    `Chromium lets a page start in a second (${downloadsPerPage}): open a fresh page`);
-  downloadsStarted.set(page, started);
-  for (const link of links) {
-    const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
-    files[download.suggestedFilename()] = readFileSync(await download.path());
-  }
-  return files;
-}
-
 const outputLabels = { image: "New image", ppf: "Patch for emulators (.ppf)" };
 
 // files: the files to choose; none keeps the choice as it is. output: "image" or "ppf".
 async function runInPage(page, files, code, output = "image") {
   if (files.length) await page.getByLabel("Disc image files").setInputFiles(files);
-  await page.getByLabel("Settings code", { exact: true }).fill(code);
-  await page.getByRole("button", { name: "Apply" }).click();
-  await page.waitForFunction((c) => document.getElementById("settings-code").value === c &&
-    document.getElementById("seed").value !== "", code);
+  await applyCode(page, code);
   await page.getByLabel("Write spoiler").check();
   await page.getByRole("radio", { name: outputLabels[output] }).check();
   await page.getByRole("button", { name: "Randomize" }).click();
   await waitForJob(page);
 }
-
-const waitForJob = (page) => page.waitForFunction(() => !document.getElementById("results").hidden ||
-  document.getElementById("error").textContent !== "");
-
-const settingsCode = (args) =>
-  execFileSync(krvrand, ["settings", ...args], { encoding: "utf8" }).trim().split("\n").at(-1);
 
 // A PPF 3.0 file read as an emulator reads it: the header's fields and the records.
 function readPpf(bytes) {
@@ -221,7 +130,7 @@ describe("same bytes as krvrand, new image and patch", () => {
     test(what, { skip: form === "chd" && !haveChdman && "chdman is not installed" }, async () => {
       const [, , dataName, stride] = forms[form];
       const code = settingsCode(args);
-      const folder = sampleSet(what, form);
+      const folder = sampleSet(work, form);
       const names = readdirNames(folder);
       const pick = pickOf(names);
       const chosen = names.map((n) => path.join(folder, n));
@@ -233,7 +142,7 @@ describe("same bytes as krvrand, new image and patch", () => {
       const sheet = pick.endsWith(".chd") ? path.join(tracksOf(folder), "S.cue") :
         pick.endsWith(".cue") ? path.join(folder, pick) : null;
       const newImage = newName(pick.replace(/\.chd$/, ".cue"));
-      const nativeImage = nativeRun(folder, pick, code, ["--output", newImage]);
+      const nativeImage = nativeRun(work, folder, pick, code, ["--output", newImage]);
       await runInPage(page, chosen, code, "image");
       assert.equal(await page.locator("#error").textContent(), "");
       assert.ok(await page.locator("#patch-note").isHidden());
@@ -259,7 +168,7 @@ describe("same bytes as krvrand, new image and patch", () => {
       assert.ok(shownRows > 0 && shownRows <= rows);
 
       // The patch: the same bytes as krvrand --ppf, named STEM.ppf after the pick.
-      const nativePatch = nativeRun(folder, pick, code, ["--ppf", "job.ppf"]);
+      const nativePatch = nativeRun(work, folder, pick, code, ["--ppf", "job.ppf"]);
       await runInPage(page, [], code, "ppf");
       assert.equal(await page.locator("#error").textContent(), "");
       const patch = await downloads(page);
@@ -283,7 +192,7 @@ describe("same bytes as krvrand, new image and patch", () => {
         "the patch applied differs from the new image");
 
       // The player's files are untouched.
-      const fresh = sampleSet(what, form);
+      const fresh = sampleSet(work, form);
       for (const name of names) {
         assert.ok(readFileSync(path.join(folder, name)).equals(readFileSync(path.join(fresh, name))), name);
       }
@@ -347,13 +256,11 @@ describe("bad input", () => {
         before, what);
     }
     // A bad settings code with the patch chosen: the code box's message, no job, no download.
-    const folder = sampleSet("after", "raw");
+    const folder = sampleSet(work, "raw");
     await page.getByLabel("Disc image files").setInputFiles([path.join(folder, "A.bin")]);
     await page.getByRole("radio", { name: outputLabels.ppf }).check();
     const bad = code.slice(0, -1) + (code.at(-1) === "7" ? "8" : "7");
-    await page.getByLabel("Settings code", { exact: true }).fill(bad);
-    await page.getByRole("button", { name: "Apply" }).click();
-    await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+    await applyCode(page, bad);
     assert.equal(await page.locator("#error[role=alert]").textContent(),
       `Not a valid settings code: ${bad}`);
     assert.equal(await page.locator("#downloads a").count(), 0);
@@ -396,7 +303,7 @@ describe("checked on pick", () => {
       ...(haveChdman ? [["chd", "CHD with 2 tracks: data track 1"]] : []),
     ];
     for (const [form, found] of cases) {
-      const folder = sampleSet(form, form);
+      const folder = sampleSet(work, form);
       const files = readdirNames(folder).map((name) => path.join(folder, name));
       for (const order of [files, files.slice().reverse()]) {
         assert.deepEqual(await choose(page, order), { found, error: "" }, `${form}: ${order}`);
@@ -414,8 +321,8 @@ describe("checked on pick", () => {
     writeFileSync(notes, "not a disc\n");
     const native = spawnSync(krvrand, ["randomize", "--image", notes, "--ppf", notes + ".ppf"],
       { encoding: "utf8" });
-    const split = sampleSet("missing", "cueTwoFiles");
-    const folders = sampleSet("missing in a folder", "cueFoldersUp");
+    const split = sampleSet(work, "cueTwoFiles");
+    const folders = sampleSet(work, "cueFoldersUp");
     const cases = [
       ["a wrong file", [notes], native.stderr.trim().replace(notes, "notes.txt")],
       ["a cue sheet without its audio track", [path.join(split, "S.cue"), path.join(split, "S (Track 1).bin")],
@@ -434,11 +341,11 @@ describe("checked on pick", () => {
   });
 
   test("among several .bin files the one with the game is the data track, whatever the order", async () => {
-    const folder = sampleSet("tracks alone", "cueTwoFiles");
+    const folder = sampleSet(work, "cueTwoFiles");
     rmSync(path.join(folder, "S.cue"));
     const tracks = ["S (Track 2).bin", "S (Track 1).bin"].map((name) => path.join(folder, name));
     const code = settingsCode(["--creatures", "any", "--seed", "77"]);
-    const native = nativeRun(folder, "S (Track 1).bin", code, ["--ppf", "job.ppf"]);
+    const native = nativeRun(work, folder, "S (Track 1).bin", code, ["--ppf", "job.ppf"]);
     for (const order of [tracks, tracks.slice().reverse()]) {
       const page = await openPage(browser.context, server.url);
       assert.deepEqual(await choose(page, order),
@@ -454,7 +361,7 @@ describe("checked on pick", () => {
 
 describe("a new image picked again", () => {
   test("the downloads of a two-track cue set are a whole image: picked again, the same data track", async () => {
-    const folder = sampleSet("two tracks", "cueTwoFiles");
+    const folder = sampleSet(work, "cueTwoFiles");
     const code = settingsCode(["--models", "chaos", "--seed", "64"]);
     let page = await openPage(browser.context, server.url);
     await runInPage(page, readdirNames(folder).map((name) => path.join(folder, name)), code, "image");
@@ -479,7 +386,7 @@ describe("a new image picked again", () => {
     assert.equal(await page.locator("#pick-found").textContent(),
       `Cue sheet with 2 tracks: data track ${dataTrack}`);
     assert.equal(await page.locator("#error").textContent(), "");
-    const native = nativeRun(saved, "S (randomized).cue", again, ["--ppf", "job.ppf"]);
+    const native = nativeRun(work, saved, "S (randomized).cue", again, ["--ppf", "job.ppf"]);
     assert.ok((await downloads(page))["S (randomized).ppf"].equals(native.file("job.ppf")));
     await page.close();
   });
@@ -493,7 +400,7 @@ describe("on a phone and in either colour scheme", () => {
   });
 
   test("the options fold away, Randomize is near the picker, the result is shown and focused", async () => {
-    const folder = sampleSet("phone", "raw");
+    const folder = sampleSet(work, "raw");
     const page = await openPage(browser.context, server.url, { viewport: phone });
     assert.equal(await page.locator("#options-details").evaluate((details) => details.open), false);
     const randomizeAt = await page.getByRole("button", { name: "Randomize" })
@@ -522,9 +429,9 @@ describe("on a phone and in either colour scheme", () => {
   });
 
   test("the spoiler on a phone: one change a row, wrapped, searched as one phrase", async () => {
-    const folder = sampleSet("spoiler", "raw");
+    const folder = sampleSet(work, "raw");
     const code = settingsCode(["--models", "chaos", "--moves", "any", "--evolutions", "chaos", "--seed", "4"]);
-    const native = nativeRun(folder, "A.bin", code, ["--ppf", "job.ppf"]);
+    const native = nativeRun(work, folder, "A.bin", code, ["--ppf", "job.ppf"]);
     // Each change of the spoiler file: "ENEMYSET.BIN encounter 0: model 259 -> 55".
     const changes = [];
     let inFile = false;
@@ -555,14 +462,12 @@ describe("on a phone and in either colour scheme", () => {
   });
 
   test("axe-core finds nothing in the light and the dark scheme, with a result, a spoiler and messages", async () => {
-    const folder = sampleSet("schemes", "raw");
+    const folder = sampleSet(work, "raw");
     const page = await openPage(browser.context, server.url);
     await runInPage(page, [path.join(folder, "A.bin")], settingsCode(["--seed", "9"]), "ppf");
     assert.equal(await page.locator("#error").textContent(), "");
     await page.getByLabel("Search the spoiler").fill("ENEMYSET");
-    await page.getByLabel("Settings code", { exact: true }).fill("KRV1-XXXXXX");
-    await page.getByRole("button", { name: "Apply" }).click();
-    await page.waitForFunction(() => document.getElementById("error").textContent !== "");
+    await applyCode(page, "KRV1-XXXXXX");
     // Relative luminance of the page's background, as WCAG counts it.
     const luminance = () => page.evaluate(() => {
       const [r, g, b] = getComputedStyle(document.documentElement).backgroundColor.match(/\d+/g)
@@ -581,55 +486,47 @@ describe("on a phone and in either colour scheme", () => {
 
 describe("keyboard only", () => {
   test("choose the files, randomize and download the image and the patch with the keyboard alone", async () => {
-    const folder = sampleSet("keys", "raw");
+    const folder = sampleSet(work, "raw");
     const page = await openPage(browser.context, server.url);
-    const focusOn = async (matches) => {
-      for (let presses = 0; presses < 120; ++presses) {
-        if (await page.evaluate(matches)) return;
-        await page.keyboard.press("Tab");
-      }
-      assert.fail(`never got the focus: ${matches}`);
-    };
     // The chooser is awaited before the focus moves: Chromium gets the order to catch it on the
     // debugging channel but the keys on the input channel, so a key pressed at once may open
     // the chooser before the order arrives. The focus loop's answers come after the order.
     const [chooser] = await Promise.all([page.waitForEvent("filechooser"), (async () => {
-      await focusOn(() => document.activeElement.id === "image-files");
+      await focusOn(page, () => document.activeElement.id === "image-files");
       await page.keyboard.press("Space");
     })()]);
     await chooser.setFiles([path.join(folder, "A.bin")]);
-    await focusOn(() => document.activeElement.id === "seed");
+    await focusOn(page, () => document.activeElement.id === "seed");
     await page.keyboard.type("11");
-    await focusOn(() => document.activeElement.id === "write-spoiler");
+    await focusOn(page, () => document.activeElement.id === "write-spoiler");
     await page.keyboard.press("Space");
-    await focusOn(() => document.activeElement.id === "randomize");
+    await focusOn(page, () => document.activeElement.id === "randomize");
     await page.keyboard.press("Enter");
-    await page.waitForFunction(() => !document.getElementById("results").hidden ||
-      document.getElementById("error").textContent !== "");
+    await waitForJob(page);
     assert.equal(await page.locator("#error").textContent(), "");
-    await focusOn(() => document.activeElement.matches("#downloads a"));
+    await focusOn(page, () => document.activeElement.matches("#downloads a"));
     const [download] = await Promise.all([page.waitForEvent("download"),
       page.keyboard.press("Enter")]);
     assert.equal(download.suggestedFilename(), "A (randomized).bin");
     assert.equal(readFileSync(await download.path()).length,
       readFileSync(path.join(folder, "A.bin")).length);
     // The spoiler's search box narrows the table from the keyboard too.
-    await focusOn(() => document.activeElement.id === "spoiler-search");
+    await focusOn(page, () => document.activeElement.id === "spoiler-search");
     await page.keyboard.type("ENEMYSET");
     const shown = await page.locator("#spoiler-table tbody tr:not([hidden])").allTextContents();
     assert.ok(shown.length > 0 && shown.every((row) => row.includes("ENEMYSET")));
     // The result, its downloads and the spoiler table pass axe-core too.
     assert.deepEqual(await axeViolations(page), []);
     // The patch instead: the output's radio buttons take the arrow keys.
-    await focusOn(() => document.activeElement.id === "output-newImage");
+    await focusOn(page, () => document.activeElement.id === "output-newImage");
     await page.keyboard.press("ArrowDown");
     assert.ok(await page.getByRole("radio", { name: "Patch for emulators (.ppf)" }).isChecked());
-    await focusOn(() => document.activeElement.id === "randomize");
+    await focusOn(page, () => document.activeElement.id === "randomize");
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("patch-note").hidden === false ||
       document.getElementById("error").textContent !== "");
     assert.equal(await page.locator("#error").textContent(), "");
-    await focusOn(() => document.activeElement.matches("#downloads a"));
+    await focusOn(page, () => document.activeElement.matches("#downloads a"));
     const [patch] = await Promise.all([page.waitForEvent("download"),
       page.keyboard.press("Enter")]);
     assert.equal(patch.suggestedFilename(), "A.ppf");
@@ -640,7 +537,7 @@ describe("keyboard only", () => {
 
 describe("a file changed after it was chosen", () => {
   test("the job says it cannot open it, and choosing it again works", async () => {
-    const folder = sampleSet("changed", "raw");
+    const folder = sampleSet(work, "raw");
     const image = path.join(folder, "A.bin");
     const page = await openPage(browser.context, server.url);
     const code = settingsCode(["--seed", "21"]);
@@ -659,7 +556,7 @@ describe("a file changed after it was chosen", () => {
 
 describe("a download whose file changed", () => {
   test("says so and starts no download; the log still downloads", async () => {
-    const folder = sampleSet("changed later", "cueTwoFiles");
+    const folder = sampleSet(work, "cueTwoFiles");
     const page = await openPage(browser.context, server.url);
     await runInPage(page, readdirNames(folder).map((name) => path.join(folder, name)),
       settingsCode(["--seed", "22"]), "image");
@@ -694,7 +591,7 @@ describe("a CHD's new image", () => {
     execFileSync(sample, [path.join(folder, "S.bin"), "--split-tracks", "--pad-mb", "24"]);
     toChd(folder);
     const code = settingsCode(["--models", "chaos", "--seed", "34"]);
-    const native = nativeRun(folder, "S.chd", code, ["--output", "S (randomized).cue"]);
+    const native = nativeRun(work, folder, "S.chd", code, ["--output", "S (randomized).cue"]);
     const total = ["S (randomized) (Track 01).bin", "S (randomized) (Track 02).bin"]
       .reduce((sum, name) => sum + native.file(name).length, 0);
     const page = await openPage(browser.context, server.url);

@@ -5,7 +5,8 @@ import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { axeViolations, loadCore, openPage, repo, site, startBrowser, startServer } from "./support.mjs";
+import { axeViolations, focusOn, loadCore, openPage, repo, site, startBrowser,
+  startServer } from "./support.mjs";
 
 let server;
 let browser;
@@ -326,25 +327,17 @@ describe("accessibility", () => {
 
   test("keyboard only: reach the seed and the code box, copy the code", async () => {
     const page = await openPage(browser.context, server.url);
-    // Tab until the seed box has the focus, as a keyboard user would.
-    const focusOn = async (id) => {
-      for (let presses = 0; presses < 80; ++presses) {
-        if (await page.evaluate(() => document.activeElement.id) === id) return;
-        await page.keyboard.press("Tab");
-      }
-      assert.fail(`${id} never got the focus`);
-    };
-    await focusOn("option-domain_music");
+    await focusOn(page, () => document.activeElement.id === "option-domain_music");
     await page.keyboard.press("Space");
-    await focusOn("seed");
+    await focusOn(page, () => document.activeElement.id === "seed");
     await page.keyboard.type("77");
-    await focusOn("copy-code");
+    await focusOn(page, () => document.activeElement.id === "copy-code");
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("settings-code").value !== "");
     assert.ok(await page.getByLabel("Domain music").isChecked());
     const code = await codeBox(page).inputValue();
     await page.getByLabel("Domain music").uncheck();
-    await focusOn("apply-code");
+    await focusOn(page, () => document.activeElement.id === "apply-code");
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("option-domain_music").checked);
     assert.equal(await codeBox(page).inputValue(), code);
