@@ -6,7 +6,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
 
-import { bin, openPage, repo, site, startBrowser, startServer } from "../tests/web/support.mjs";
+import { applyCode, bin, krvrand, openPage, repo, settingsCode, site, startBrowser,
+  startServer } from "../tests/web/support.mjs";
 
 const rounds = Number(process.argv[2] || 5);
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -50,6 +51,43 @@ function startMemory() {
   return () => Math.max(0, ...[...before].map(([pid, kb]) => statusKb(pid, "VmHWM") - kb)) * 1024;
 }
 
+// The options of every job timed here; each round adds its own seed.
+const jobOptions = ["--models", "chaos", "--moves", "rank", "--innate", "rank", "--evolutions",
+  "rank", "--uncatchable", "--multiplier", "2", "--tech-effects", "--domain-music"];
+
+// COUNT rounds of the output chosen on the page, a new seed each: the code applied, the job in
+// the page as the page times it (from the press of Randomize to the result shown), then krvrand
+// with nativeArgs on the same code in the folder WORK, timed here. Gives each side's times, the
+// most the worker held and the most the renderer of page and worker rose by in resident memory
+// during a page's job.
+async function timeJobs(page, count, work, nativeArgs) {
+  const pageMs = [];
+  const nativeMs = [];
+  let held = 0;
+  let peak = 0;
+  for (let round = 1; round <= count; ++round) {
+    const code = settingsCode([...jobOptions, "--seed", String(round)]);
+    await applyCode(page, code);
+    await page.evaluate(() => { delete document.documentElement.dataset.jobMs; });
+    const rose = startMemory();
+    await page.getByRole("button", { name: "Randomize" }).click();
+    await page.waitForFunction(() => document.documentElement.dataset.jobMs ||
+      document.getElementById("error").textContent);
+    const error = await page.locator("#error").textContent();
+    if (error) throw new Error(error);
+    pageMs.push(Number(await page.evaluate(() => document.documentElement.dataset.jobMs)));
+    held = Math.max(held, Number(await page.evaluate(() =>
+      document.documentElement.dataset.workerBytes)));
+    peak = Math.max(peak, rose());
+
+    const started = process.hrtime.bigint();
+    execFileSync(krvrand, ["randomize", ...nativeArgs, "--settings", code,
+      "--config-dir", path.join(repo, "assets/config")], { cwd: work });
+    nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
+  }
+  return { pageMs, nativeMs, held, peak };
+}
+
 let gzipped = 0;
 for (const name of readdirSync(site)) {
   gzipped += gzipSync(readFileSync(path.join(site, name)), { level: 9 }).length;
@@ -79,10 +117,7 @@ try {
     // krvrand writes its copy in place; the page's file must stay as it was chosen.
     copyFileSync(image, path.join(work, "N.bin"));
     mkdirSync(path.join(work, "DATAFILE"));
-    execFileSync(path.join(bin, "krvrand"), ["export", "--image", "N.bin", "--data", "DATAFILE"],
-      { cwd: work });
-    const options = ["--models", "chaos", "--moves", "rank", "--innate", "rank", "--evolutions",
-      "rank", "--uncatchable", "--multiplier", "2", "--tech-effects", "--domain-music"];
+    execFileSync(krvrand, ["export", "--image", "N.bin", "--data", "DATAFILE"], { cwd: work });
     const page = await openPage(browser.context, server.url);
     await page.getByLabel("Disc image files").setInputFiles([image]);
     await page.getByLabel("Write spoiler").check();
@@ -95,31 +130,9 @@ try {
     let workerBytes = 0;
     for (const [what, radio, nativeArgs] of outputs) {
       await page.getByRole("radio", { name: radio }).check();
-      const pageMs = [];
-      const nativeMs = [];
-      for (let round = 1; round <= rounds; ++round) {
-        const code = execFileSync(path.join(bin, "krvrand"), ["settings", ...options, "--seed",
-          String(round)], { encoding: "utf8" }).trim().split("\n").at(-1);
-        await page.getByLabel("Settings code", { exact: true }).fill(code);
-        await page.getByRole("button", { name: "Apply" }).click();
-        await page.waitForFunction((s) => document.getElementById("seed").value === s,
-          String(round));
-        await page.evaluate(() => { delete document.documentElement.dataset.jobMs; });
-        await page.getByRole("button", { name: "Randomize" }).click();
-        await page.waitForFunction(() => document.documentElement.dataset.jobMs ||
-          document.getElementById("error").textContent);
-        const error = await page.locator("#error").textContent();
-        if (error) throw new Error(error);
-        pageMs.push(Number(await page.evaluate(() => document.documentElement.dataset.jobMs)));
-        workerBytes = Math.max(workerBytes,
-          Number(await page.evaluate(() => document.documentElement.dataset.workerBytes)));
-
-        const started = process.hrtime.bigint();
-        execFileSync(path.join(bin, "krvrand"), ["randomize", "--image", "N.bin", ...nativeArgs,
-          "--settings", code, "--log", "bench.log", "--spoiler", "bench.spoiler",
-          "--config-dir", path.join(repo, "assets/config")], { cwd: work });
-        nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
-      }
+      const { pageMs, nativeMs, held } = await timeJobs(page, rounds, work, ["--image", "N.bin",
+        ...nativeArgs, "--log", "bench.log", "--spoiler", "bench.spoiler"]);
+      workerBytes = Math.max(workerBytes, held);
       const p = median(pageMs);
       const n = median(nativeMs);
       console.log(`randomize, ${what}, 700 MB image: page median ${p.toFixed(0)} ms, ` +
@@ -152,33 +165,8 @@ try {
       ];
       for (const [what, radio, nativeArgs] of chdOutputs) {
         await chdPage.getByRole("radio", { name: radio }).check();
-        const pageMs = [];
-        const nativeMs = [];
-        let held = 0;
-        let peak = 0;
-        for (let round = 1; round <= Math.min(rounds, 3); ++round) {
-          const code = execFileSync(path.join(bin, "krvrand"), ["settings", ...options, "--seed",
-            String(round)], { encoding: "utf8" }).trim().split("\n").at(-1);
-          await chdPage.getByLabel("Settings code", { exact: true }).fill(code);
-          await chdPage.getByRole("button", { name: "Apply" }).click();
-          await chdPage.waitForFunction((s) => document.getElementById("seed").value === s,
-            String(round));
-          await chdPage.evaluate(() => { delete document.documentElement.dataset.jobMs; });
-          const rose = startMemory();
-          await chdPage.getByRole("button", { name: "Randomize" }).click();
-          await chdPage.waitForFunction(() => document.documentElement.dataset.jobMs ||
-            document.getElementById("error").textContent);
-          const error = await chdPage.locator("#error").textContent();
-          if (error) throw new Error(error);
-          pageMs.push(Number(await chdPage.evaluate(() => document.documentElement.dataset.jobMs)));
-          held = Math.max(held, Number(await chdPage.evaluate(() =>
-            document.documentElement.dataset.workerBytes)));
-          peak = Math.max(peak, rose());
-          const started = process.hrtime.bigint();
-          execFileSync(path.join(bin, "krvrand"), ["randomize", "--image", "C.chd", ...nativeArgs,
-            "--settings", code, "--config-dir", path.join(repo, "assets/config")], { cwd: work });
-          nativeMs.push(Number(process.hrtime.bigint() - started) / 1e6);
-        }
+        const { pageMs, nativeMs, held, peak } = await timeJobs(chdPage, Math.min(rounds, 3), work,
+          ["--image", "C.chd", ...nativeArgs]);
         const p = median(pageMs);
         const n = median(nativeMs);
         console.log(`randomize a 700 MB CHD, ${what}: page median ${p.toFixed(0)} ms, krvrand ` +
