@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Every, Unsupported_images, ::testing::ValuesIn(cases())
 class Chd_failure : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!have_chdman()) {
+        if (!krv_test::have_chdman()) {
             GTEST_SKIP() << "chdman is not installed";
         }
         real_chdman_ = tool_path("chdman");
