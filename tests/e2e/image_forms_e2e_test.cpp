@@ -329,8 +329,7 @@ TEST(Chd_image, chdman_beside_the_program_is_found_without_path) {
     const fs::path chd = exported_chd(root.path());
     ASSERT_FALSE(chd.empty());
     const krv_test::Temp_folder bin("krv-forms-beside-bin");
-    fs::copy_file(krvrand_path(), bin / "krvrand");
-    fs::permissions(bin / "krvrand", fs::perms::owner_all);
+    const fs::path krvrand_beside = krvrand_copy_in(bin.path());
     // It marks that it ran, then is Debian's chdman.
     krv_test::write_file_text(
         bin / "chdman", "#!/bin/sh\n: > " + krv_test::shell_quote((root / "ran").string()) +
@@ -346,7 +345,7 @@ TEST(Chd_image, chdman_beside_the_program_is_found_without_path) {
     };
     EXPECT_EQ(randomize(krvrand_path()), 1) << "no chdman in PATH, none beside the build's krvrand";
     EXPECT_FALSE(fs::exists(root / "ran"));
-    EXPECT_EQ(randomize(bin / "krvrand"), 0);
+    EXPECT_EQ(randomize(krvrand_beside), 0);
     EXPECT_TRUE(fs::exists(root / "ran"));
 }
 

@@ -341,10 +341,7 @@ TEST_F(Chd_failure, read_only_chd_says_to_make_it_writable) {
             run_krvrand({command, "--image", chd_.string(), "--data", data()}, root_.path());
         EXPECT_EQ(run.status, 1) << command;
         // Only randomize has other outputs to offer.
-        EXPECT_EQ(run.err, "Cannot open the file: " + chd_.string() +
-                               "\nThe image is read-only; make it writable" +
-                               (command == "randomize" ? ", or use --output or --ppf" : "") +
-                               ".\n");
+        EXPECT_EQ(run.err, make_writable("Cannot open the file: " + chd_.string(), command) + "\n");
         expect_original_alone();
     }
 }
