@@ -120,6 +120,16 @@ inline QList<Child_window*> shown_windows(QWidget& gui) {
     return shown;
 }
 
+// The child window called name still shown inside gui, or null.
+inline Child_window* shown_window_named(QWidget& gui, const QString& name) {
+    for (Child_window* window : shown_windows(gui)) {
+        if (window->objectName() == name) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 inline QString box_text(Child_window& box) {
     return message_box_text(box);
 }
@@ -128,15 +138,17 @@ inline void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
-// Runs a program; its exit status, or -1 when it did not end normally.
+// Runs a program to its end; its exit status, or -1 when it did not start or end normally.
 inline int run_program(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(120000);
-    if (process.exitCode() != 0) {
-        qWarning() << program << arguments << process.readAllStandardError();
+    const bool finished = process.waitForFinished(-1);
+    const bool exited = finished && process.exitStatus() == QProcess::NormalExit;
+    if (!exited || process.exitCode() != 0) {
+        qWarning() << program << arguments << process.errorString()
+                   << process.readAllStandardError();
     }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return exited ? process.exitCode() : -1;
 }
 
 inline QString tool_path(const std::string& tool) {

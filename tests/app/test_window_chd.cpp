@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
@@ -21,24 +22,47 @@ const QString sample_tool = tool_path("krv-sample");
 }  // namespace
 
 namespace {
-// What the progress window holds when it first appears, and that it is a child window of the
-// main window like the other boxes, not a window of its own.
-struct First_frame : QObject {
+// The frames of the progress window as it draws them: the first when it appears, then one at
+// each move of its bar, read from the window's own updates. Once a frame shows compressing,
+// a click on its Cancel button, made when the window next lets events through.
+struct Progress_frames : QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = qobject_cast<Child_window*>(watched);
-        if (!shown && window != nullptr && window->objectName() == chd_progress_name &&
-            event->type() == QEvent::Show) {
-            shown = true;
-            label = progress_text(*window);
-            value = progress_value(*window);
-            inside_main_window = !window->isWindow() && window->window()->inherits("Main_window");
+        if (window == nullptr || window->objectName() != chd_progress_name ||
+            event->type() != QEvent::Show || shown) {
+            return false;
         }
+        shown = true;
+        first_label = progress_text(*window);
+        first_value = progress_value(*window);
+        inside_main_window = !window->isWindow() && window->window()->inherits("Main_window");
+        record(*window);
+        QObject::connect(window->findChild<QProgressBar*>(), &QProgressBar::valueChanged, window,
+                         [this, window] { record(*window); });
         return false;
+    }
+    void record(Child_window& window) {
+        if (clicked) {
+            return;
+        }
+        labels << progress_text(window);
+        values << progress_value(window);
+        if (!labels.last().contains("Compressing")) {
+            return;
+        }
+        auto* cancel = window.findChild<QPushButton*>("chdProgressCancel");
+        if (cancel != nullptr) {
+            clicked = true;
+            QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+        }
     }
     bool inside_main_window = false;
     bool shown = false;
-    QString label;
-    int value = -1;
+    bool clicked = false;
+    QString first_label;
+    int first_value = -1;
+    QStringList labels;
+    QList<int> values;
 };
 }  // namespace
 
@@ -85,46 +109,19 @@ class Window_chd_test : public QObject {
 
         // Once compressing has begun, a click on the window's Cancel button. Meanwhile the
         // window's first frame and every later one show a stage and one bar for the whole job.
-        bool clicked = false;
-        First_frame first;
-        qApp->installEventFilter(&first);
-        QStringList labels;
-        QList<int> values;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            // The export's window may linger hidden until the loop deletes it.
-            Child_window* progress = nullptr;
-            for (Child_window* shown : shown_windows(window->gui())) {
-                progress = shown->objectName() == chd_progress_name ? shown : progress;
-            }
-            if (clicked || progress == nullptr) {
-                return;
-            }
-            if (labels.isEmpty() || labels.last() != progress_text(*progress) ||
-                values.last() != progress_value(*progress)) {
-                labels << progress_text(*progress);
-                values << progress_value(*progress);
-            }
-            if (!progress_text(*progress).contains("Compressing")) {
-                return;
-            }
-            auto* cancel = progress->findChild<QPushButton*>("chdProgressCancel");
-            if (cancel) {
-                clicked = true;
-                QTest::mouseClick(cancel, Qt::LeftButton);
-            }
-        });
-        poll.start(5);
+        Progress_frames frames;
+        qApp->installEventFilter(&frames);
         click(h.randomize_button);
-        poll.stop();
         settle();
-        QVERIFY2(clicked, qPrintable(labels.join(" | ") + " / " + last_box_text(window)));
-        qApp->removeEventFilter(&first);
-        QVERIFY2(first.shown, "no progress window");
-        QVERIFY(first.inside_main_window);
-        QVERIFY2(first.label.startsWith("chdman: Extracting (step 1 of 3)"),
-                 qPrintable(first.label));
-        QVERIFY(first.value >= 0);
+        qApp->removeEventFilter(&frames);
+        const QStringList& labels = frames.labels;
+        const QList<int>& values = frames.values;
+        QVERIFY2(frames.clicked, qPrintable(labels.join(" | ") + " / " + last_box_text(window)));
+        QVERIFY2(frames.shown, "no progress window");
+        QVERIFY(frames.inside_main_window);
+        QVERIFY2(frames.first_label.startsWith("chdman: Extracting (step 1 of 3)"),
+                 qPrintable(frames.first_label));
+        QVERIFY(frames.first_value >= 0);
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QVERIFY2(labels.last().startsWith("chdman: Compressing (step 2 of 3)"),
                  qPrintable(labels.join(" | ")));

@@ -41,7 +41,7 @@ int index_of(const Output_row& row) {
 void choose_with_keys(Window& window, const Output_row& kind) {
     QComboBox* box = window->handles().output_combo_box;
     box->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(box->hasFocus());
+    QVERIFY(box->hasFocus());
     for (int step = 0; step < box->count(); ++step) {
         QTest::keyClick(box, Qt::Key_Up);
     }
@@ -85,12 +85,7 @@ QByteArray job_output_bytes(const QString& pick, const QString& folder, Job_outp
 // The question box shown in the window (before the save dialog replaces a file, or a patch
 // another file), or null.
 Child_window* question_box(Window& window) {
-    for (Child_window* shown : shown_windows(window->gui())) {
-        if (shown->objectName() == question_box_name) {
-            return shown;
-        }
-    }
-    return nullptr;
+    return shown_window_named(window->gui(), question_box_name);
 }
 
 // Answers the question box, which is there once the events before it are done: a box inside
@@ -200,7 +195,8 @@ class Window_output_test : public QObject {
             QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(name, "new");  // the pick's suffix comes by itself
             QTest::keyClick(name, Qt::Key_Return);
-            QTRY_VERIFY(!last_box_text(window).isEmpty());
+            settle();
+            QVERIFY(!last_box_text(window).isEmpty());
             const QString made = temp.filePath("new.bin");
             QVERIFY(QFile::exists(made));
             const QByteArray expected = job_output_bytes(
@@ -211,7 +207,8 @@ class Window_output_test : public QObject {
             QVERIFY(file_bytes(image) == untouched);
             expected_lines << "New image: " + made;
         } else if (&kind == &patch_output) {
-            QTRY_VERIFY(!last_box_text(window).isEmpty());
+            settle();
+            QVERIFY(!last_box_text(window).isEmpty());
             const QString patch = temp.filePath("image.ppf");
             const QByteArray expected = job_output_bytes(
                 copy, "", {&kind, temp.filePath("copy.ppf").toStdString(), false}, job_log);
@@ -224,7 +221,8 @@ class Window_output_test : public QObject {
                            << "Emulators that look patches up by the disc's ID want the same "
                               "file as ZEBQ_473.82 in their patches folder.";
         } else {
-            QTRY_VERIFY(!last_box_text(window).isEmpty());
+            settle();
+            QVERIFY(!last_box_text(window).isEmpty());
             Option_set options;
             options.seed = seed;
             Job_settings settings;
@@ -257,7 +255,8 @@ class Window_output_test : public QObject {
         QVERIFY(dialog != nullptr);
         QCOMPARE(name_box(*dialog)->text(), QString("game (randomized).cue"));
         QTest::keyClick(name_box(*dialog), Qt::Key_Return);
-        QTRY_VERIFY(!last_box_text(window).isEmpty());
+        settle();
+        QVERIFY(!last_box_text(window).isEmpty());
         const QString made = temp.filePath("game (randomized).cue");
         QCOMPARE(last_box_text(window).split('\n').value(1), "New image: " + made);
         const QString sheet = QString::fromUtf8(file_bytes(made));
@@ -302,7 +301,8 @@ class Window_output_test : public QObject {
         answer_question(window, replace);
         const QString made = temp.filePath("game (randomized).cue");
         if (replace) {
-            QTRY_VERIFY(!last_box_text(window).isEmpty());
+            settle();
+            QVERIFY(!last_box_text(window).isEmpty());
             QCOMPARE(last_box_text(window).split('\n').value(1), "New image: " + made);
             QCOMPARE(file_bytes(track), file_bytes(temp.filePath("game (Track 2).bin")));
         } else {
@@ -340,7 +340,8 @@ class Window_output_test : public QObject {
         QTest::keyClick(name_box(*dialog), Qt::Key_Return);
         answer_question(window, replace);
         if (replace) {
-            QTRY_VERIFY(!last_box_text(window).isEmpty());
+            settle();
+            QVERIFY(!last_box_text(window).isEmpty());
             QCOMPARE(last_box_text(window).split('\n').value(1), "New image: " + taken);
             QVERIFY(file_bytes(taken).size() == file_bytes(image).size());
             QVERIFY(file_bytes(taken) != file_bytes(image));
@@ -366,13 +367,15 @@ class Window_output_test : public QObject {
         window->set_paths(image, QString());
         choose_with_keys(window, patch_output);
         type_seed_and_press_enter(window);
-        QTRY_VERIFY(!last_box_text(window).isEmpty());
+        settle();
+        QVERIFY(!last_box_text(window).isEmpty());
         const QByteArray first = file_bytes(patch);
         click(shown_windows(window->gui()).last()->findChild<QPushButton*>("messageBoxOkay"));
         settle();
         window->handles().seed_edit_box->setText("4343");
         window->run_randomize_action();
-        QTRY_COMPARE(shown_windows(window->gui()).size(), 1);
+        settle();
+        QCOMPARE(shown_windows(window->gui()).size(), 1);
         QVERIFY(question_box(window) == nullptr);
         QCOMPARE(last_box_text(window).split('\n').value(1), "Patch: " + patch);
         QVERIFY(file_bytes(patch).startsWith("PPF30"));
@@ -406,7 +409,8 @@ class Window_output_test : public QObject {
         type_seed_and_press_enter(window);
         answer_question(window, replace);
         if (replace) {
-            QTRY_VERIFY(!last_box_text(window).isEmpty());
+            settle();
+            QVERIFY(!last_box_text(window).isEmpty());
             QCOMPARE(last_box_text(window).split('\n').value(1), "Patch: " + patch);
             QVERIFY(file_bytes(patch) != foreign);
         } else {
@@ -450,7 +454,8 @@ class Window_output_test : public QObject {
             QVERIFY(shown_windows(window->gui()).isEmpty());
             QCOMPARE(QDir(temp).entryList({"image (randomized)*"}, QDir::Files), QStringList());
         } else {
-            QTRY_VERIFY(!last_box_text(window).isEmpty());
+            settle();
+            QVERIFY(!last_box_text(window).isEmpty());
             QVERIFY(QFile::exists(temp.filePath("image.ppf")));
         }
         QVERIFY(file_bytes(image) == untouched);
@@ -480,7 +485,8 @@ class Window_output_test : public QObject {
         QCOMPARE(h.randomize_button->text(), QString("Test"));
         QTest::keyClick(h.output_combo_box, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyRelease(h.output_combo_box, Qt::Key_Control);
-        QTRY_VERIFY(!last_box_text(window).isEmpty());
+        settle();
+        QVERIFY(!last_box_text(window).isEmpty());
         QVERIFY(save_dialog(window) == nullptr);
         QCOMPARE(last_box_text(window).split('\n').value(1),
                  "The files are in \"" + data + "_test\"; the image was not changed.");

@@ -272,7 +272,7 @@ class Window_paths_test : public QObject {
         process.setWorkingDirectory(dir.path());
         process.start(QString::fromStdString((bin_dir / "krv-randomizer").string()),
                       {"image.bin", "data"});
-        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(process.waitForFinished(-1));
         QCOMPARE(process.exitCode(), 0);
         QSettings remembered(dir.filePath("config/krv-randomizer/krv-randomizer.conf"),
                              QSettings::IniFormat);

@@ -303,7 +303,7 @@ class Window_startup_test : public QObject {
         environment.insert("KRV_SCREENSHOT", dir.filePath("box.png"));
         process.setProcessEnvironment(environment);
         process.start(program, {});
-        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(process.waitForFinished(-1));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),

@@ -20,14 +20,14 @@ constexpr char no_chdman[] = "/nonexistent-krv-path";
 class Chd_e2e : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!have_chdman()) {
+        if (!krv_test::have_chdman()) {
             GTEST_SKIP() << "chdman is not installed";
         }
         fs::create_directories(root_ / "plain");
         fs::create_directories(root_ / "chd");
         fs::create_directories(root_ / "out");
         krv_test::run_sample_tool({(root_ / "plain" / "disc.bin").string(), "--split-tracks"});
-        chdman({"createcd", "-i", cue().string(), "-o", chd().string()});
+        krv_test::run_chdman({"createcd", "-i", cue().string(), "-o", chd().string()});
         ASSERT_EQ(run({"export", "--image", cue().string(), "--data", data()}).status, 0);
     }
 
@@ -123,7 +123,7 @@ TEST_F(Chd_e2e, a_new_chd_holds_the_changes_with_the_originals_codecs) {
     Bytes joined = read_file_bytes(out("from cue") / "new (Track 01).bin");
     const Bytes audio = read_file_bytes(out("from cue") / "new (Track 02).bin");
     joined.insert(joined.end(), audio.begin(), audio.end());
-    EXPECT_TRUE(chd_data_track(out("new.chd")) == joined);
+    EXPECT_TRUE(krv_test::extract_cd(out("new.chd")).bin == joined);
     const Cli_run original = run({"info", "--image", chd().string()});
     const Cli_run made = run({"info", "--image", out("new.chd").string()});
     EXPECT_EQ(lines_of(made.out)[1], lines_of(original.out)[1]);

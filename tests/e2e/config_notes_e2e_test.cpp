@@ -91,10 +91,9 @@ TEST_F(Config_notes, the_game_is_that_of_empty_files_with_the_note_added) {
 // share folder, and Resources/ in the working directory.
 TEST_F(Config_notes, without_a_folder_the_note_names_every_place_looked_in) {
     const krv_test::Temp_folder bare("krv-bare-bin");
-    fs::copy_file(krvrand_path(), bare / "krvrand");
-    fs::permissions(bare / "krvrand", fs::perms::owner_all);
+    const fs::path krvrand = krvrand_copy_in(bare.path());
     const std::string line = "cd " + krv_test::shell_quote(work_.string()) + " && " +
-                             krv_test::shell_quote((bare / "krvrand").string()) +
+                             krv_test::shell_quote(krvrand.string()) +
                              " test --seed 3 --models chaos --moves no --log /dev/null --data " +
                              krv_test::shell_quote(data()) + " 2>" +
                              krv_test::shell_quote((root_ / "err").string()) + " >/dev/null";

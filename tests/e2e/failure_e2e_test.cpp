@@ -46,10 +46,6 @@ std::string export_first(const std::string& message, const std::string& command)
     return message + "\nExport the data files from the clean image first (krvrand export)" +
            (command == "randomize" ? ", or use --output or --ppf, which need no folder." : ".");
 }
-std::string make_writable(const std::string& message, const std::string& command) {
-    return message + "\nThe image is read-only; make it writable" +
-           (command == "randomize" ? ", or use --output or --ppf." : ".");
-}
 std::string not_regular(const std::string& path) {
     return "The file: \"" + path + "\" is not a regular file.";
 }

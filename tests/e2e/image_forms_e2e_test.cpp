@@ -194,20 +194,18 @@ std::vector<Form> forms() {
          files({"clone.img"}), files({"CLONE.CCD", "clone.sub"})},
         {"chd", "CHD, codecs cdlz cdzl cdfl", true,
          [](const fs::path& folder) {
-             const krv_test::Temp_folder source("krv-forms-source");
-             krv_test::run_sample_tool({(source / "disc.bin").string(), "--cue"});
-             chdman({"createcd", "-i", (source / "disc.cue").string(), "-o",
-                     (folder / "disc.chd").string()});
+             krv_test::make_sample_chd(folder / "disc.chd");
              return folder / "disc.chd";
          },
-         [](const fs::path& folder) { return chd_data_track(folder / "disc.chd"); }, files({})},
+         [](const fs::path& folder) { return krv_test::extract_cd(folder / "disc.chd").bin; },
+         files({})},
     };
 }
 
 class Image_forms : public ::testing::TestWithParam<Form> {
   protected:
     void SetUp() override {
-        if (GetParam().needs_chdman && !have_chdman()) {
+        if (GetParam().needs_chdman && !krv_test::have_chdman()) {
             GTEST_SKIP() << "chdman is not installed";
         }
         fs::create_directories(images_.path());
@@ -277,7 +275,7 @@ fs::path exported_chd(const fs::path& root) {
 }
 
 TEST(Chd_image, randomized_chd_passes_chdmans_verify) {
-    if (!have_chdman()) {
+    if (!krv_test::have_chdman()) {
         GTEST_SKIP() << "chdman is not installed";
     }
     krv_test::Temp_folder root("krv-forms-chd");
@@ -294,7 +292,7 @@ TEST(Chd_image, randomized_chd_passes_chdmans_verify) {
 }
 
 TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
-    if (!have_chdman() || !have_tool("script")) {
+    if (!krv_test::have_chdman() || !have_tool("script")) {
         GTEST_SKIP() << "chdman or script is not installed";
     }
     krv_test::Temp_folder root("krv-forms-progress");
@@ -324,15 +322,14 @@ TEST(Chd_image, progress_is_one_line_on_a_terminal_and_nothing_elsewhere) {
 
 // chdman beside the program comes first, before PATH: where a Windows player puts chdman.exe.
 TEST(Chd_image, chdman_beside_the_program_is_found_without_path) {
-    if (!have_chdman()) {
+    if (!krv_test::have_chdman()) {
         GTEST_SKIP() << "chdman is not installed";
     }
     krv_test::Temp_folder root("krv-forms-beside");
     const fs::path chd = exported_chd(root.path());
     ASSERT_FALSE(chd.empty());
     const krv_test::Temp_folder bin("krv-forms-beside-bin");
-    fs::copy_file(krvrand_path(), bin / "krvrand");
-    fs::permissions(bin / "krvrand", fs::perms::owner_all);
+    const fs::path krvrand_beside = krvrand_copy_in(bin.path());
     // It marks that it ran, then is Debian's chdman.
     krv_test::write_file_text(
         bin / "chdman", "#!/bin/sh\n: > " + krv_test::shell_quote((root / "ran").string()) +
@@ -348,7 +345,7 @@ TEST(Chd_image, chdman_beside_the_program_is_found_without_path) {
     };
     EXPECT_EQ(randomize(krvrand_path()), 1) << "no chdman in PATH, none beside the build's krvrand";
     EXPECT_FALSE(fs::exists(root / "ran"));
-    EXPECT_EQ(randomize(bin / "krvrand"), 0);
+    EXPECT_EQ(randomize(krvrand_beside), 0);
     EXPECT_TRUE(fs::exists(root / "ran"));
 }
 

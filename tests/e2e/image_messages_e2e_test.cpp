@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Every, Unsupported_images, ::testing::ValuesIn(cases())
 class Chd_failure : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!have_chdman()) {
+        if (!krv_test::have_chdman()) {
             GTEST_SKIP() << "chdman is not installed";
         }
         real_chdman_ = tool_path("chdman");
@@ -341,10 +341,7 @@ TEST_F(Chd_failure, read_only_chd_says_to_make_it_writable) {
             run_krvrand({command, "--image", chd_.string(), "--data", data()}, root_.path());
         EXPECT_EQ(run.status, 1) << command;
         // Only randomize has other outputs to offer.
-        EXPECT_EQ(run.err, "Cannot open the file: " + chd_.string() +
-                               "\nThe image is read-only; make it writable" +
-                               (command == "randomize" ? ", or use --output or --ppf" : "") +
-                               ".\n");
+        EXPECT_EQ(run.err, make_writable("Cannot open the file: " + chd_.string(), command) + "\n");
         expect_original_alone();
     }
 }

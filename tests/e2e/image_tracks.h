@@ -1,16 +1,14 @@
 // The data track of an image form read back as plain 2352-byte sectors, for comparing forms:
-// a 2448-byte image without its subchannel bytes, a CHD's track through chdman.
+// a 2448-byte image without its subchannel bytes (a CHD's track comes from chdman itself,
+// support/chd_fixture.h); and the programs found on the PATH.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "image/sector_geometry.h"
+#include "support/chd_fixture.h"
 #include "support/files.h"
 #include "support/test_image.h"
 
@@ -29,19 +27,6 @@ inline std::string tool_path(const std::string& name) {
     return lines.empty() ? "" : lines.front();
 }
 
-// Found on the PATH and able to start (a stale link or a missing library gives 127).
-inline bool have_chdman() {
-    return krv_test::run_command("chdman > /dev/null 2>&1") != 127 && have_tool("chdman");
-}
-
-inline void chdman(const std::vector<std::string>& arguments) {
-    std::string line = "chdman";
-    for (const auto& argument : arguments) {
-        line += " " + krv_test::shell_quote(argument);
-    }
-    ASSERT_EQ(krv_test::run_command(line + " > /dev/null 2>&1"), 0) << line;
-}
-
 // A 2448-byte image split into its 2352-byte sectors and its subchannel bytes.
 inline std::pair<krv_test::Bytes, krv_test::Bytes> split_subchannel(const krv_test::Bytes& bytes) {
     constexpr std::size_t stride = raw_2448_geometry.stride;
@@ -55,14 +40,6 @@ inline std::pair<krv_test::Bytes, krv_test::Bytes> split_subchannel(const krv_te
                           sector_end + static_cast<std::ptrdiff_t>(raw_sector::subchannel_size));
     }
     return {sectors, subchannel};
-}
-
-// The CHD's data track as chdman extracts it.
-inline krv_test::Bytes chd_data_track(const std::filesystem::path& chd) {
-    const krv_test::Temp_folder out("krv-e2e-extract");
-    chdman({"extractcd", "-i", chd.string(), "-o", (out / "x.cue").string(), "-ob",
-            (out / "x.bin").string()});
-    return krv_test::read_file_bytes(out / "x.bin");
 }
 
 }  // namespace e2e

@@ -30,6 +30,21 @@ inline fs::path krvrand_path() {
     return fs::path(KRV_BIN_DIR) / "krvrand";
 }
 
+// A copy of krvrand in folder, where nothing of the build lies beside it; the copy's path.
+inline fs::path krvrand_copy_in(const fs::path& folder) {
+    const fs::path copy = folder / "krvrand";
+    fs::copy_file(krvrand_path(), copy);
+    fs::permissions(copy, fs::perms::owner_all);
+    return copy;
+}
+
+// The message of a job refused a read-only image, and what to do on the next line: only the
+// randomize job names the outputs that leave the image alone.
+inline std::string make_writable(const std::string& message, const std::string& command) {
+    return message + "\nThe image is read-only; make it writable" +
+           (command == "randomize" ? ", or use --output or --ppf." : ".");
+}
+
 // Runs krvrand with arguments in working_dir; standard output and error are captured through
 // files in a folder of their own, so they never show up in the folders a test compares.
 // search_path, when given, becomes krvrand's PATH (where it looks for chdman).

@@ -115,7 +115,7 @@ std::vector<Output_form> output_forms() {
          {},
          nullptr,
          [](const fs::path& folder, const std::string& file) {
-             return chd_data_track(folder / file);
+             return krv_test::extract_cd(folder / file).bin;
          }},
     };
 }
@@ -141,7 +141,7 @@ std::vector<std::string> game_lines(const std::string& out) {
 class Outputs : public ::testing::TestWithParam<Output_form> {
   protected:
     void SetUp() override {
-        if (GetParam().needs_chdman && !have_chdman()) {
+        if (GetParam().needs_chdman && !krv_test::have_chdman()) {
             GTEST_SKIP() << "chdman is not installed";
         }
         for (const char* folder : {"pick", "in-place", "out", "data", "work"}) {
@@ -197,8 +197,8 @@ TEST_P(Outputs, new_image_holds_the_in_place_result_and_the_pick_stays_clean) {
         EXPECT_EQ(snapshot(root_ / "pick"), clean_);
 
         if (form.needs_chdman) {
-            EXPECT_EQ(chd_data_track(target),
-                      chd_data_track(root_ / "in-place" / picked_.filename()));
+            EXPECT_EQ(krv_test::extract_cd(target).bin,
+                      krv_test::extract_cd(root_ / "in-place" / picked_.filename()).bin);
             EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "out"), {}), 1);
             continue;
         }
@@ -420,7 +420,7 @@ TEST_F(Output_refusals, leftovers_of_killed_jobs_go_from_every_folder_a_job_writ
          true},
     };
     for (const auto& c : cases) {
-        if (c.needs_chdman && !have_chdman()) {
+        if (c.needs_chdman && !krv_test::have_chdman()) {
             continue;
         }
         SCOPED_TRACE(c.name);

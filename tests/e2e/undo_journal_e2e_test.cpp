@@ -22,6 +22,27 @@ Bytes slice(const Bytes& bytes, std::size_t offset, std::size_t length) {
                  bytes.begin() + static_cast<std::ptrdiff_t>(offset + length));
 }
 
+// The image a job leaves when cut while writing run: image with the run's new bytes up to cut
+// (bytes into the run) and its old bytes after.
+Bytes cut_in_run(Bytes image, const Raw_run& run, std::size_t cut) {
+    const auto at = image.begin() + static_cast<std::ptrdiff_t>(run.offset);
+    std::copy(run.after.begin(), run.after.begin() + static_cast<std::ptrdiff_t>(cut), at);
+    std::copy(run.before.begin() + static_cast<std::ptrdiff_t>(cut), run.before.end(),
+              at + static_cast<std::ptrdiff_t>(cut));
+    return image;
+}
+
+// What a command tells on standard error before its own lines when it found the last job on
+// image cut (and put the image back), or finished but not closed.
+std::string put_back_notice(const std::string& image) {
+    return "The last job on \"" + image +
+           "\" was interrupted; the image was put back as it was before that job.\n";
+}
+std::string not_closed_notice(const std::string& image) {
+    return "The last job on \"" + image +
+           "\" finished writing but was not closed; the image holds its result.\n";
+}
+
 class Undo_journal_e2e : public Sample_fixture {
   protected:
     fs::path journal_path() const { return fs::path(image() + ".krv-undo"); }
@@ -71,9 +92,7 @@ TEST_F(Undo_journal_e2e, a_journal_is_played_back_kept_or_closed_by_what_the_ima
     other_new[length / 2] ^= 0x1;
     // The job cut in the middle of its run, at a block boundary inside a sector: old after it.
     const std::size_t cut = (offset + sector + 1000) / 512 * 512 - offset;
-    Bytes cut_image = seed_2;
-    std::copy(old_enemies.begin() + static_cast<std::ptrdiff_t>(cut), old_enemies.end(),
-              cut_image.begin() + static_cast<std::ptrdiff_t>(offset + cut));
+    const Bytes cut_image = cut_in_run(seed_2, {offset, old_enemies, new_enemies}, cut);
     const File_identity image_identity = identity_of(image_);
     const uint64_t size = seed_2.size();
     const Bytes far(sector, 0);
@@ -132,12 +151,8 @@ TEST_F(Undo_journal_e2e, a_journal_is_played_back_kept_or_closed_by_what_the_ima
          Outcome::put_back,
          Outcome::stale},
     };
-    const std::string put_back = "The last job on \"" + image() +
-                                 "\" was interrupted; the image was put back as it was before "
-                                 "that job.\n";
-    const std::string closed = "The last job on \"" + image() +
-                               "\" finished writing but was not closed; the image holds its "
-                               "result.\n";
+    const std::string put_back = put_back_notice(image());
+    const std::string closed = not_closed_notice(image());
     for (const Undo_check check : {Undo_check::per_block, Undo_check::whole_run}) {
         for (const auto& c : cases) {
             const std::string name =
@@ -190,9 +205,7 @@ TEST_F(Undo_journal_e2e, a_journal_left_through_a_link_never_undoes_a_later_job)
 
     const Cli_run info = run({"info", "--image", link.string()});
     EXPECT_EQ(info.status, 0);
-    EXPECT_EQ(info.err,
-              "The last job on \"" + link.string() +
-                  "\" finished writing but was not closed; the image holds its result.\n");
+    EXPECT_EQ(info.err, not_closed_notice(link.string()));
     EXPECT_EQ(krv_test::read_file_bytes(image_), result);
     EXPECT_FALSE(fs::exists(left));
 }
@@ -254,16 +267,12 @@ TEST_F(Undo_journal_e2e, messages_name_the_cue_sheet_the_user_gave) {
     const fs::path journal = fs::path(bin.string() + ".krv-undo");
 
     ASSERT_EQ(run({"randomize", "--image", cue, "--data", data(), "--seed", "3"}).status, 0);
-    Bytes now = krv_test::read_file_bytes(bin);
-    const Undo_journal undo =
-        undo_journal_for(now.size(), *file_identity(bin),
-                         {{offset, slice(original, offset, length), slice(now, offset, length)}});
+    const Bytes now = krv_test::read_file_bytes(bin);
+    const Raw_run written{offset, slice(original, offset, length), slice(now, offset, length)};
+    const Undo_journal undo = undo_journal_for(now.size(), *file_identity(bin), {written});
     krv_test::write_file_bytes(journal, encode_undo_journal(undo));
     // Cut after its first sector: the rest of the run still old.
-    std::copy(original.begin() + static_cast<std::ptrdiff_t>(offset + sector),
-              original.begin() + static_cast<std::ptrdiff_t>(offset + length),
-              now.begin() + static_cast<std::ptrdiff_t>(offset + sector));
-    krv_test::write_file_bytes(bin, now);
+    krv_test::write_file_bytes(bin, cut_in_run(now, written, sector));
 
     // A job still at work on it: its lock on the track.
     const int held = ::open(bin.c_str(), O_RDONLY);
@@ -282,9 +291,7 @@ TEST_F(Undo_journal_e2e, messages_name_the_cue_sheet_the_user_gave) {
 
     const Cli_run result = run({"info", "--image", cue});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "The last job on \"" + cue +
-                              "\" was interrupted; the image was put back as it was before that "
-                              "job.\n");
+    EXPECT_EQ(result.err, put_back_notice(cue));
     EXPECT_EQ(krv_test::read_file_bytes(bin), original);
 }
 
@@ -336,9 +343,7 @@ TEST_F(Undo_journal_e2e, a_name_can_never_forge_a_line_of_output) {
 // beside it) is put back once by whatever command comes next, which tells it on standard error
 // before its own lines; a command that then fails tells both.
 TEST_F(Undo_journal_e2e, every_command_puts_an_interrupted_job_back_once_and_says_so) {
-    const std::string notice = "The last job on \"" + image() +
-                               "\" was interrupted; the image was put back as it was before "
-                               "that job.\n";
+    const std::string notice = put_back_notice(image());
     const auto [offset, length] = enemies();
     const std::string missing = (root_ / "no data").string();
     const struct {
@@ -365,11 +370,7 @@ TEST_F(Undo_journal_e2e, every_command_puts_an_interrupted_job_back_once_and_say
         // Cut half-way, where a disk cuts writes (a 512-byte block of the file): the run new up
         // to there, the rest as it was.
         const std::size_t cut_at = (offset + length / 2) / 512 * 512;
-        Bytes cut = original_image_;
-        std::copy(now.begin() + static_cast<std::ptrdiff_t>(offset),
-                  now.begin() + static_cast<std::ptrdiff_t>(cut_at),
-                  cut.begin() + static_cast<std::ptrdiff_t>(offset));
-        krv_test::write_file_bytes(image_, cut);
+        krv_test::write_file_bytes(image_, cut_in_run(original_image_, written, cut_at - offset));
         const std::vector<Raw_run> runs{written};
         krv_test::write_file_bytes(journal_path(), encode_undo_journal(undo_journal_for(
                                                        now.size(), identity_of(image_), runs)));

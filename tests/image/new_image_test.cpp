@@ -8,6 +8,7 @@
 
 #include "image/image_session.h"
 #include "image/new_image.h"
+#include "support/chd_fixture.h"
 #include "support/test_image.h"
 
 namespace {
@@ -238,19 +239,6 @@ TEST(New_image_sink, a_failure_part_way_leaves_no_file_of_the_new_image) {
 
 namespace {
 
-bool have_chdman() {
-    return krv_test::run_command("command -v chdman > /dev/null 2>&1") == 0;
-}
-
-Bytes extracted_track(const fs::path& chd) {
-    const Temp_folder out("krv-new-chd-extract");
-    const std::string line = "chdman extractcd -i " + krv_test::shell_quote(chd.string()) + " -o " +
-                             krv_test::shell_quote((out / "x.cue").string()) + " -ob " +
-                             krv_test::shell_quote((out / "x.bin").string()) + " > /dev/null 2>&1";
-    EXPECT_EQ(krv_test::run_command(line), 0);
-    return read_file_bytes(out / "x.bin");
-}
-
 // The codecs and hunk size chdman reports.
 std::string chd_codecs(const fs::path& chd) {
     const Temp_folder out("krv-new-chd-info");
@@ -266,14 +254,14 @@ std::string chd_codecs(const fs::path& chd) {
 }
 
 TEST(New_image_sink, makes_a_verified_chd_with_the_changes_and_leaves_the_pick_alone) {
-    if (!have_chdman()) {
+    if (!krv_test::have_chdman()) {
         GTEST_SKIP() << "chdman is not installed";
     }
     Temp_folder root;
     const fs::path pick = root / "disc.chd";
     krv_test::make_sample_chd(pick);
     const Bytes original = read_file_bytes(pick);
-    const Bytes clean_track = extracted_track(pick);
+    const Bytes clean_track = krv_test::extract_cd(pick).bin;
     fs::create_directories(root / "out");
     const std::string new_chd = (root / "out" / "new.chd").string();
     {
@@ -295,7 +283,7 @@ TEST(New_image_sink, makes_a_verified_chd_with_the_changes_and_leaves_the_pick_a
 
         Bytes expected = clean_track;
         expected[30 * 2352 + 100] ^= 0xFF;
-        EXPECT_EQ(extracted_track(new_chd), expected);
+        EXPECT_EQ(krv_test::extract_cd(new_chd).bin, expected);
         // A name that is now taken is refused unless forced.
         EXPECT_EQ(krv_test::error_of([&] { sink_to(new_chd).check(); }),
                   "The file \"" + new_chd + "\" exists; choose another name or add --force.");

@@ -9,6 +9,7 @@
 
 #include "image/image_progress.h"
 #include "jobs/jobs.h"
+#include "support/chd_fixture.h"
 #include "support/test_image.h"
 
 namespace {
@@ -16,14 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using krv_test::read_file_bytes;
 
-bool have_chdman() {
-    return krv_test::run_command("command -v chdman > /dev/null 2>&1") == 0;
-}
-
 class Chd_job : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!have_chdman()) {
+        if (!krv_test::have_chdman()) {
             GTEST_SKIP() << "chdman is not installed";
         }
         chd_ = images_ / "disc.chd";

@@ -120,7 +120,7 @@ Bytes claiming_chunk(Bytes png) {
 
 TEST(Picture_loader, undecodable_bytes_fail_the_load) {
     const Bytes png = Png_writer::make(3, 2, colour_type_rgb, rgb_pixels);
-    const std::vector<Zip_entry> entries = {
+    const std::vector<Zip_entry> pictures = {
         {"text.png", bytes_of("this is not a picture")},
         {"empty.png", {}},
         {"cut.png", Bytes(png.begin(), png.begin() + 40)},
@@ -136,13 +136,13 @@ TEST(Picture_loader, undecodable_bytes_fail_the_load) {
         // Found by fuzzing: 16-bit samples of a short picture were read past its end.
         {"sixteen-bits.pgm", bytes_of("P555 955  9559")},
         {"short.pgm", bytes_of("P5\n3 2\n255\nabcde")},
-        {"About.txt", bytes_of("about")},
     };
+    std::vector<Zip_entry> entries = pictures;
+    entries.push_back({"About.txt", bytes_of("about")});
     zip_file archive;
     pack_of(archive, entries);
-    for (const char* name :
-         {"text.png", "empty.png", "cut.png", "no-size.pgm", "zero-size.pgm", "long-width.pgm",
-          "long-value.ppm", "no-space.pgm", "claims.png", "sixteen-bits.pgm", "short.pgm"}) {
+    for (const Zip_entry& picture : pictures) {
+        const std::string& name = picture.name;
         SCOPED_TRACE(name);
         Picture out;
         out.width = 7;

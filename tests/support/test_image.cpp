@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "image/paths.h"
+#include "support/chd_fixture.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -125,12 +126,7 @@ std::filesystem::path make_sample_image(const std::filesystem::path& folder,
 void make_sample_chd(const std::filesystem::path& chd) {
     const Temp_folder source("krv-chd-source");
     run_sample_tool({(source / "disc.bin").string(), "--cue"});
-    const std::string command = "chdman createcd -i " +
-                                shell_quote((source / "disc.cue").string()) + " -o " +
-                                shell_quote(chd.string()) + " > /dev/null 2>&1";
-    if (run_command(command) != 0) {
-        throw std::runtime_error("chdman failed: " + command);
-    }
+    run_chdman({"createcd", "-i", (source / "disc.cue").string(), "-o", chd.string()});
 }
 
 void run_sample_tool(const std::vector<std::string>& arguments) {

@@ -227,24 +227,28 @@ stop_holder() {
 # on the same byte, so this holder stands for a first krvrand.exe).
 windows_lock_byte=$((1 << 62))
 hold_lock() { # file flock|byte
-    python3 -c '
-import fcntl, os, sys, time
+    coproc LOCK_HOLDER {
+        exec python3 -c '
+import fcntl, os, sys
 fd = os.open(sys.argv[1], os.O_RDWR)
 if sys.argv[2] == "flock":
     fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
 else:
     fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, int(sys.argv[2]))
 print("held", flush=True)
-time.sleep(600)' "$1" "$2" >"$work/holder.out" &
-    holder_pid=$!
-    for _ in $(seq 100); do
-        grep -q held "$work/holder.out" 2>/dev/null && return 0
-        sleep 0.1
-    done
+sys.stdin.read()' "$1" "$2"
+    }
+    holder_pid=$LOCK_HOLDER_PID
+    local answer=
+    read -r answer <&"${LOCK_HOLDER[0]}"
+    [ "$answer" = held ] && return 0
+    release_lock
     return 1
 }
+# Its standard input ends: it lets go of the lock and ends.
 release_lock() {
-    kill "$holder_pid" 2>/dev/null
+    [ -n "$holder_pid" ] || return 0
+    [ -n "${LOCK_HOLDER[1]:-}" ] && exec {LOCK_HOLDER[1]}>&-
     wait "$holder_pid" 2>/dev/null
     holder_pid=
 }
